@@ -1,0 +1,3 @@
+#include "shell/PluginHostApp.h"
+
+START_JUCE_APPLICATION (PluginHostApp)

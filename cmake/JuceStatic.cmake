@@ -1,0 +1,61 @@
+# JUCE is compiled once, into one static library that the app, every test binary and the
+# benchmarks link. JUCE's module targets are INTERFACE libraries that would otherwise add
+# their sources to every consumer.
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+# Debian's JUCE leaves the codecs and zlib out of its module code: link the system ones.
+pkg_check_modules(KE_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
+pkg_check_modules(KE_X11 REQUIRED IMPORTED_TARGET x11 xext xinerama xrandr xcursor freetype2 fontconfig alsa)
+
+add_library(ke_juce STATIC)
+
+target_link_libraries(ke_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_cryptography
+        juce::juce_audio_basics
+        juce::juce_audio_formats
+        juce::juce_audio_devices
+        juce::juce_audio_processors
+        juce::juce_audio_utils
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        PkgConfig::KE_CODECS
+        PkgConfig::KE_X11
+        ${CMAKE_DL_LIBS}
+        pthread
+        rt)
+
+target_compile_definitions(ke_juce
+    PUBLIC
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        JUCE_DISABLE_NATIVE_FILECHOOSERS=1
+        JUCE_USE_CURL=0
+        JUCE_WEB_BROWSER=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_ALSA=1
+        JUCE_JACK=1
+        JUCE_PLUGINHOST_VST=1
+        JUCE_PLUGINHOST_VST3=0
+        JUCE_PLUGINHOST_LADSPA=0
+        JUCE_PLUGINHOST_LV2=0
+        JUCE_USE_XRANDR=1
+        JUCE_STANDALONE_APPLICATION=1
+        JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# Debian ships no VST 2 SDK; JUCE's hosting code includes the SDK's header names, which
+# our own small headers map onto the FST clean-room header.
+target_include_directories(ke_juce PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/vst2compat)
+
+# Consumers need JUCE's include paths and module definitions, not its sources.
+target_include_directories(ke_juce INTERFACE $<TARGET_PROPERTY:ke_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(ke_juce INTERFACE $<TARGET_PROPERTY:ke_juce,COMPILE_DEFINITIONS>)
+set_target_properties(ke_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

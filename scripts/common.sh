@@ -1,0 +1,95 @@
+# Shared by run.sh and test.sh: install what is missing, build, and start the virtual
+# display and audio device a machine without them needs. Sourced, not run.
+
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_dir=${KE_BUILD_DIR:-"$repo_root/build"}
+
+# Debian packages the build, the app and the tests need.
+ke_packages=(
+    cmake ninja-build g++ pkg-config ccache
+    juce-modules-source fst-dev libjack-jackd2-dev libsqlite3-dev libminizip-dev libzip-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb x11-utils xdotool imagemagick jackd2 fonts-liberation
+)
+
+started_pids=()
+
+ke_stop_started() {
+    local pid
+    for pid in "${started_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${started_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    started_pids=()
+}
+
+ke_install_missing() {
+    local missing=() pkg
+    for pkg in "${ke_packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing packages. Install them with:"
+        echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}"
+        return 1
+    fi
+
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+ke_build() {
+    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+# Starts Xvfb on a free display number and exports DISPLAY.
+ke_start_xvfb() {
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+        local pid=$!
+        local tries
+        for tries in $(seq 50); do
+            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+                started_pids+=("$pid")
+                export DISPLAY=":$n"
+                return 0
+            fi
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null || true
+    done
+    echo "Could not start a virtual display (Xvfb)." >&2
+    return 1
+}
+
+# Starts JACK's dummy backend, a real, paced audio device for a machine without a sound card.
+ke_start_dummy_audio() {
+    export JACK_NO_AUDIO_RESERVATION=1
+    export JACK_DEFAULT_SERVER=${JACK_DEFAULT_SERVER:-kestrune$$}
+    jackd --no-realtime -d dummy -r 48000 -p 512 >/dev/null 2>&1 &
+    local pid=$! tries
+    for tries in $(seq 100); do
+        if jack_lsp >/dev/null 2>&1; then
+            started_pids+=("$pid")
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    echo "Could not start JACK's dummy audio backend." >&2
+    return 1
+}
+
+ke_has_sound_card() {
+    compgen -G "/dev/snd/pcmC*" >/dev/null
+}

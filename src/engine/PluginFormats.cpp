@@ -1,0 +1,11 @@
+#include "PluginFormats.h"
+
+juce::AudioPluginFormatManager pluginFormatManager;
+
+void registerPluginFormats (juce::AudioPluginFormatManager& manager)
+{
+    if (manager.getNumFormats() > 0)
+        return;
+
+    manager.addFormat (new juce::VSTPluginFormat());
+}

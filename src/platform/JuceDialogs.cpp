@@ -1,0 +1,151 @@
+#include "JuceDialogs.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+juce::MessageBoxIconType toJuceIcon (Dialogs::Icon icon)
+{
+    switch (icon)
+    {
+        case Dialogs::Icon::info:     return juce::MessageBoxIconType::InfoIcon;
+        case Dialogs::Icon::warning:  return juce::MessageBoxIconType::WarningIcon;
+        case Dialogs::Icon::question: return juce::MessageBoxIconType::QuestionIcon;
+        case Dialogs::Icon::none:     break;
+    }
+
+    return juce::MessageBoxIconType::NoIcon;
+}
+
+// Boxes are modal loops that must run on the message thread; a worker thread that asks
+// for one waits here until it has been answered.
+template <typename Fn>
+auto onMessageThread (Fn&& fn) -> decltype (fn())
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || mm->isThisTheMessageThread())
+        return fn();
+
+    using Result = decltype (fn());
+    Result result {};
+    auto call = [&] { result = fn(); };
+    mm->callFunctionOnMessageThread (
+        [] (void* context) -> void*
+        {
+            (*static_cast<decltype (call)*> (context))();
+            return nullptr;
+        },
+        &call);
+    return result;
+}
+} // namespace
+
+void JuceDialogs::showMessageBox (Icon icon, const juce::String& title, const juce::String& message,
+                                  const juce::String& buttonText, juce::Component* parent)
+{
+    onMessageThread ([&] {
+        juce::AlertWindow::showMessageBox (toJuceIcon (icon), title, message, buttonText, parent);
+        return 0;
+    });
+}
+
+bool JuceDialogs::showOkCancelBox (Icon icon, const juce::String& title, const juce::String& message,
+                                   const juce::String& button1, const juce::String& button2,
+                                   juce::Component* parent)
+{
+    return onMessageThread ([&] {
+        return juce::AlertWindow::showOkCancelBox (toJuceIcon (icon), title, message, button1, button2, parent,
+                                                   nullptr);
+    });
+}
+
+int JuceDialogs::showYesNoCancelBox (Icon icon, const juce::String& title, const juce::String& message,
+                                     const juce::String& button1, const juce::String& button2,
+                                     const juce::String& button3, juce::Component* parent)
+{
+    return onMessageThread ([&] {
+        return juce::AlertWindow::showYesNoCancelBox (toJuceIcon (icon), title, message, button1, button2,
+                                                      button3, parent, nullptr);
+    });
+}
+
+int JuceDialogs::runAlertWindow (AlertRequest& request)
+{
+    return onMessageThread ([&] {
+        juce::AlertWindow window (request.title, request.message, toJuceIcon (request.icon), request.parent);
+
+        for (auto& field : request.textFields)
+            window.addTextEditor (field.name, field.text, field.label);
+
+        for (auto& field : request.comboFields)
+        {
+            window.addComboBox (field.name, field.items, field.label);
+            if (auto* box = window.getComboBoxComponent (field.name))
+                box->setSelectedItemIndex (field.selectedIndex, juce::dontSendNotification);
+        }
+
+        for (auto* component : request.customComponents)
+            window.addCustomComponent (component);
+
+        for (auto& button : request.buttons)
+            window.addButton (button.text, button.result,
+                              button.keyCode != 0 ? juce::KeyPress (button.keyCode) : juce::KeyPress());
+
+        request.result = window.runModalLoop();
+
+        for (auto& field : request.textFields)
+            field.text = window.getTextEditorContents (field.name);
+
+        for (auto& field : request.comboFields)
+            if (auto* box = window.getComboBoxComponent (field.name))
+                field.selectedIndex = box->getSelectedItemIndex();
+
+        // The custom components belong to the caller and outlive this window.
+        while (window.getNumCustomComponents() > 0)
+            window.removeCustomComponent (0);
+
+        return request.result;
+    });
+}
+
+juce::Array<juce::File> JuceDialogs::chooseFiles (const ChooserRequest& request)
+{
+    return onMessageThread ([&] {
+        juce::FileChooser chooser (request.title, request.initialLocation, request.patterns, false);
+        juce::Array<juce::File> chosen;
+
+        switch (request.mode)
+        {
+            case ChooserMode::openFile:
+                if (chooser.browseForFileToOpen())
+                    chosen.add (chooser.getResult());
+                break;
+            case ChooserMode::openFiles:
+                if (chooser.browseForMultipleFilesToOpen())
+                    chosen = chooser.getResults();
+                break;
+            case ChooserMode::saveFile:
+                if (chooser.browseForFileToSave (request.warnAboutOverwriting))
+                    chosen.add (chooser.getResult());
+                break;
+            case ChooserMode::chooseDirectory:
+                if (chooser.browseForDirectory())
+                    chosen.add (chooser.getResult());
+                break;
+        }
+
+        return chosen;
+    });
+}
+
+int JuceDialogs::showPopupMenu (const juce::PopupMenu& menu, juce::Component* target)
+{
+    return onMessageThread ([&] {
+        auto copy = menu;
+        auto options = juce::PopupMenu::Options();
+        if (target != nullptr)
+            options = options.withTargetComponent (target);
+        return copy.showMenu (options);
+    });
+}

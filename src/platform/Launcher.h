@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Opens a web address or a document with the desktop's opener. The target is passed as one
+// argument to the opener, never through a shell, so no character in it can run a command.
+class Launcher
+{
+public:
+    virtual ~Launcher() = default;
+
+    // True when the opener was started.
+    virtual bool openUrl (const juce::String& url) = 0;
+    virtual bool openDocument (const juce::File& document) = 0;
+};
+
+Launcher& launcher();
+void setLauncher (Launcher* replacement); // not owned; nullptr restores the desktop opener
+
+// The desktop opener ("xdg-open"), started with an argument list.
+class DesktopLauncher final : public Launcher
+{
+public:
+    bool openUrl (const juce::String& url) override;
+    bool openDocument (const juce::File& document) override;
+
+    static juce::StringArray commandFor (const juce::String& target);
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+// An opened MIDI output. Messages of a block are emitted by the port's own background thread
+// at their time stamps.
+class MidiOutputPort
+{
+public:
+    virtual ~MidiOutputPort() = default;
+
+    virtual juce::String getName() const = 0;
+    virtual void sendMessageNow (const juce::MidiMessage&) = 0;
+    virtual void sendBlockOfMessages (const juce::MidiBuffer&, double millisecondCounterToStartAt,
+                                      double samplesPerSecondForBuffer) = 0;
+    virtual void startBackgroundThread() = 0;
+    virtual void stopBackgroundThread() = 0;
+};
+
+// An opened MIDI input; its messages reach the callback on the driver's thread once started.
+class MidiInputPort
+{
+public:
+    virtual ~MidiInputPort() = default;
+
+    virtual juce::String getName() const = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+// The MIDI devices of the system, listed and opened by name.
+class MidiPorts
+{
+public:
+    virtual ~MidiPorts() = default;
+
+    virtual juce::StringArray getOutputNames() = 0;
+    virtual juce::StringArray getInputNames() = 0;
+
+    // nullptr when no device has that name or it cannot be opened.
+    virtual std::unique_ptr<MidiOutputPort> openOutput (const juce::String& name) = 0;
+    virtual std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) = 0;
+};
+
+MidiPorts& midiPorts();
+void setMidiPorts (MidiPorts* replacement); // not owned; nullptr restores JUCE's devices
+
+// The system's devices through JUCE.
+class JuceMidiPorts final : public MidiPorts
+{
+public:
+    juce::StringArray getOutputNames() override;
+    juce::StringArray getInputNames() override;
+    std::unique_ptr<MidiOutputPort> openOutput (const juce::String& name) override;
+    std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) override;
+};

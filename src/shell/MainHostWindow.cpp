@@ -1,0 +1,228 @@
+#include "MainHostWindow.h"
+
+#include "PluginHostApp.h"
+#include "VertPanel.h"
+#include "platform/Dialogs.h"
+#include "platform/PlatformPaths.h"
+#include "shell/settings/AppState.h"
+#include "shell/settings/Settings.h"
+
+MainHostWindow* mainWindowInstance = nullptr;
+
+juce::String MainHostWindow::getVersionString()
+{
+    const int major = 1, minor = 9, revision = 5;
+    return juce::String (major) + "." + juce::String (minor) + "." + juce::String (revision);
+}
+
+juce::String MainHostWindow::getTitleWithVersion()
+{
+    return "Kestrune Setlist V" + getVersionString();
+}
+
+void MainHostWindow::resolveMediaFolder()
+{
+    auto& settings = userSettings();
+    mediaFolderPath = settings.getValue ("mediaFolder", {});
+
+    if (mediaFolderPath.isEmpty())
+    {
+        mediaFolderPath = PlatformPaths::commonDataFolder().getFullPathName() + "/Kestrune/Media Files";
+        settings.setValue ("mediaFolder", mediaFolderPath);
+    }
+
+    if (! mediaFolderPath.endsWith ("/"))
+        mediaFolderPath << "/";
+}
+
+MainHostWindow::MainHostWindow()
+    : juce::DocumentWindow (getTitleWithVersion(), juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, true)
+{
+    // Modal boxes further down are parented to the main window, and timers and MIDI
+    // callbacks may look for it while those boxes run.
+    mainWindowInstance = this;
+
+    setUsingNativeTitleBar (true);
+    addKeyListener (this);
+
+    resolveMediaFolder();
+    loadSettingsIntoGlobals();
+
+    if (! openDatabase())
+        dialogs().showMessageBox (Dialogs::Icon::info, "[#1020] Kestrune Setlist error", "Could not open database.",
+                                  "OK", this);
+
+    initialiseAudioDevice();
+
+    setResizable (true, false);
+    setResizeLimits (500, 400, 10000, 10000);
+    centreWithSize (900, 700);
+    setTitleBarHeight (20);
+
+    contentPanel = new VertPanel (deviceManager);
+    setContentOwned (contentPanel, false);
+
+    restoreWindowStateFromString (userSettings().getValue ("mainWindowPos", {}));
+
+    setVisible (true);
+    toFront (true);
+    // Let the window paint before the long steps that follow.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    knownPluginList.addChangeListener (this);
+
+    if (commandManager != nullptr)
+        addKeyListener (commandManager->getKeyMappings());
+
+    startTimer (20);
+
+    registerMidiInputCallbacks();
+
+    setMenuBar (this);
+    if (commandManager != nullptr)
+        setApplicationCommandManagerToWatch (commandManager);
+
+    warnIfTrackLibraryEmpty();
+
+    appInitialised = true;
+    menuItemsChanged();
+
+    openLightingWindowPending = true;
+
+    openMidiOutputs();
+}
+
+MainHostWindow::~MainHostWindow()
+{
+    appQuitting = true;
+    stopTimer();
+
+    // A quit that came from the system rather than the close button still has its content:
+    // the players must leave the device manager while it exists.
+    deleteContent();
+
+    closeDatabase();
+
+    auto& settings = userSettings();
+    settings.setValue ("mainWindowPos", getWindowStateAsString());
+    settings.saveIfNeeded();
+
+    removeMidiInputCallbacks();
+
+    setMenuBar (nullptr);
+    removeKeyListener (this);
+    if (commandManager != nullptr)
+        removeKeyListener (commandManager->getKeyMappings());
+    knownPluginList.removeChangeListener (this);
+
+    if (mainWindowInstance == this)
+        mainWindowInstance = nullptr;
+}
+
+void MainHostWindow::initialiseAudioDevice()
+{
+    auto savedState = juce::parseXML (userSettings().getValue ("audioDeviceState", {}));
+
+    deviceManager.initialise (256, 256, savedState.get(), true, {}, nullptr);
+
+    if (savedState == nullptr || ! savedState->getTagName().equalsIgnoreCase ("DEVICESETUP"))
+    {
+        // Without saved preferences the default output runs without an audio input.
+        auto setup = deviceManager.getAudioDeviceSetup();
+        setup.inputDeviceName = {};
+        deviceManager.setAudioDeviceSetup (setup, true);
+    }
+}
+
+void MainHostWindow::registerMidiInputCallbacks()
+{
+    for (auto& device : juce::MidiInput::getAvailableDevices())
+        if (deviceManager.isMidiInputDeviceEnabled (device.identifier))
+            deviceManager.addMidiInputDeviceCallback (device.identifier, this);
+}
+
+void MainHostWindow::removeMidiInputCallbacks()
+{
+    for (auto& device : juce::MidiInput::getAvailableDevices())
+        if (deviceManager.isMidiInputDeviceEnabled (device.identifier))
+            deviceManager.removeMidiInputDeviceCallback (device.identifier, this);
+}
+
+void MainHostWindow::deleteContent()
+{
+    if (contentPanel == nullptr)
+        return;
+
+    contentPanel = nullptr;
+    clearContentComponent();
+}
+
+void MainHostWindow::closeButtonPressed()
+{
+    appQuitting = true;
+    deleteContent();
+
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}
+
+//==============================================================================
+juce::StringArray MainHostWindow::getMenuBarNames()
+{
+    return {};
+}
+
+juce::PopupMenu MainHostWindow::getMenuForIndex (int, const juce::String&)
+{
+    return {};
+}
+
+void MainHostWindow::menuItemSelected (int, int)
+{
+}
+
+juce::ApplicationCommandTarget* MainHostWindow::getNextCommandTarget()
+{
+    return findFirstTargetParentComponent();
+}
+
+void MainHostWindow::getAllCommands (juce::Array<juce::CommandID>&)
+{
+}
+
+void MainHostWindow::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&)
+{
+}
+
+bool MainHostWindow::perform (const InvocationInfo&)
+{
+    return false;
+}
+
+void MainHostWindow::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+}
+
+bool MainHostWindow::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return false;
+}
+
+void MainHostWindow::filesDropped (const juce::StringArray&, int, int)
+{
+}
+
+bool MainHostWindow::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    return false;
+}
+
+void MainHostWindow::timerCallback()
+{
+    if (appQuitting)
+        return;
+}
+
+void MainHostWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
+{
+}

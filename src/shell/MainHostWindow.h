@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+class VertPanel;
+
+// The main window. Its constructor is the program's start-up sequence and its destructor the
+// end of shut-down. Everything here runs on the message thread, except
+// handleIncomingMidiMessage, which the MIDI driver calls on its own thread.
+class MainHostWindow final : public juce::DocumentWindow,
+                             public juce::MenuBarModel,
+                             public juce::ApplicationCommandTarget,
+                             public juce::ChangeListener,
+                             public juce::FileDragAndDropTarget,
+                             public juce::KeyListener,
+                             public juce::Timer,
+                             public juce::MidiInputCallback
+{
+public:
+    MainHostWindow();
+    ~MainHostWindow() override;
+
+    static juce::String getVersionString();
+    static juce::String getTitleWithVersion();
+
+    // Sets mediaFolderPath from the setting "mediaFolder", storing the default folder on
+    // first use. The folder itself is not created.
+    static void resolveMediaFolder();
+
+    void closeButtonPressed() override;
+
+    // MenuBarModel
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName) override;
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+    // ApplicationCommandTarget
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>&) override;
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
+    bool perform (const InvocationInfo&) override;
+
+    // ChangeListener
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    // FileDragAndDropTarget
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    // KeyListener
+    using juce::DocumentWindow::keyPressed;
+    bool keyPressed (const juce::KeyPress&, juce::Component* originatingComponent) override;
+
+    void timerCallback() override;
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override;
+
+    // Opens the library database; false leaves it closed (start-up then says so and goes on).
+    // A file that is missing or cannot be opened ends the process.
+    bool openDatabase();
+
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    VertPanel* getContentPanel() const noexcept { return contentPanel; }
+
+private:
+    void initialiseAudioDevice();
+    void registerMidiInputCallbacks();
+    void removeMidiInputCallbacks();
+    void deleteContent();
+    void warnIfTrackLibraryEmpty();
+    void openMidiOutputs();
+    void closeDatabase();
+
+    juce::KnownPluginList knownPluginList;
+    juce::VSTPluginFormat vstFormat;
+    bool openLightingWindowPending = false;
+    VertPanel* contentPanel = nullptr; // owned by the window as its content component
+    juce::AudioDeviceManager deviceManager;
+    juce::OwnedArray<juce::PluginDescription> internalTypes;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainHostWindow)
+};
+
+// The main window, parent of every dialog; null before it is built and after it has gone.
+extern MainHostWindow* mainWindowInstance;

@@ -1,0 +1,5 @@
+#include "LuxanLookAndFeel.h"
+
+void installLookAndFeel()
+{
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+
+// The per-user settings store and the values copied from it at start-up.
+//
+// The store is created once by the application and never deleted. Reads and writes come
+// from the message thread, except that MIDI learn writes the remote-control keys from the
+// MIDI input thread; the property set serialises those with its own lock.
+
+extern juce::ApplicationProperties* appProperties;
+
+// The options of the settings files: "Kestrune" + ".settings", XML, saved 3000 ms after a change.
+juce::PropertiesFile::Options makeSettingsOptions();
+
+// Creates `appProperties` with those options (once; later calls do nothing).
+void createAppProperties();
+
+// The user settings, opened on first use and again after closeSettingsFiles. A file that
+// cannot be read is moved aside to "<name>.damaged" and the program goes on with defaults,
+// so a hand edit gone wrong neither crashes the program nor is silently overwritten.
+juce::PropertiesFile& userSettings();
+
+// Saves pending changes and closes the files; the next access opens them again.
+void closeSettingsFiles();
+
+//==============================================================================
+// Values loaded from the settings when the main window is built. The message thread writes
+// them; the MIDI input thread reads the remote-control map (and writes it while learning).
+
+extern int setPlayImmediateSetting;
+extern int dcRequiredToStopSetting;
+extern float fadeTimeSetting;
+extern float smallFontSize;
+extern float defaultFontSize;
+extern float largeFontSize;
+extern float memoFontSize;
+extern float clockFontSize;
+extern bool showBankNamesSetting;
+extern int useOrvaneSetting;
+extern juce::String mediaFolderPath; // with a trailing "/"
+
+struct RemoteControlAssignment
+{
+    std::atomic<juce::int8> ch { 1 };
+    std::atomic<juce::int8> cc { -1 };
+    std::atomic<juce::int8> note { -1 };
+    std::atomic<int> key { -1 };
+};
+
+enum RemoteControlFunction
+{
+    remoteStart = 0,
+    remoteRewind,
+    remoteNext,
+    remotePrev,
+    numRemoteFunctions
+};
+
+extern RemoteControlAssignment remoteControlMap[numRemoteFunctions];
+
+// The key prefix of each remote-control function, in the map's order.
+extern const char* const remoteControlKeyPrefixes[numRemoteFunctions]; // "start", "rewind", "next", "prev"
+
+// Loads every value above (but the media folder) in start-up order, with start-up defaults.
+void loadSettingsIntoGlobals();
+
+// Reads the sixteen remote-control keys again, each with the default -1 (Ch too).
+void reloadRemoteControlMap();

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test (GUI tests on a virtual display,
+# end-to-end audio tests on JACK's dummy device).
+set -euo pipefail
+source "$(dirname "$0")/scripts/common.sh"
+trap ke_stop_started EXIT
+
+ke_install_missing
+ke_build
+
+ke_start_xvfb
+ke_start_dummy_audio
+export KE_JACK_RUNNING=1
+
+cd "$build_dir"
+ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Starts the real program on the test display, the way a user would, and checks its window,
+# that the window position survives a clean exit, and that a second launch opens nothing.
+set -euo pipefail
+
+app_binary=$1
+[ -n "${DISPLAY:-}" ] || { echo "needs a display"; exit 1; }
+
+work=$(mktemp -d)
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME" "$work/bin"
+# The program looks for its library beside the executable: give it a folder of its own.
+cp "$app_binary" "$work/bin/"
+for extra in "$(dirname "$app_binary")"/*; do
+    [ "$extra" = "$app_binary" ] || cp -r "$extra" "$work/bin/"
+done
+app="$work/bin/$(basename "$app_binary")"
+title="Kestrune Setlist V1.9.5"
+settings="$HOME/.Kestrune/Kestrune.settings"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Answers every box the start-up shows (with Return) until the main window has finished
+# starting, which the absence of further boxes for a while tells.
+answer_boxes() {
+    local quiet=0 id name
+    for _ in $(seq 300); do
+        local answered=0
+        for id in $(xdotool search --onlyvisible --name "." 2>/dev/null); do
+            name=$(xdotool getwindowname "$id" 2>/dev/null || true)
+            case "$name" in
+                "$title"|"") ;;
+                *)
+                    echo "box: $name"
+                    xdotool windowfocus --sync "$id" 2>/dev/null || true
+                    xdotool key --window "$id" Return 2>/dev/null || true
+                    xdotool key Return 2>/dev/null || true
+                    answered=1
+                    sleep 0.3
+                    ;;
+            esac
+        done
+        if [ $answered -eq 0 ]; then
+            quiet=$((quiet + 1))
+            [ $quiet -ge 15 ] && return 0
+        else
+            quiet=0
+        fi
+        sleep 0.1
+    done
+}
+
+start_app() {
+    "$app" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null 2>&1 &
+    local waiter=$!
+    for _ in $(seq 200); do
+        kill -0 $waiter 2>/dev/null || break
+        sleep 0.1
+    done
+    kill $waiter 2>/dev/null || true
+    main_window=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
+    [ -n "$main_window" ] || fail "no window titled '$title'"
+    answer_boxes
+    # The window may have been re-created while it started; take the one showing now.
+    main_window=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
+    [ -n "$main_window" ] || fail "the window titled '$title' went away"
+}
+
+stop_app() {
+    kill -INT "$app_pid"
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after a quit request"
+    wait "$app_pid" || fail "the program ended with an error after a quit request"
+    app_pid=""
+}
+
+geometry() {
+    xdotool getwindowgeometry --shell "$1" | tr '\n' ' '
+}
+
+# First start: 900 x 700, centred on the 1280 x 800 screen.
+start_app
+eval "$(xdotool getwindowgeometry --shell "$main_window")"
+[ "$WIDTH" = 900 ] && [ "$HEIGHT" = 700 ] || fail "first window is ${WIDTH}x${HEIGHT}, not 900x700"
+echo "first start: $(geometry "$main_window")"
+
+# A second launch while the first runs opens no window and ends.
+timeout 20 "$app" >"$work/second.log" 2>&1 || fail "the second launch did not end by itself"
+count=$(xdotool search --onlyvisible --name "^$title\$" | wc -l)
+[ "$count" = 1 ] || fail "$count main windows after a second launch"
+
+# Move, quit cleanly, and the next start comes back where it was left.
+xdotool windowmove --sync "$main_window" 40 30
+sleep 0.5
+stop_app
+grep -q 'name="mainWindowPos"' "$settings" || fail "mainWindowPos was not saved"
+saved=$(sed -n 's/.*name="mainWindowPos" val="\([^"]*\)".*/\1/p' "$settings")
+echo "saved position: $saved"
+[ "$saved" = "40 30 900 700" ] || fail "saved position is '$saved'"
+
+start_app
+eval "$(xdotool getwindowgeometry --shell "$main_window")"
+echo "second start: $(geometry "$main_window")"
+[ "$X" = 40 ] && [ "$Y" = 30 ] || fail "window restored at $X,$Y instead of 40,30"
+stop_app
+
+echo "PASS"

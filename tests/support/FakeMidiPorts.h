@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/MidiPorts.h"
+
+#include <map>
+
+// MIDI devices for tests: outputs record what was sent to them, inputs deliver messages that
+// a test injects, from a thread of the test's choosing. Installed for its lifetime.
+class FakeMidiPorts final : public MidiPorts
+{
+public:
+    struct Sent
+    {
+        juce::String device;
+        juce::MidiMessage message;
+        double millisecondCounterToStartAt = 0; // 0 for messages sent at once
+        double sampleRate = 0;
+        int samplePosition = -1;                // position in its block, -1 for messages sent at once
+    };
+
+    explicit FakeMidiPorts (juce::StringArray outputs = {}, juce::StringArray inputs = {});
+    ~FakeMidiPorts() override;
+
+    // Names that are listed but fail to open.
+    juce::StringArray failingOutputs;
+
+    std::vector<Sent> sent() const;
+    int openOutputCount (const juce::String& name) const;
+
+    // Delivers a message to every started input of that name, on the calling thread.
+    void inject (const juce::String& inputName, const juce::MidiMessage&);
+
+    juce::StringArray getOutputNames() override { return outputNames; }
+    juce::StringArray getInputNames() override { return inputNames; }
+    std::unique_ptr<MidiOutputPort> openOutput (const juce::String& name) override;
+    std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) override;
+
+private:
+    friend class FakeOutput;
+    friend class FakeInput;
+
+    juce::StringArray outputNames, inputNames;
+    mutable juce::CriticalSection lock;
+    std::vector<Sent> record;
+    std::map<juce::String, int> opens;
+    struct Listener
+    {
+        juce::String name;
+        juce::MidiInputCallback* callback;
+        bool started;
+        const void* owner;
+    };
+    std::vector<Listener> listeners;
+};

@@ -6,6 +6,7 @@ trap ke_stop_started EXIT
 
 ke_install_missing
 ke_build
+ke_register_standin
 
 if [ -z "${DISPLAY:-}" ]; then
     ke_start_xvfb

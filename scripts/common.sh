@@ -48,6 +48,17 @@ ke_build() {
     cmake --build "$build_dir" --parallel "$(nproc)"
 }
 
+# Registers the bundled stand-in lighting controller (built into bin/lighting) in the registry
+# stand-in beside the program. The folders are relative to that file, so a copy of bin/ keeps
+# working.
+ke_register_standin() {
+    cat >"$build_dir/bin/registry.conf" <<'EOF'
+# Machine-wide values: the install folders of the lighting software.
+HKEY_LOCAL_MACHINE\SOFTWARE\quarnet\Kestrune Active\InstallDir=lighting/Kestrune Active
+HKEY_LOCAL_MACHINE\SOFTWARE\Tolvek\LUXAN\InstallDir=lighting/LUXAN
+EOF
+}
+
 # Starts Xvfb on a free display number and exports DISPLAY.
 ke_start_xvfb() {
     local n

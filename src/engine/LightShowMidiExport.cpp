@@ -1,0 +1,229 @@
+#include "LightShowMidiExport.h"
+
+#include "platform/Dialogs.h"
+#include "shell/settings/Settings.h"
+
+#include <cmath>
+#include <cstdio>
+
+float findFreeMidiExportTime (const std::vector<float>& usedTimes, float time, float minGap)
+{
+    for (;;)
+    {
+        bool moved = false;
+
+        for (const float used : usedTimes)
+        {
+            if (std::fabs (used - time) < minGap)
+            {
+                time = minGap + 0.0001f + used;
+                moved = true;
+                break;
+            }
+        }
+
+        if (!moved)
+            return time;
+    }
+}
+
+namespace
+{
+const int bankChannel = 15;
+const int presetChannel = 16;
+
+// A note's length: single-precision 0.1 s, widened.
+const double noteLengthSeconds = (double)0.1f;
+
+struct TrackBuilder
+{
+    juce::MidiMessageSequence track;
+    double ticksPerSecond = 0.0;
+
+    void add (juce::MidiMessage message, double seconds)
+    {
+        // Rounded here, as the writer would, so that events sharing a tick keep the order in
+        // which they were added.
+        message.setTimeStamp ((double)juce::roundToInt (seconds * ticksPerSecond));
+        track.addEvent (message);
+    }
+
+    void addNotes (int bankNote, int presetNote, double seconds)
+    {
+        add (juce::MidiMessage::noteOn (bankChannel, bankNote, (juce::uint8)127), seconds);
+        add (juce::MidiMessage::noteOn (presetChannel, presetNote, (juce::uint8)127), seconds);
+        add (juce::MidiMessage::noteOff (bankChannel, bankNote, (juce::uint8)0), seconds + noteLengthSeconds);
+        add (juce::MidiMessage::noteOff (presetChannel, presetNote, (juce::uint8)0), seconds + noteLengthSeconds);
+    }
+};
+
+MidiExportProblem outOfRange (const juce::String& what, const juce::String& name, int index)
+{
+    return {"Cannot export lightshow", what + " '" + name + "' is number " + juce::String (index) +
+                                           " in the lighting controller's list, but MIDI notes only go up to 127."};
+}
+} // namespace
+
+MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues, float tempo,
+                                         LightingPresetSource& source, const MidiExportSettings& settings)
+{
+    MidiExportResult result;
+
+    if (!(tempo > 0.0f))
+    {
+        result.problem = MidiExportProblem{"Cannot export lightshow",
+                                           "The lightshow's tempo must be above 0 BPM to export it to a MIDI file."};
+        return result;
+    }
+
+    const auto bankNames = source.getBankNames();
+    const auto ppq = settings.ppq;
+
+    TrackBuilder builder;
+    builder.ticksPerSecond = ((double)tempo / 60.0) * ppq;
+    builder.track.addEvent (juce::MidiMessage::tempoMetaEvent ((int)(1000000.0 / ((double)tempo / 60.0))));
+
+    const float minGap = (float)settings.minGapMs * 0.001f;
+    std::vector<float> usedTimes;
+
+    for (auto& cue : cues)
+    {
+        const float start = findFreeMidiExportTime (usedTimes, cue.cueTime, minGap);
+        usedTimes.push_back (start);
+
+        const int bankIndex = bankNames.indexOf (cue.bankName);
+        if (bankIndex < 0)
+            continue;
+
+        const auto presetNames = source.getPresetNames (cue.bankName);
+        const int presetIndex = presetNames.indexOf (cue.presetName);
+        if (presetIndex < 0)
+            continue;
+
+        const int offIndex = presetNames.indexOf ("Off");
+        if (cue.cueDuration != 0.0f && offIndex < 0)
+            continue;
+
+        if (bankIndex > 127)
+        {
+            result.problem = outOfRange ("Bank", cue.bankName, bankIndex);
+            return result;
+        }
+        if (presetIndex > 127)
+        {
+            result.problem = outOfRange ("Preset", cue.presetName, presetIndex);
+            return result;
+        }
+        if (cue.cueDuration != 0.0f && offIndex > 127)
+        {
+            result.problem = outOfRange ("Preset", "Off", offIndex);
+            return result;
+        }
+
+        builder.addNotes (bankIndex, presetIndex, (double)start);
+
+        if (cue.cueDuration != 0.0f)
+        {
+            const float end = findFreeMidiExportTime (usedTimes, start + cue.cueDuration, minGap);
+            usedTimes.push_back (end);
+            builder.addNotes (bankIndex, offIndex, (double)end);
+        }
+    }
+
+    result.file.setTicksPerQuarterNote (juce::roundToInt (ppq));
+    result.file.addTrack (builder.track);
+    return result;
+}
+
+juce::MemoryBlock writeMidiFileBytes (const juce::MidiFile& file)
+{
+    juce::MemoryOutputStream stream;
+    file.writeTo (stream, 1);
+    return stream.getMemoryBlock();
+}
+
+bool writeFileReplacing (const juce::File& target, const juce::MemoryBlock& bytes)
+{
+    auto temporary = target.getSiblingFile ("." + target.getFileName() + ".partial");
+
+    if (!temporary.replaceWithData (bytes.getData(), bytes.getSize()))
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    // rename() replaces the target in one step; JUCE's move deletes it first.
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    return true;
+}
+
+void exportCuesToMidiFile (const std::vector<MidiExportCue>& cues, float tempo, LightingPresetSource& source)
+{
+    if (cues.empty())
+    {
+        dialogs().showMessageBox (Dialogs::Icon::warning, "Nothing to export!", "Lightshow contains no cues");
+        return;
+    }
+
+    auto& settings = userSettings();
+    MidiExportSettings exportSettings;
+    exportSettings.ppq = settings.getDoubleValue ("exportPpqn", 960.0);
+    exportSettings.minGapMs = settings.getDoubleValue ("exportMinGap", 5.0);
+
+    const auto built = buildLightShowMidiFile (cues, tempo, source, exportSettings);
+
+    if (built.problem)
+    {
+        dialogs().showMessageBox (Dialogs::Icon::warning, built.problem->title, built.problem->message);
+        return;
+    }
+
+    const auto bytes = writeMidiFileBytes (built.file);
+
+    for (;;)
+    {
+        Dialogs::ChooserRequest request;
+        request.mode = Dialogs::ChooserMode::saveFile;
+        request.title = "Export lightshow to MIDI file...";
+        request.patterns = "*.mid";
+        request.warnAboutOverwriting = false; // the export asks its own question
+        const auto lastFolder = settings.getValue ("exportMidiDir", {});
+        request.initialLocation = juce::File::isAbsolutePath (lastFolder)
+                                      ? juce::File (lastFolder)
+                                      : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+
+        const auto chosen = dialogs().chooseFiles (request);
+        if (chosen.isEmpty())
+            return;
+
+        const auto file = chosen.getFirst();
+        settings.setValue ("exportMidiDir", file.getParentDirectory().getFullPathName());
+
+        if (file.exists() && !dialogs().showOkCancelBox (Dialogs::Icon::none, "Overwrite?",
+                                                         "Do you want to overwrite the existing file?", "Yes", "No"))
+            continue;
+
+        if (file.getFileExtension() != ".mid")
+        {
+            dialogs().showMessageBox (Dialogs::Icon::warning, "Filename incorrect",
+                                      "Your MIDI file should end with '.mid' (e.g. 'MySong.mid'");
+            continue;
+        }
+
+        if (!writeFileReplacing (file, bytes))
+        {
+            dialogs().showMessageBox (Dialogs::Icon::warning, "Error",
+                                      "Could not save the MIDI file! Please try choosing a different location");
+            continue;
+        }
+
+        dialogs().showMessageBox (Dialogs::Icon::warning, "Export finished",
+                                  "Lightshow successfully exported to MIDI file.");
+        return;
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+#include <vector>
+
+// Turning a light show's cues into a Standard MIDI File: each cue becomes a bank note on
+// channel 15 and a preset note on channel 16, numbered by their positions in the lighting
+// controller's lists; a cue with a duration switches its bank off at its end. Building the file
+// is kept apart from the dialogs and the database so that its bytes can be checked directly.
+// Message thread.
+
+// Moves t past every used time closer than gap (single precision throughout); never earlier.
+float findFreeMidiExportTime (const std::vector<float>& usedTimes, float time, float minGap);
+
+struct MidiExportCue
+{
+    float cueTime = 0.0f;     // seconds
+    float cueDuration = 0.0f; // seconds, 0 for none
+    juce::String bankName;
+    juce::String presetName;
+};
+
+// The controller's bank and preset lists, as the export reads them.
+class LightingPresetSource
+{
+public:
+    virtual ~LightingPresetSource() = default;
+    virtual juce::StringArray getBankNames() = 0;
+    virtual juce::StringArray getPresetNames (const juce::String& bank) = 0;
+};
+
+struct MidiExportSettings
+{
+    double ppq = 960.0;    // "exportPpqn"
+    double minGapMs = 5.0; // "exportMinGap"
+};
+
+// A refusal to export: the title and message of the warning box that says why.
+struct MidiExportProblem
+{
+    juce::String title;
+    juce::String message;
+};
+
+struct MidiExportResult
+{
+    juce::MidiFile file;
+    std::optional<MidiExportProblem> problem; // set when nothing may be written
+};
+
+// Builds the file for cues already in the light show's order. Refuses a tempo of 0 or less and
+// a bank or preset numbered above 127 (a MIDI note can't carry it) rather than write wrong
+// notes. Cues whose bank, preset or "Off" preset the controller lacks are left out.
+MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues, float tempo, LightingPresetSource&,
+                                         const MidiExportSettings&);
+
+// The file's bytes as type 1.
+juce::MemoryBlock writeMidiFileBytes (const juce::MidiFile&);
+
+// Writes the bytes beside the target first and moves them over it only once complete, so a
+// failed write leaves any earlier file as it was. False on failure.
+bool writeFileReplacing (const juce::File& target, const juce::MemoryBlock& bytes);
+
+// The whole export after the cues are known: the empty check, the building, the save chooser
+// and its questions, the write and the closing message. All boxes go through dialogs(); the
+// chosen folder is kept in "exportMidiDir".
+void exportCuesToMidiFile (const std::vector<MidiExportCue>& cues, float tempo, LightingPresetSource&);

@@ -1,0 +1,472 @@
+// A stand-in for the lighting controller: a VST 2 plug-in that passes its audio through, takes
+// MIDI, and hands the host the lighting control table through the effect's user pointer. Its
+// shows, banks and presets, its version and whether it offers the table at all come from a
+// data file beside the plug-in file ("<plug-in file name>.standin"), so tests can install
+// old, broken and current controllers. Every table call and every tempo it sees while
+// processing is appended to a log.
+//
+// Threads: the host calls the table on its message thread, processReplacing on its audio
+// thread; the exported fire functions call the host's callbacks from a thread of their own.
+#include "engine/LightingControlTable.h"
+
+#include <pluginterfaces/vst2.x/aeffectx.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef KE_STANDIN_PRODUCT
+#define KE_STANDIN_PRODUCT "Kestrune Active"
+#endif
+#ifndef KE_STANDIN_VENDOR
+#define KE_STANDIN_VENDOR "quarnet"
+#endif
+#ifndef KE_STANDIN_VERSION
+#define KE_STANDIN_VERSION "2.2.0"
+#endif
+#ifndef KE_STANDIN_UNIQUE_ID
+#define KE_STANDIN_UNIQUE_ID 0x4b654c74
+#endif
+
+#define KE_EXPORT extern "C" __attribute__ ((visibility ("default")))
+
+namespace
+{
+struct Bank
+{
+    std::string name;
+    std::vector<std::string> presets;
+};
+
+struct Show
+{
+    std::string name;
+    std::vector<Bank> banks;
+};
+
+// The controller's whole state: one per loaded plug-in file, shared by its effects, as the
+// table's plain functions carry no instance.
+struct Controller
+{
+    std::mutex lock;
+    bool loaded = false;
+    std::string pluginPath;
+    std::string logPath;
+    int versionField = 0;
+    bool offersTable = true;
+    std::vector<Show> shows;
+    size_t currentShow = 0;
+    std::atomic<LightingHostCallbacks*> callbacks{nullptr};
+    // Returned texts live here until the next call: the host copies them at once.
+    std::string returned;
+    float lastProcessTempo = -1.0f;
+};
+
+Controller controller;
+
+std::string trim (const std::string& s)
+{
+    const auto first = s.find_first_not_of (" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = s.find_last_not_of (" \t\r\n");
+    return s.substr (first, last - first + 1);
+}
+
+std::vector<std::string> split (const std::string& s, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;)
+    {
+        const auto end = s.find (separator, start);
+        parts.push_back (trim (s.substr (start, end == std::string::npos ? std::string::npos : end - start)));
+        if (end == std::string::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// "a.b.c" as the effect's version field: byte 2 = a, byte 1 = b, byte 0 = c.
+int parseVersion (const std::string& text)
+{
+    const auto parts = split (text, '.');
+    int bytes[3] = {0, 0, 0};
+    for (size_t i = 0; i < parts.size() && i < 3; ++i)
+        bytes[i] = std::atoi (parts[i].c_str()) & 0xff;
+    return (bytes[0] << 16) | (bytes[1] << 8) | bytes[2];
+}
+
+std::string folderOf (const std::string& path)
+{
+    const auto slash = path.find_last_of ('/');
+    return slash == std::string::npos ? std::string (".") : path.substr (0, slash);
+}
+
+std::string resolveBeside (const std::string& folder, const std::string& path)
+{
+    return (!path.empty() && path[0] == '/') ? path : folder + "/" + path;
+}
+
+void writeLog (const std::string& line)
+{
+    if (controller.logPath.empty())
+        return;
+    if (auto* file = std::fopen (controller.logPath.c_str(), "a"))
+    {
+        std::fprintf (file, "%s\n", line.c_str());
+        std::fclose (file);
+    }
+}
+
+std::string formatFloat (float value)
+{
+    char text[64];
+    std::snprintf (text, sizeof (text), "%.3f", (double)value);
+    return text;
+}
+
+// Reads the data file once, on the first effect created. Lines:
+//   version=2.1.5            the effect's version field
+//   table=none               offer no control table
+//   log=standin.log          the call log (relative to the data file; KE_STANDIN_LOG overrides)
+//   show=Name                starts a show; the first show is the current one
+//   bank=Name: Off, Red      a bank of the last show with its presets
+void loadController()
+{
+    if (controller.loaded)
+        return;
+    controller.loaded = true;
+
+    Dl_info info{};
+    if (dladdr ((void*)&loadController, &info) != 0 && info.dli_fname != nullptr)
+        controller.pluginPath = info.dli_fname;
+
+    controller.versionField = parseVersion (KE_STANDIN_VERSION);
+
+    auto dataPath = controller.pluginPath;
+    const auto dot = dataPath.find_last_of ('.');
+    if (dot != std::string::npos && dot > dataPath.find_last_of ('/') + 1)
+        dataPath = dataPath.substr (0, dot);
+    dataPath += ".standin";
+    const auto folder = folderOf (dataPath);
+
+    std::ifstream data (dataPath);
+    std::string line;
+    while (std::getline (data, line))
+    {
+        line = trim (line);
+        const auto equals = line.find ('=');
+        if (line.empty() || line[0] == '#' || equals == std::string::npos)
+            continue;
+
+        const auto key = trim (line.substr (0, equals));
+        const auto value = trim (line.substr (equals + 1));
+
+        if (key == "version")
+            controller.versionField = parseVersion (value);
+        else if (key == "table")
+            controller.offersTable = value != "none";
+        else if (key == "log")
+            controller.logPath = resolveBeside (folder, value);
+        else if (key == "show")
+            controller.shows.push_back ({value, {}});
+        else if (key == "bank" && !controller.shows.empty())
+        {
+            const auto colon = value.find (':');
+            Bank bank{trim (value.substr (0, colon)), {}};
+            if (colon != std::string::npos)
+                for (auto& preset : split (value.substr (colon + 1), ','))
+                    if (!preset.empty())
+                        bank.presets.push_back (preset);
+            controller.shows.back().banks.push_back (bank);
+        }
+    }
+
+    if (const char* logOverride = std::getenv ("KE_STANDIN_LOG"))
+        controller.logPath = logOverride;
+}
+
+const Show* currentShow()
+{
+    return controller.currentShow < controller.shows.size() ? &controller.shows[controller.currentShow] : nullptr;
+}
+
+const Bank* findBank (const char* name)
+{
+    if (auto* show = currentShow())
+        for (auto& bank : show->banks)
+            if (name != nullptr && bank.name == name)
+                return &bank;
+    return nullptr;
+}
+
+const char* returnText (const std::string& text)
+{
+    controller.returned = text;
+    return controller.returned.c_str();
+}
+
+std::string quoted (const char* text)
+{
+    return std::string ("'") + (text != nullptr ? text : "(null)") + "'";
+}
+
+//==============================================================================
+void registerHostCallbacks (LightingHostCallbacks* callbacks)
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    controller.callbacks = callbacks;
+    writeLog (std::string ("registerHostCallbacks ") + (callbacks != nullptr ? "set" : "null"));
+}
+
+void setTempo (float bpm)
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    writeLog ("setTempo " + formatFloat (bpm));
+}
+
+void reservedEntry() {}
+
+int getNumShows()
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    const int count = (int)controller.shows.size();
+    writeLog ("getNumShows -> " + std::to_string (count));
+    return count;
+}
+
+const char* getCurrentShowName()
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    auto* show = currentShow();
+    writeLog ("getCurrentShowName");
+    return returnText (show != nullptr ? show->name : std::string());
+}
+
+const char* getShowName (int index)
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    writeLog ("getShowName " + std::to_string (index));
+    if (index < 0 || index >= (int)controller.shows.size())
+        return returnText ({});
+    return returnText (controller.shows[(size_t)index].name);
+}
+
+int loadShow (const char* name)
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    writeLog ("loadShow " + quoted (name));
+    for (size_t i = 0; i < controller.shows.size(); ++i)
+    {
+        if (name != nullptr && controller.shows[i].name == name)
+        {
+            controller.currentShow = i;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int getNumBanks()
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    auto* show = currentShow();
+    const int count = show != nullptr ? (int)show->banks.size() : 0;
+    writeLog ("getNumBanks -> " + std::to_string (count));
+    return count;
+}
+
+const char* getBankName (int index)
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    writeLog ("getBankName " + std::to_string (index));
+    auto* show = currentShow();
+    if (show == nullptr || index < 0 || index >= (int)show->banks.size())
+        return returnText ({});
+    return returnText (show->banks[(size_t)index].name);
+}
+
+int getNumPresets (const char* bankName)
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    auto* bank = findBank (bankName);
+    const int count = bank != nullptr ? (int)bank->presets.size() : 0;
+    writeLog ("getNumPresets " + quoted (bankName) + " -> " + std::to_string (count));
+    return count;
+}
+
+const char* getPresetName (const char* bankName, int index)
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    writeLog ("getPresetName " + quoted (bankName) + " " + std::to_string (index));
+    auto* bank = findBank (bankName);
+    if (bank == nullptr || index < 0 || index >= (int)bank->presets.size())
+        return returnText ({});
+    return returnText (bank->presets[(size_t)index]);
+}
+
+void triggerPreset (const char* bankName, const char* presetName, float fadeSeconds)
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    writeLog ("triggerPreset " + quoted (bankName) + " " + quoted (presetName) + " " + formatFloat (fadeSeconds));
+}
+
+void beginCatchUp()
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    writeLog ("beginCatchUp");
+}
+
+void endCatchUp()
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    writeLog ("endCatchUp");
+}
+
+LightingControlTable controlTable = {registerHostCallbacks, setTempo,      reservedEntry, reservedEntry, getNumShows,
+                                     getCurrentShowName,    getShowName,   loadShow,      getNumBanks,   getBankName,
+                                     getNumPresets,         getPresetName, triggerPreset, beginCatchUp,  endCatchUp};
+
+//==============================================================================
+struct EffectState
+{
+    audioMasterCallback host = nullptr;
+};
+
+EffectState* stateOf (AEffect* effect)
+{
+    return static_cast<EffectState*> (effect->object);
+}
+
+void copyText (void* destination, const char* text, size_t capacity)
+{
+    std::strncpy (static_cast<char*> (destination), text, capacity - 1);
+    static_cast<char*> (destination)[capacity - 1] = 0;
+}
+
+VstIntPtr dispatcher (AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
+{
+    switch (opcode)
+    {
+        case effOpen:
+            return 0;
+        case effClose:
+            delete stateOf (effect);
+            delete effect;
+            return 0;
+        case effGetEffectName:
+        case effGetProductString:
+            copyText (ptr, KE_STANDIN_PRODUCT, 32);
+            return 1;
+        case effGetVendorString:
+            copyText (ptr, KE_STANDIN_VENDOR, 32);
+            return 1;
+        case effGetVendorVersion:
+            return controller.versionField;
+        case effGetPlugCategory:
+            return 1; // an effect, not a shell
+        case effGetVstVersion:
+            return 2400;
+        case effCanDo:
+            return (ptr != nullptr && std::strcmp (static_cast<const char*> (ptr), "receiveVstMidiEvent") == 0) ? 1 : 0;
+        case effProcessEvents:
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void processReplacing (AEffect* effect, float** inputs, float** outputs, int numFrames)
+{
+    auto* state = stateOf (effect);
+    if (state->host != nullptr)
+    {
+        auto* time =
+            reinterpret_cast<VstTimeInfo*> (state->host (effect, audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f));
+        if (time != nullptr && (time->flags & kVstTempoValid) != 0)
+        {
+            const auto tempo = (float)time->tempo;
+            // Only changes are written: the log is a file, and this runs once a block.
+            if (tempo != controller.lastProcessTempo)
+            {
+                controller.lastProcessTempo = tempo;
+                std::lock_guard<std::mutex> sl (controller.lock);
+                writeLog ("processTempo " + formatFloat (tempo));
+            }
+        }
+    }
+
+    for (int channel = 0; channel < 2; ++channel)
+        if (outputs[channel] != inputs[channel])
+            std::memcpy (outputs[channel], inputs[channel], sizeof (float) * (size_t)numFrames);
+}
+
+float getParameter (AEffect*, int)
+{
+    return 0.0f;
+}
+
+void setParameter (AEffect*, int, float) {}
+
+void fireFromOwnThread (bool startStop)
+{
+    std::thread caller (
+        [startStop]
+        {
+            if (auto* callbacks = controller.callbacks.load())
+            {
+                auto* function = startStop ? callbacks->startStop : callbacks->rewind;
+                if (function != nullptr)
+                    function();
+            }
+        });
+    caller.join();
+}
+} // namespace
+
+KE_EXPORT AEffect* VSTPluginMain (audioMasterCallback host)
+{
+    {
+        std::lock_guard<std::mutex> sl (controller.lock);
+        loadController();
+    }
+
+    auto* effect = new AEffect();
+    std::memset (effect, 0, sizeof (AEffect));
+    effect->magic = kEffectMagic;
+    effect->dispatcher = dispatcher;
+    effect->process = processReplacing;
+    effect->processReplacing = processReplacing;
+    effect->setParameter = setParameter;
+    effect->getParameter = getParameter;
+    effect->numInputs = 2;
+    effect->numOutputs = 2;
+    effect->flags = effFlagsCanReplacing;
+    effect->object = new EffectState{host};
+    effect->user = controller.offersTable ? &controlTable : nullptr;
+    effect->uniqueID = KE_STANDIN_UNIQUE_ID;
+    effect->version = controller.versionField;
+    return effect;
+}
+
+// Test hooks: the controller asks the host to start or stop, or to rewind, from a thread of
+// its own, and returns once the host's callback has returned.
+KE_EXPORT void keStandInFireStartStop()
+{
+    fireFromOwnThread (true);
+}
+
+KE_EXPORT void keStandInFireRewind()
+{
+    fireFromOwnThread (false);
+}

@@ -1,0 +1,408 @@
+#include "engine/LightShowMidiExport.h"
+
+#include "ScriptedDialogs.h"
+#include "shell/settings/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+// The controller's lists as plain data.
+class FakePresets final : public LightingPresetSource
+{
+public:
+    juce::StringArray banks;
+    std::map<juce::String, juce::StringArray> presets;
+
+    juce::StringArray getBankNames() override { return banks; }
+    juce::StringArray getPresetNames (const juce::String& bank) override { return presets[bank]; }
+};
+
+FakePresets washAndBack()
+{
+    FakePresets fake;
+    fake.banks = {"Wash", "Back"};
+    fake.presets["Wash"] = {"Off", "Red", "Blue"};
+    fake.presets["Back"] = {"White", "Amber"}; // no "Off"
+    return fake;
+}
+
+std::vector<juce::uint8> bytesOf (const juce::MemoryBlock& block)
+{
+    auto* data = static_cast<const juce::uint8*> (block.getData());
+    return {data, data + block.getSize()};
+}
+
+std::vector<juce::uint8> header (int ppq)
+{
+    return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, (juce::uint8) (ppq >> 8), (juce::uint8) (ppq & 0xff)};
+}
+
+// A whole file: the header, then one track chunk around the events.
+std::vector<juce::uint8> smf (int ppq, std::vector<juce::uint8> events)
+{
+    auto bytes = header (ppq);
+    const auto size = (juce::uint32)events.size();
+    bytes.insert (bytes.end(), {'M', 'T', 'r', 'k', (juce::uint8) (size >> 24), (juce::uint8) (size >> 16),
+                                (juce::uint8) (size >> 8), (juce::uint8)size});
+    bytes.insert (bytes.end(), events.begin(), events.end());
+    return bytes;
+}
+
+// An event read back by a reader written here from the file format, not from JUCE.
+struct ParsedEvent
+{
+    juce::uint32 tick;
+    std::vector<juce::uint8> bytes; // status byte restored when running status left it out
+};
+
+struct ParsedFile
+{
+    int format = -1, tracks = -1, division = -1;
+    std::vector<ParsedEvent> events;
+};
+
+ParsedFile parseSmf (const std::vector<juce::uint8>& b)
+{
+    ParsedFile file;
+    size_t p = 0;
+    const auto u32 = [&]
+    {
+        auto v = (juce::uint32) (b[p] << 24 | b[p + 1] << 16 | b[p + 2] << 8 | b[p + 3]);
+        p += 4;
+        return v;
+    };
+    const auto u16 = [&]
+    {
+        auto v = b[p] << 8 | b[p + 1];
+        p += 2;
+        return v;
+    };
+    const auto vlq = [&]
+    {
+        juce::uint32 v = 0;
+        juce::uint8 c;
+        do
+        {
+            c = b[p++];
+            v = (v << 7) | (c & 0x7f);
+        } while (c & 0x80);
+        return v;
+    };
+
+    if (b.size() < 14 || std::string (b.begin(), b.begin() + 4) != "MThd")
+        return file;
+    p = 4;
+    if (u32() != 6)
+        return file;
+    file.format = u16();
+    file.tracks = u16();
+    file.division = u16();
+
+    if (std::string (b.begin() + (long)p, b.begin() + (long)p + 4) != "MTrk")
+        return file;
+    p += 4;
+    const auto end = p + u32() + 4 - 4;
+    juce::uint32 tick = 0;
+    juce::uint8 status = 0;
+
+    while (p < end)
+    {
+        tick += vlq();
+        ParsedEvent event{tick, {}};
+        if (b[p] & 0x80)
+            status = b[p++];
+        event.bytes.push_back (status);
+
+        if (status == 0xff)
+        {
+            event.bytes.push_back (b[p++]);
+            const auto length = vlq();
+            event.bytes.push_back ((juce::uint8)length);
+            event.bytes.insert (event.bytes.end(), b.begin() + (long)p, b.begin() + (long)(p + length));
+            p += length;
+        }
+        else
+        {
+            event.bytes.push_back (b[p++]);
+            event.bytes.push_back (b[p++]);
+        }
+        file.events.push_back (event);
+    }
+    return file;
+}
+
+std::vector<juce::uint8> build (const std::vector<MidiExportCue>& cues, float tempo = 120.0f, double ppq = 960.0)
+{
+    auto presets = washAndBack();
+    MidiExportSettings settings;
+    settings.ppq = ppq;
+    auto result = buildLightShowMidiFile (cues, tempo, presets, settings);
+    EXPECT_FALSE (result.problem.has_value());
+    return bytesOf (writeMidiFileBytes (result.file));
+}
+} // namespace
+
+TEST (FindFreeMidiExportTime, MovesPastEveryTimeCloserThanTheGap)
+{
+    const float gap = 0.005f;
+    EXPECT_EQ (findFreeMidiExportTime ({}, 2.0f, gap), 2.0f);
+    EXPECT_EQ (findFreeMidiExportTime ({1.0f}, 2.0f, gap), 2.0f);
+    EXPECT_EQ (findFreeMidiExportTime ({2.0f}, 2.0f, gap), gap + 0.0001f + 2.0f);
+    // Moving past one used time can land near another, which moves it again.
+    const float second = gap + 0.0001f + 2.0f;
+    EXPECT_EQ (findFreeMidiExportTime ({2.0f, second}, 2.0f, gap), gap + 0.0001f + second);
+    // A used time just after the wanted one pushes it later, never earlier.
+    EXPECT_EQ (findFreeMidiExportTime ({2.003f}, 2.0f, gap), gap + 0.0001f + 2.003f);
+    EXPECT_EQ (findFreeMidiExportTime ({2.0f}, 2.0f, 0.0f), 2.0f);
+}
+
+TEST (LightShowMidiExport, ACueAtZeroGivesTheTempoThenItsNotesAsBytes)
+{
+    // Tempo 120: 500000 us per quarter note. Notes off after 0.1 s = 192 ticks (81 40).
+    const auto expected = smf (960, {
+                                        0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20, // tempo
+                                        0x00, 0x9e, 0x00, 0x7f,                   // bank "Wash" = 0, channel 15
+                                        0x00, 0x9f, 0x02, 0x7f,                   // preset "Blue" = 2, channel 16
+                                        0x81, 0x40, 0x8e, 0x00, 0x00,             // off at tick 192
+                                        0x00, 0x8f, 0x02, 0x00,                   //
+                                        0x00, 0xff, 0x2f, 0x00,                   // end of track
+                                    });
+
+    EXPECT_EQ (build ({{0.0f, 0.0f, "Wash", "Blue"}}), expected);
+}
+
+TEST (LightShowMidiExport, ACueWithADurationSwitchesItsBankOffAtTheEnd)
+{
+    const auto file = parseSmf (build ({{10.0f, 2.0f, "Wash", "Red"}}));
+
+    EXPECT_EQ (file.format, 1);
+    EXPECT_EQ (file.tracks, 1);
+    EXPECT_EQ (file.division, 960);
+
+    const std::vector<std::pair<juce::uint32, std::vector<juce::uint8>>> expected = {
+        {0, {0xff, 0x51, 0x03, 0x07, 0xa1, 0x20}},
+        {19200, {0x9e, 0, 127}},
+        {19200, {0x9f, 1, 127}}, // 10 s
+        {19392, {0x8e, 0, 0}},
+        {19392, {0x8f, 1, 0}}, // 10.1 s
+        {23040, {0x9e, 0, 127}},
+        {23040, {0x9f, 0, 127}}, // 12 s, "Off" = 0
+        {23232, {0x8e, 0, 0}},
+        {23232, {0x8f, 0, 0}}, //
+        {23232, {0xff, 0x2f, 0x00}},
+    };
+
+    ASSERT_EQ (file.events.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (file.events[i].tick, expected[i].first) << "event " << i;
+        EXPECT_EQ (file.events[i].bytes, expected[i].second) << "event " << i;
+    }
+}
+
+TEST (LightShowMidiExport, CuesAtTheSameTimeAreSpreadByTheMinimumGap)
+{
+    // At tempo 60 and 10000 ppq a tick is 0.1 ms: the second cue starts 5.1 ms (51 ticks) later.
+    auto bytes = build ({{1.0f, 0.0f, "Wash", "Red"}, {1.0f, 0.0f, "Wash", "Blue"}}, 60.0f, 10000.0);
+
+    juce::MidiFile read;
+    juce::MemoryInputStream stream (bytes.data(), bytes.size(), false);
+    ASSERT_TRUE (read.readFrom (stream));
+    ASSERT_EQ (read.getNumTracks(), 1);
+
+    std::vector<std::pair<int, int>> noteOns; // tick, preset note
+    auto* track = read.getTrack (0);
+    for (auto* event : *track)
+        if (event->message.isNoteOn() && event->message.getChannel() == 16)
+            noteOns.push_back ({juce::roundToInt (event->message.getTimeStamp()), event->message.getNoteNumber()});
+
+    const float second = 0.005f + 0.0001f + 1.0f;
+    ASSERT_EQ (noteOns.size(), 2u);
+    EXPECT_EQ (noteOns[0], std::make_pair (10000, 1));
+    EXPECT_EQ (noteOns[1], std::make_pair (juce::roundToInt ((double)second * 10000.0), 2));
+    EXPECT_EQ (noteOns[1].first, 10051);
+}
+
+TEST (LightShowMidiExport, CuesTheControllerLacksAreLeftOutButKeepTheirTime)
+{
+    const auto file = parseSmf (build ({
+        {1.0f, 0.0f, "Nowhere", "Red"}, // no such bank
+        {1.0f, 0.0f, "Wash", "Green"},  // no such preset
+        {1.0f, 1.0f, "Back", "White"},  // a duration, but the bank has no "Off"
+        {1.0f, 0.0f, "Wash", "Red"},
+    }));
+
+    // Three times were reserved before the one cue that is written: 1 s + 3 x 5.1 ms.
+    float start = 1.0f;
+    for (int i = 0; i < 3; ++i)
+        start = 0.005f + 0.0001f + start;
+
+    ASSERT_EQ (file.events.size(), 6u); // tempo, 4 notes, end
+    EXPECT_EQ (file.events[1].bytes, (std::vector<juce::uint8>{0x9e, 0, 127}));
+    EXPECT_EQ (file.events[1].tick, (juce::uint32)juce::roundToInt ((double)start * 1920.0));
+}
+
+TEST (LightShowMidiExport, TempoAndNoteNumbersAMidiFileCannotCarryAreRefused)
+{
+    FakePresets presets;
+    for (int i = 0; i <= 130; ++i)
+        presets.banks.add ("Bank " + juce::String (i));
+    presets.presets["Bank 130"] = {"Off", "Red"};
+    presets.presets["Bank 5"] = {"Off", "Red"};
+
+    struct Case
+    {
+        float tempo;
+        MidiExportCue cue;
+        juce::String message; // empty: exported
+    };
+    const Case cases[] = {
+        {0.0f, {0.0f, 0.0f, "Bank 5", "Red"}, "The lightshow's tempo must be above 0 BPM to export it to a MIDI file."},
+        {-10.0f,
+         {0.0f, 0.0f, "Bank 5", "Red"},
+         "The lightshow's tempo must be above 0 BPM to export it to a MIDI file."},
+        {120.0f,
+         {0.0f, 0.0f, "Bank 130", "Red"},
+         "Bank 'Bank 130' is number 130 in the lighting controller's list, but MIDI notes only go up to 127."},
+        {120.0f, {0.0f, 0.0f, "Bank 5", "Red"}, {}},
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        auto result = buildLightShowMidiFile ({c.cue}, c.tempo, presets, {});
+        if (c.message.isEmpty())
+        {
+            EXPECT_FALSE (result.problem.has_value());
+        }
+        else
+        {
+            ASSERT_TRUE (result.problem.has_value());
+            EXPECT_EQ (result.problem->title, "Cannot export lightshow");
+            EXPECT_EQ (result.problem->message, c.message);
+        }
+    }
+}
+
+//==============================================================================
+namespace
+{
+struct ExportDialogs : ::testing::Test
+{
+    ScriptedDialogs dialogs;
+    FakePresets presets = washAndBack();
+    juce::TemporaryFile folderHolder;
+    juce::File folder;
+    std::vector<MidiExportCue> cues{{0.0f, 0.0f, "Wash", "Red"}};
+
+    ExportDialogs()
+    {
+        folder = folderHolder.getFile();
+        folder.createDirectory();
+    }
+    ~ExportDialogs() override { folder.deleteRecursively(); }
+};
+} // namespace
+
+TEST_F (ExportDialogs, NoCuesSaysSoAndAsksForNoFile)
+{
+    exportCuesToMidiFile ({}, 120.0f, presets);
+
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].icon, Dialogs::Icon::warning);
+    EXPECT_EQ (dialogs.shown()[0].title, "Nothing to export!");
+    EXPECT_EQ (dialogs.shown()[0].message, "Lightshow contains no cues");
+}
+
+TEST_F (ExportDialogs, CancellingTheChooserWritesAndShowsNothingElse)
+{
+    dialogs.answerChooser ({});
+    exportCuesToMidiFile (cues, 120.0f, presets);
+
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Export lightshow to MIDI file..."}));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
+TEST_F (ExportDialogs, AWrongExtensionAndANoToOverwriteAskAgainUntilAFileIsWritten)
+{
+    auto existing = folder.getChildFile ("show.mid");
+    existing.replaceWithText ("old");
+    auto wrong = folder.getChildFile ("show.MID");
+
+    dialogs.answerChooser ({existing});
+    dialogs.answerOkCancel (false); // don't overwrite
+    dialogs.answerChooser ({wrong});
+    dialogs.answerChooser ({existing});
+    dialogs.answerOkCancel (true);
+
+    exportCuesToMidiFile (cues, 120.0f, presets);
+
+    EXPECT_EQ (dialogs.titles(),
+               juce::StringArray ({"Export lightshow to MIDI file...", "Overwrite?", "Export lightshow to MIDI file...",
+                                   "Filename incorrect", "Export lightshow to MIDI file...", "Overwrite?",
+                                   "Export finished"}));
+    auto& shown = dialogs.shown();
+    EXPECT_EQ (shown[1].icon, Dialogs::Icon::none);
+    EXPECT_EQ (shown[1].message, "Do you want to overwrite the existing file?");
+    EXPECT_EQ (shown[1].buttons, juce::StringArray ({"Yes", "No"}));
+    EXPECT_EQ (shown[3].message, "Your MIDI file should end with '.mid' (e.g. 'MySong.mid'");
+    EXPECT_EQ (shown[6].icon, Dialogs::Icon::warning);
+    EXPECT_EQ (shown[6].message, "Lightshow successfully exported to MIDI file.");
+
+    juce::MemoryBlock written;
+    existing.loadFileAsData (written);
+    EXPECT_EQ (bytesOf (written), build (cues));
+    EXPECT_FALSE (wrong.exists());
+    EXPECT_EQ (userSettings().getValue ("exportMidiDir"), folder.getFullPathName());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1); // no partial file left
+}
+
+TEST_F (ExportDialogs, TheChooserStartsInTheLastExportFolderAndUsesTheSettings)
+{
+    userSettings().setValue ("exportMidiDir", folder.getFullPathName());
+    userSettings().setValue ("exportPpqn", 480.0);
+    auto target = folder.getChildFile ("new.mid");
+    dialogs.answerChooser ({target});
+
+    exportCuesToMidiFile (cues, 120.0f, presets);
+
+    EXPECT_EQ (dialogs.shown()[0].message, folder.getFullPathName()); // the chooser's start
+    juce::MemoryBlock written;
+    target.loadFileAsData (written);
+    EXPECT_EQ (parseSmf (bytesOf (written)).division, 480);
+}
+
+TEST_F (ExportDialogs, AFailedWriteKeepsTheOldFileAndAsksAgain)
+{
+    auto existing = folder.getChildFile ("show.mid");
+    existing.replaceWithText ("old");
+    // A folder where the new file would first be written makes the write fail, even for root.
+    auto blocker = folder.getChildFile (".show.mid.partial");
+    blocker.createDirectory();
+    blocker.getChildFile ("keep").replaceWithText ("x");
+
+    auto elsewhere = folder.getChildFile ("elsewhere.mid");
+    dialogs.answerChooser ({existing});
+    dialogs.answerOkCancel (true);
+    dialogs.answerChooser ({elsewhere});
+
+    exportCuesToMidiFile (cues, 120.0f, presets);
+
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Export lightshow to MIDI file...", "Overwrite?", "Error",
+                                                     "Export lightshow to MIDI file...", "Export finished"}));
+    EXPECT_EQ (dialogs.shown()[2].icon, Dialogs::Icon::warning);
+    EXPECT_EQ (dialogs.shown()[2].message, "Could not save the MIDI file! Please try choosing a different location");
+    EXPECT_EQ (existing.loadFileAsString(), "old");
+    EXPECT_TRUE (elsewhere.existsAsFile());
+}
+
+TEST_F (ExportDialogs, ARefusedExportShowsWhyAndAsksForNoFile)
+{
+    exportCuesToMidiFile (cues, 0.0f, presets);
+
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Cannot export lightshow"}));
+    EXPECT_EQ (dialogs.shown()[0].icon, Dialogs::Icon::warning);
+}

@@ -1,0 +1,65 @@
+#include "platform/Registry.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RegistryFile : ::testing::Test
+{
+    juce::TemporaryFile temp{".conf"};
+
+    void write (const juce::String& text)
+    {
+        temp.getFile().replaceWithText (text);
+        Registry::overrideFile (temp.getFile());
+    }
+
+    ~RegistryFile() override { Registry::overrideFile ({}); }
+};
+
+const juce::String kaKey = "HKEY_LOCAL_MACHINE\\SOFTWARE\\quarnet\\Kestrune Active\\InstallDir";
+} // namespace
+
+TEST_F (RegistryFile, The64BitViewComesFirstAndTheDefaultViewFillsAnEmptyValue)
+{
+    write ("# install folders\n" + kaKey +
+           "=/opt/ka64\n"
+           "[32-bit]\n" +
+           kaKey +
+           "=/opt/ka32\n"
+           "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolvek\\LUXAN\\InstallDir = /opt/luxan32\n");
+
+    EXPECT_EQ (Registry::readLocalMachineString (kaKey), "/opt/ka64");
+    EXPECT_EQ (Registry::readLocalMachineString (kaKey, Registry::View::bits32), "/opt/ka32");
+    EXPECT_EQ (Registry::readLocalMachineString ("HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolvek\\LUXAN\\InstallDir"),
+               "/opt/luxan32");
+    EXPECT_EQ (Registry::readLocalMachineString (kaKey.toLowerCase()), "/opt/ka64");
+    EXPECT_EQ (Registry::readLocalMachineString ("HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\InstallDir"), "");
+}
+
+TEST_F (RegistryFile, AMissingFileReadsAsEmptyValues)
+{
+    Registry::overrideFile (temp.getFile().getSiblingFile ("no-such-registry.conf"));
+    EXPECT_EQ (Registry::readLocalMachineString (kaKey), "");
+}
+
+TEST_F (RegistryFile, RelativeFoldersAreTakenFromTheRegistryFilesFolder)
+{
+    write (kaKey + "=lighting/Kestrune Active\n");
+
+    EXPECT_EQ (Registry::resolveFolder ("lighting/Kestrune Active"),
+               temp.getFile().getParentDirectory().getChildFile ("lighting/Kestrune Active"));
+    EXPECT_EQ (Registry::resolveFolder ("/opt/ka"), juce::File ("/opt/ka"));
+    EXPECT_EQ (Registry::resolveFolder (""), juce::File());
+}
+
+TEST (RegistryLocation, TheEnvironmentNamesTheFileElseItLiesBesideTheExecutable)
+{
+    unsetenv ("KE_REGISTRY_FILE");
+    EXPECT_EQ (Registry::getFile(),
+               juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("registry.conf"));
+
+    setenv ("KE_REGISTRY_FILE", "/tmp/elsewhere/registry.conf", 1);
+    EXPECT_EQ (Registry::getFile(), juce::File ("/tmp/elsewhere/registry.conf"));
+    unsetenv ("KE_REGISTRY_FILE");
+}

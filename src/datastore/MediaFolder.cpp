@@ -1,0 +1,158 @@
+#include "MediaFolder.h"
+
+#include "platform/Dialogs.h"
+#include "shell/settings/AudioFormats.h"
+#include "shell/settings/Settings.h"
+
+const char* const supportContactAddress = "support@kestrune.invalid";
+
+namespace
+{
+juce::String normalisedSourcePath (const juce::String& sourcePath)
+{
+    const bool absolute = sourcePath.startsWith ("/");
+    juce::StringArray steps;
+
+    for (auto& step : juce::StringArray::fromTokens (sourcePath, "/", {}))
+    {
+        if (step.isEmpty() || step == ".")
+            continue;
+
+        if (step == ".." && !steps.isEmpty() && steps[steps.size() - 1] != "..")
+            steps.remove (steps.size() - 1);
+        else if (step == ".." && absolute)
+            continue; // nothing lies above the root
+        else
+            steps.add (step);
+    }
+
+    return (absolute ? "/" : "") + steps.joinIntoString ("/");
+}
+
+bool isOneFolderStep (const juce::String& name)
+{
+    return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf ("/\\");
+}
+
+void showCopyError (const juce::String& title, const juce::String& text)
+{
+    dialogs().showMessageBox (Dialogs::Icon::warning, title,
+                              text + "\n\nPlease report this issue to " + supportContactAddress, "OK", nullptr);
+}
+} // namespace
+
+bool MediaPlace::isInsideMediaFolder() const
+{
+    return isOneFolderStep (fileName) && (folderName.isEmpty() || isOneFolderStep (folderName));
+}
+
+MediaPlace mediaPlaceOf (const juce::String& sourcePath)
+{
+    const auto path = normalisedSourcePath (sourcePath);
+    const int lastSlash = path.lastIndexOfChar ('/');
+
+    // The text before the last "/", or the whole text when there is none.
+    const auto directory = lastSlash < 0 ? path : path.substring (0, lastSlash);
+
+    MediaPlace place;
+    if (directory.containsChar ('/'))
+        place.folderName = directory.fromLastOccurrenceOf ("/", false, false);
+
+    place.fileName = lastSlash < 0 ? path : path.substring (lastSlash + 1);
+    return place;
+}
+
+juce::String mediaFolderWithSlashes()
+{
+    return mediaFolderPath.replaceCharacter ('\\', '/');
+}
+
+juce::File mediaFileOf (const MediaPlace& place)
+{
+    return juce::File (mediaFolderWithSlashes() + place.folderName + "/" + place.fileName);
+}
+
+bool isValidMediaFolderName (const juce::String& folderName)
+{
+    return folderName.isEmpty() || isOneFolderStep (folderName);
+}
+
+juce::String trackNameOf (const juce::String& fileName)
+{
+    const int dot = fileName.lastIndexOfChar ('.');
+    return dot > 0 ? fileName.substring (0, dot) : fileName;
+}
+
+juce::File overviewCacheOf (const juce::File& mediaFile)
+{
+    return juce::File (mediaFile.getFullPathName() + ".luxan");
+}
+
+bool isEmptyFolder (const juce::File& folder)
+{
+    return folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") == 0;
+}
+
+bool copyAudioFileToMediaFolder (const juce::String& sourcePath)
+{
+    const juce::File mediaFolder (mediaFolderWithSlashes());
+
+    if (!mediaFolder.exists() && !mediaFolder.createDirectory())
+    {
+        showCopyError ("Kestrune Setlist : Fatal Error", "[#2001] Could not create Kestrune Setlist media folder.");
+        return false;
+    }
+
+    const auto place = mediaPlaceOf (sourcePath);
+
+    if (!place.isInsideMediaFolder())
+    {
+        dialogs().showMessageBox (Dialogs::Icon::warning, "File Error",
+                                  "Could not import '" + sourcePath +
+                                      "': it does not name a file that can be placed inside the Kestrune Setlist "
+                                      "media folder.",
+                                  "OK", nullptr);
+        return false;
+    }
+
+    const juce::File subfolder (mediaFolderWithSlashes() + place.folderName);
+
+    if (!subfolder.exists() && !subfolder.createDirectory())
+    {
+        showCopyError ("File Error", "[#2002] Could not create Kestrune Setlist media subfolder.");
+        return false;
+    }
+
+    const juce::File source (juce::File::getCurrentWorkingDirectory().getChildFile (sourcePath));
+    const auto destination = mediaFileOf (place);
+
+    // Copying a file onto itself succeeds without touching it.
+    if (source != destination && !(source.existsAsFile() && source.copyFileTo (destination)))
+    {
+        showCopyError ("File Error", "[#2003] Could not copy audio file into Kestrune Setlist media folder.");
+        return false;
+    }
+
+    if (!overviewCacheOf (destination).deleteFile())
+    {
+        showCopyError ("File Error", "[#2004] Could not remove old wave thumbnail file.");
+        return false;
+    }
+
+    return true;
+}
+
+bool canReadAudioFile (const juce::File& file)
+{
+    return std::unique_ptr<juce::AudioFormatReader> (audioFormatManager.createReaderFor (file)) != nullptr;
+}
+
+std::optional<float> readAudioFileLengthSecs (const juce::File& file)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (file));
+
+    if (reader == nullptr || reader->sampleRate <= 0)
+        return std::nullopt;
+
+    return (float)((double)reader->lengthInSamples / reader->sampleRate);
+}

@@ -1,5 +1,6 @@
 #include "MainHostWindow.h"
 
+#include "MidiOutputStartup.h"
 #include "PluginHostApp.h"
 #include "VertPanel.h"
 #include "platform/Dialogs.h"
@@ -96,6 +97,7 @@ MainHostWindow::~MainHostWindow()
 {
     appQuitting = true;
     stopTimer();
+    stopMidiOutputSending();
 
     // A quit that came from the system rather than the close button still has its content:
     // the players must leave the device manager while it exists.

@@ -1,6 +1,8 @@
 // The main window's steps that reach the library database and the MIDI outputs.
 #include "MainHostWindow.h"
 
+#include "MidiOutputStartup.h"
+
 #include "platform/Dialogs.h"
 
 bool MainHostWindow::openDatabase()
@@ -21,4 +23,5 @@ void MainHostWindow::warnIfTrackLibraryEmpty()
 
 void MainHostWindow::openMidiOutputs()
 {
+    startMidiOutputServer (deviceManager, this);
 }

@@ -66,6 +66,7 @@ TEST (MidiServer, GetInstanceReturnsTheSameServerEveryTime)
     EXPECT_NE (first, nullptr);
     EXPECT_EQ (MidiServer::getInstance(), first);
     EXPECT_EQ (ports.openOutputCount ("Synth"), 1);
+    MidiServer::deleteInstance();
 }
 
 TEST (MidiServer, SendsOneBlockPerKnownDeviceAndSkipsUnknownAndEmptyNames)

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "engine/Limiter.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+// The read-ahead thread of one player; every transport of the player buffers on it.
+class LuxanCtrlTimeSlice final : public juce::TimeSliceThread
+{
+public:
+    LuxanCtrlTimeSlice() : juce::TimeSliceThread ("luxanCtrlTimeSlice") {}
+};
+
+// A graph node that plays one preloaded, trimmed audio file with fades, a volume, a limiter,
+// looping and end handling, and broadcasts its state as a small code.
+//
+// Threads: processBlock runs on the audio thread (the graph holds the callback lock around
+// it); prepareToPlay and releaseResources come from the graph while the block is not running;
+// everything else, the 66-ms timer and the transport's change callback run on the message
+// thread. The fields the two sides share are atomics; the current transport is swapped under
+// the callback lock and deleted only after it has been detached. The audio thread never
+// allocates, locks for long or broadcasts itself: states it sets are sent by the timer.
+class FilePlayerProcessor final : public juce::AudioProcessor,
+                                  public juce::ChangeBroadcaster,
+                                  public juce::Timer,
+                                  public juce::ChangeListener
+{
+public:
+    enum StateCode
+    {
+        stateStarted = 1,
+        stateStopped = 2,
+        stateEndReached = 3,
+        statePositionSet = 4,
+        statePlayingTick = 5,
+        stateLoopToggled = 6,
+        stateSecondTick = 7,
+        stateRestartedByLooping = 8
+    };
+
+    FilePlayerProcessor();
+    ~FilePlayerProcessor() override;
+
+    // AudioProcessor
+    const juce::String getName() const override { return "FilePlayer"; }
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    // One player
+    void preloadFiles (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
+                       const juce::Array<double>& trimEnds);
+    void preloadFile (const juce::String& path, double trimStart, double trimEnd);
+    bool selectFile (const juce::String& path, bool loop, double trimStart, double trimEnd);
+    void reload (double trimStart, double trimEnd);
+    void startWithFade (double fadeSeconds);
+    void stopWithFade (double fadeSeconds);
+    void setPosition (double seconds);
+    void toggleLoop();
+    void startFadeIn (double fadeSeconds);
+    void startFadeOut (double fadeSeconds);
+    void setState (int code);
+    bool isPlaying() const;
+    double getPosition() const;
+    void releaseAllSources();
+
+    int getState() const noexcept { return state.load(); }
+    bool isLooping() const noexcept { return looping.load(); }
+    void setLooping (bool shouldLoop) noexcept { looping = shouldLoop; }
+    bool getLoopAtSelect() const noexcept { return loopAtSelect; }
+    double getEndSeconds() const noexcept { return endSeconds.load(); }
+    float getFadeGain() const noexcept { return fadeGain.load(); }
+    float getVolumeGain() const noexcept { return volumeGain.load(); }
+    float getOutputLatency() const noexcept { return outputLatency; }
+    bool hasCurrentTransport() const noexcept { return currentTransport != nullptr; }
+    juce::AudioTransportSource* getCurrentTransport() const noexcept { return currentTransport; }
+    int getNumPreloadedSources() const noexcept { return (int)readerSources.size(); }
+    const juce::String& getPath() const noexcept { return path; }
+
+    // The key of one preloaded source: path, trim start and trim end with five decimals.
+    static juce::String makeSourceKey (const juce::String& path, double trimStart, double trimEnd);
+
+    // Both players, the main one first.
+    static void startBoth (double fadeSeconds);
+    static void stopBoth (double fadeSeconds);
+    static void reloadBoth (double trimStart, double trimEnd);
+    static void toggleLoopOfBoth();
+    static void setPositionOfBoth (double seconds);
+    static void setVolumeDb (float decibels);
+    static bool isMainPlaying();
+    static int getMainState();
+    static float getMainOutputLatency();
+    static bool isMainLooping();
+
+    // True when the audio device manager has a current device; otherwise says so in a box.
+    // Without a device manager (offline rendering, no main window) there is nothing to check.
+    static bool checkAudioOutputDevice();
+
+    // The device manager the graph plays on: set by the graph component, cleared when it goes.
+    static void setDeviceManager (juce::AudioDeviceManager*) noexcept;
+    static juce::AudioDeviceManager* getDeviceManager() noexcept;
+
+private:
+    void setCurrent (juce::AudioTransportSource*, juce::AudioFormatReaderSource*);
+    void detachCurrentTransport();
+    void stopNow();
+    void restartFromAudioThread();
+    void postStateFromAudioThread (int code) noexcept { pendingState = code; }
+    void requestLimiterReset() noexcept { limiterResetPending = true; }
+
+    std::atomic<double> sampleRate{44100.0};
+    int tickCount = 0;
+    std::atomic<int> state{0};
+    LuxanCtrlTimeSlice timeSlice;
+    float outputLatency = 0.0f;
+    std::atomic<float> fadeGain{1.0f};
+    std::atomic<float> volumeGain{1.0f};
+    std::atomic<double> fadeStep{0.0};
+    std::atomic<bool> fadingOut{false};
+    std::atomic<bool> fadingIn{false};
+    std::atomic<bool> fadeOutFinished{false};
+    std::atomic<double> endSeconds{0.0};
+    bool loopAtSelect = false;
+    std::atomic<bool> looping{false};
+    int blockSize = 1024;
+    std::atomic<bool> started{false};
+    juce::String path;
+    std::map<juce::String, std::unique_ptr<juce::AudioTransportSource>> transports;
+    std::map<juce::String, std::unique_ptr<juce::AudioFormatReaderSource>> readerSources;
+    juce::AudioTransportSource* currentTransport = nullptr;
+    juce::AudioFormatReaderSource* currentSource = nullptr;
+    std::unique_ptr<Limiter> limiter;
+
+    // Hand-offs from the message thread to the audio thread and back.
+    std::atomic<bool> limiterResetPending{false};
+    std::atomic<int> pendingState{0};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilePlayerProcessor)
+};
+
+// The backing-track player (graph node 4) and the click-track player (node 5); owned by the
+// graph, null before it is built and after its nodes are gone.
+extern FilePlayerProcessor* mainFilePlayer;
+extern FilePlayerProcessor* clickFilePlayer;

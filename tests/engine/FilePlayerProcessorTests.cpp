@@ -1,0 +1,456 @@
+#include "AllocationCounter.h"
+#include "EngineFixtures.h"
+#include "ScriptedDialogs.h"
+#include "engine/FilePlayerProcessor.h"
+#include "shell/settings/AudioFormats.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int blockSize = 512;
+constexpr int limiterDelay = 66; // frames at 44100 Hz
+
+struct StateRecorder final : juce::ChangeListener
+{
+    explicit StateRecorder (FilePlayerProcessor& p) : player (p) { player.addChangeListener (this); }
+    ~StateRecorder() override { player.removeChangeListener (this); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { seen.push_back (player.getState()); }
+
+    FilePlayerProcessor& player;
+    std::vector<int> seen;
+};
+
+class FilePlayerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerAudioFormats (audioFormatManager);
+        player.prepareToPlay (rate, blockSize);
+    }
+
+    void TearDown() override
+    {
+        mainFilePlayer = nullptr;
+        clickFilePlayer = nullptr;
+    }
+
+    static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    // The read-ahead thread fills the transport's buffer after a selection or a move.
+    static void settle() { juce::Thread::sleep (300); }
+
+    juce::AudioBuffer<float> render (FilePlayerProcessor& p, int numBlocks = 1)
+    {
+        juce::AudioBuffer<float> out (2, numBlocks * blockSize);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            block.clear();
+            p.processBlock (block, midi);
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, b * blockSize, block, c, 0, blockSize);
+
+            // Lets the read-ahead thread keep its 65535 frames ahead of this faster-than-real-time reader.
+            if (b % 32 == 31)
+                juce::Thread::sleep (60);
+        }
+        return out;
+    }
+
+    juce::File loadConstant (FilePlayerProcessor& p, const juce::String& name, double seconds, bool loop = false)
+    {
+        auto file = writeConstantWav (testFolder().getChildFile (name), rate, seconds);
+        p.preloadFile (file.getFullPathName(), 0.0, 0.0);
+        EXPECT_TRUE (p.selectFile (file.getFullPathName(), loop, 0.0, 0.0));
+        return file;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    FilePlayerProcessor player;
+};
+} // namespace
+
+TEST_F (FilePlayerTest, SourceKeyJoinsPathAndTrimsWithFiveDecimals)
+{
+    EXPECT_EQ (FilePlayerProcessor::makeSourceKey ("/m/a.wav", 0.0, 0.0), "/m/a.wav.0.00000.0.00000");
+    EXPECT_EQ (FilePlayerProcessor::makeSourceKey ("/m/a.wav", 1.5, 0.125), "/m/a.wav.1.50000.0.12500");
+}
+
+TEST_F (FilePlayerTest, StartFromZeroPlaysAtFullGainAfterTheLimiterDelay)
+{
+    loadConstant (player, "dc.wav", 3.0);
+    settle();
+
+    player.startWithFade (1.5);
+
+    EXPECT_EQ (player.getFadeGain(), 1.0f);
+    EXPECT_EQ (player.getState(), FilePlayerProcessor::stateStarted);
+    auto out = render (player, 2);
+    for (int i = 0; i < 2 * blockSize; ++i)
+        ASSERT_FLOAT_EQ (out.getSample (0, i), i < limiterDelay ? 0.0f : 0.5f) << i;
+}
+
+TEST_F (FilePlayerTest, StartFromLaterPositionRampsFromSilenceOverTheFadeTime)
+{
+    loadConstant (player, "dc.wav", 12.0);
+    player.setPosition (10.0);
+    settle();
+
+    player.startWithFade (1.5);
+    ASSERT_EQ (player.getFadeGain(), 0.0f);
+
+    const auto step = (float)(blockSize * (1.0 / (rate * 1.5)));
+    const int numBlocks = 140; // 1.5 s is 129.2 blocks
+    auto out = render (player, numBlocks);
+
+    std::vector<float> expected ((size_t)numBlocks * blockSize + limiterDelay, 0.0f);
+    float gain = 0.0f;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        const float start = gain;
+        gain = std::min (1.0f, gain + step);
+        for (int k = 0; k < blockSize; ++k)
+            expected[(size_t)(b * blockSize + k + limiterDelay)] =
+                0.5f * (start + (float)k * (gain - start) / blockSize);
+    }
+
+    EXPECT_EQ (player.getFadeGain(), 1.0f);
+    for (int i = 0; i < numBlocks * blockSize; ++i)
+        ASSERT_NEAR (out.getSample (1, i), expected[(size_t)i], 1e-5) << i;
+    EXPECT_NEAR (out.getSample (0, (int)(0.75 * rate) + limiterDelay), 0.25f, 0.002f);
+}
+
+TEST_F (FilePlayerTest, FadeOutGoesSilentAndStopsWithStateTwoOnTheNextTick)
+{
+    loadConstant (player, "dc.wav", 3.0);
+    settle();
+    player.startWithFade (0.0);
+    render (player, 4);
+    StateRecorder recorder (player);
+
+    player.stopWithFade (0.05); // 0.232 of full gain per block
+    render (player, 5);
+    EXPECT_EQ (player.getFadeGain(), 0.0f);
+    EXPECT_TRUE (player.isPlaying()) << "the transport runs on until the timer stops it";
+    EXPECT_EQ (player.getState(), FilePlayerProcessor::stateStarted);
+
+    auto silent = render (player, 2);
+    for (int i = limiterDelay; i < 2 * blockSize; ++i)
+        ASSERT_EQ (silent.getSample (0, i), 0.0f) << i;
+
+    pump (150);
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_EQ (player.getState(), FilePlayerProcessor::stateStopped);
+    ASSERT_FALSE (recorder.seen.empty());
+    EXPECT_EQ (recorder.seen.front(), FilePlayerProcessor::stateStopped);
+}
+
+TEST_F (FilePlayerTest, StopWithoutFadeOrWhileNotPlayingStopsAtOnce)
+{
+    loadConstant (player, "dc.wav", 3.0);
+
+    player.stopWithFade (1.5);
+    EXPECT_EQ (player.getState(), FilePlayerProcessor::stateStopped);
+
+    player.startWithFade (0.0);
+    ASSERT_TRUE (player.isPlaying());
+    player.stopWithFade (0.0);
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_EQ (player.getState(), FilePlayerProcessor::stateStopped);
+}
+
+TEST_F (FilePlayerTest, EndWithoutLoopReportsThreeWithThePositionBackAtZero)
+{
+    loadConstant (player, "short.wav", 0.2, false);
+    settle();
+    StateRecorder recorder (player);
+    player.startWithFade (0.0);
+
+    render (player, 25); // 0.2 s is 17.2 blocks
+    EXPECT_FALSE (player.isPlaying());
+    pump (150);
+
+    EXPECT_EQ (player.getState(), FilePlayerProcessor::stateEndReached);
+    EXPECT_EQ (recorder.seen.back(), FilePlayerProcessor::stateEndReached);
+    EXPECT_EQ (player.getPosition(), 0.0);
+}
+
+TEST_F (FilePlayerTest, EndWithLoopRestartsFromZeroAtFullGainAndReportsEight)
+{
+    loadConstant (player, "short.wav", 0.2, true);
+    settle();
+    player.setPosition (0.1);
+    settle();
+    player.startWithFade (1.0);
+    StateRecorder recorder (player);
+
+    int blocks = 0;
+    while (player.getPosition() >= 0.05 && blocks < 30)
+    {
+        render (player);
+        ++blocks;
+    }
+    ASSERT_LT (blocks, 30) << "never restarted";
+
+    EXPECT_TRUE (player.isPlaying());
+    EXPECT_EQ (player.getFadeGain(), 1.0f);
+    pump (150);
+    ASSERT_FALSE (recorder.seen.empty());
+    EXPECT_EQ (recorder.seen.front(), FilePlayerProcessor::stateRestartedByLooping);
+}
+
+struct TrimCase
+{
+    double trimStart, trimEnd, expectedEnd;
+};
+
+class FilePlayerTrims : public FilePlayerTest, public testing::WithParamInterface<TrimCase>
+{
+};
+
+TEST_P (FilePlayerTrims, EndIsTheFileLengthLessBothTrims)
+{
+    const auto c = GetParam();
+    auto file = writeConstantWav (testFolder().getChildFile ("three.wav"), rate, 3.0);
+
+    player.preloadFile (file.getFullPathName(), c.trimStart, c.trimEnd);
+
+    EXPECT_TRUE (player.selectFile (file.getFullPathName(), false, c.trimStart, c.trimEnd));
+    EXPECT_NEAR (player.getEndSeconds(), c.expectedEnd, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P (Trims, FilePlayerTrims,
+                          testing::Values (TrimCase{0.0, 0.0, 3.0}, TrimCase{0.5, 1.0, 1.5}, TrimCase{2.0, 2.0, 0.0},
+                                           TrimCase{5.0, 0.0, 0.0}));
+
+TEST_F (FilePlayerTest, OtherTrimsThanPreloadedAreNotFoundAndPlayNothing)
+{
+    auto file = writeConstantWav (testFolder().getChildFile ("three.wav"), rate, 3.0);
+    player.preloadFile (file.getFullPathName(), 0.5, 0.0);
+
+    EXPECT_FALSE (player.selectFile (file.getFullPathName(), false, 0.0, 0.0));
+    EXPECT_FALSE (player.hasCurrentTransport());
+    EXPECT_EQ (player.getEndSeconds(), 0.0);
+
+    player.startWithFade (0.0);
+    auto out = render (player, 2);
+    EXPECT_EQ (out.getMagnitude (0, 2 * blockSize), 0.0f);
+}
+
+TEST_F (FilePlayerTest, EmptyPathDetachesAndEmptyPreloadKeepsSources)
+{
+    auto a = writeConstantWav (testFolder().getChildFile ("a.wav"), rate, 1.0);
+    auto b = writeConstantWav (testFolder().getChildFile ("b.wav"), rate, 1.0);
+    player.preloadFiles ({a.getFullPathName(), b.getFullPathName(), a.getFullPathName(), ""}, {0.0, 0.0, 0.0, 0.0},
+                         {0.0, 0.0, 0.0, 0.0});
+    EXPECT_EQ (player.getNumPreloadedSources(), 2);
+
+    player.preloadFiles ({}, {}, {});
+    EXPECT_EQ (player.getNumPreloadedSources(), 2);
+    EXPECT_TRUE (player.selectFile (b.getFullPathName(), false, 0.0, 0.0));
+
+    EXPECT_TRUE (player.selectFile ({}, false, 0.0, 0.0));
+    EXPECT_FALSE (player.hasCurrentTransport());
+
+    player.preloadFile (a.getFullPathName(), 0.0, 0.0);
+    EXPECT_EQ (player.getNumPreloadedSources(), 1);
+    EXPECT_FALSE (player.selectFile (b.getFullPathName(), false, 0.0, 0.0));
+}
+
+TEST_F (FilePlayerTest, SetPositionClampsToTheTrimmedRangeAndReportsFour)
+{
+    player.setPosition (5.0);
+    EXPECT_EQ (player.getState(), 0) << "no transport, no effect";
+
+    loadConstant (player, "three.wav", 3.0);
+
+    player.setPosition (-3.0);
+    EXPECT_EQ (player.getPosition(), 0.0);
+    EXPECT_EQ (player.getState(), FilePlayerProcessor::statePositionSet);
+
+    player.setPosition (1e9);
+    EXPECT_NEAR (player.getPosition(), player.getEndSeconds(), 1.0 / rate);
+    EXPECT_NEAR (player.getPosition(), 3.0, 1.0 / rate);
+}
+
+TEST_F (FilePlayerTest, ReloadWithNewTrimsKeepsPositionPlayStateAndLoopFlags)
+{
+    auto file = loadConstant (player, "three.wav", 3.0, true);
+    player.toggleLoop();
+    player.setPosition (1.0);
+    player.startWithFade (0.0);
+
+    player.reload (0.5, 0.5);
+
+    EXPECT_TRUE (player.isPlaying());
+    EXPECT_NEAR (player.getPosition(), 1.0, 1.0 / rate);
+    EXPECT_NEAR (player.getEndSeconds(), 2.0, 1e-6);
+    EXPECT_TRUE (player.getLoopAtSelect());
+    EXPECT_FALSE (player.isLooping());
+    EXPECT_EQ (player.getNumPreloadedSources(), 1);
+    EXPECT_FALSE (player.selectFile (file.getFullPathName(), true, 0.0, 0.0)) << "the old trims were dropped";
+}
+
+TEST_F (FilePlayerTest, VolumeInDecibelsScalesTheMainPlayerOnly)
+{
+    FilePlayerProcessor click;
+    click.prepareToPlay (rate, blockSize);
+    mainFilePlayer = &player;
+    clickFilePlayer = &click;
+    loadConstant (player, "dc.wav", 3.0);
+    settle();
+
+    FilePlayerProcessor::setVolumeDb (-6.0f);
+
+    EXPECT_NEAR (player.getVolumeGain(), 0.501187, 1e-6);
+    EXPECT_EQ (click.getVolumeGain(), 1.0f);
+    player.startWithFade (0.0);
+    auto out = render (player, 2);
+    EXPECT_NEAR (out.getSample (0, 900), 0.5 * 0.501187, 1e-5);
+}
+
+TEST_F (FilePlayerTest, SetPositionOfBothRestartsAnEndedClickWhileTheMainPlays)
+{
+    FilePlayerProcessor click;
+    click.prepareToPlay (rate, blockSize);
+    mainFilePlayer = &player;
+    clickFilePlayer = &click;
+    loadConstant (player, "dc.wav", 3.0);
+    loadConstant (click, "click.wav", 0.05);
+    settle();
+    FilePlayerProcessor::startBoth (0.0);
+    render (click, 8);
+    ASSERT_FALSE (click.isPlaying());
+
+    FilePlayerProcessor::setPositionOfBoth (0.01);
+
+    EXPECT_TRUE (click.isPlaying());
+    EXPECT_EQ (click.getFadeGain(), 1.0f);
+    EXPECT_NEAR (player.getPosition(), 0.01, 1.0 / rate);
+    EXPECT_EQ (click.getState(), FilePlayerProcessor::stateStarted);
+}
+
+TEST_F (FilePlayerTest, PlayingTicksAlternateFiveAndSeven)
+{
+    loadConstant (player, "dc.wav", 3.0);
+    player.startWithFade (0.0);
+    StateRecorder recorder (player);
+
+    pump (500);
+
+    ASSERT_GE (recorder.seen.size(), 4u);
+    for (size_t i = 1; i < recorder.seen.size(); ++i)
+        EXPECT_EQ (recorder.seen[i] + recorder.seen[i - 1], 12) << i;
+}
+
+TEST_F (FilePlayerTest, ProcessBlockAllocatesNothingWhilePlayingAndFading)
+{
+    loadConstant (player, "dc.wav", 12.0);
+    player.setPosition (5.0);
+    settle();
+    player.startWithFade (1.0);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    player.processBlock (block, midi);
+
+    size_t allocations = 0;
+    {
+        ScopedAllocationCounter counter;
+        for (int b = 0; b < 200; ++b)
+            player.processBlock (block, midi);
+        allocations = counter.count();
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_GT (player.getFadeGain(), 0.0f);
+}
+
+TEST_F (FilePlayerTest, PreloadedTransportsPlayAtTheRightSpeedAfterARateChange)
+{
+    auto a = writeConstantWav (testFolder().getChildFile ("a.wav"), rate, 3.0);
+    auto b = writeConstantWav (testFolder().getChildFile ("b.wav"), rate, 3.0);
+    player.preloadFiles ({a.getFullPathName(), b.getFullPathName()}, {0.0, 0.0}, {0.0, 0.0});
+    player.selectFile (a.getFullPathName(), false, 0.0, 0.0);
+
+    player.prepareToPlay (48000.0, blockSize);
+    player.selectFile (b.getFullPathName(), false, 0.0, 0.0);
+    settle();
+    player.startWithFade (0.0);
+    render (player, 94);
+
+    EXPECT_NEAR (player.getPosition(), 94.0 * blockSize / 48000.0, 0.003);
+}
+
+TEST_F (FilePlayerTest, ReplacingSourcesWhileTheAudioThreadRunsIsSafe)
+{
+    auto a = writeConstantWav (testFolder().getChildFile ("a.wav"), rate, 2.0);
+    auto b = writeConstantWav (testFolder().getChildFile ("b.wav"), rate, 2.0);
+    std::atomic<bool> running{true};
+    std::atomic<int> blocks{0};
+
+    // Stands in for the graph, which holds the node's callback lock around each block.
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            juce::MidiBuffer midi;
+            while (running)
+            {
+                {
+                    const juce::ScopedLock sl (player.getCallbackLock());
+                    player.processBlock (block, midi);
+                }
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+
+    for (int round = 0; round < 15; ++round)
+    {
+        player.preloadFiles ({a.getFullPathName(), b.getFullPathName()}, {0.0, 0.0}, {0.0, 0.0});
+        player.selectFile (round % 2 == 0 ? a.getFullPathName() : b.getFullPathName(), true, 0.0, 0.0);
+        player.startWithFade (0.0);
+        juce::Thread::sleep (5);
+        player.reload (0.1, 0.1);
+        juce::Thread::sleep (5);
+        if (round % 3 == 0)
+            player.releaseAllSources();
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+}
+
+TEST_F (FilePlayerTest, WithoutAnAudioDeviceStartAndSelectSaySoAndDoNothing)
+{
+    auto file = writeConstantWav (testFolder().getChildFile ("dc.wav"), rate, 1.0);
+    player.preloadFile (file.getFullPathName(), 0.0, 0.0);
+    juce::AudioDeviceManager noDevice;
+    FilePlayerProcessor::setDeviceManager (&noDevice);
+    ScriptedDialogs dialogs;
+
+    const bool selected = player.selectFile (file.getFullPathName(), true, 0.0, 0.0);
+    player.startWithFade (0.0);
+    FilePlayerProcessor::setDeviceManager (nullptr);
+
+    EXPECT_FALSE (selected);
+    EXPECT_FALSE (player.hasCurrentTransport());
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_EQ (player.getState(), 0);
+    ASSERT_EQ (dialogs.shown().size(), 2u);
+    for (auto& box : dialogs.shown())
+    {
+        EXPECT_EQ (box.kind, ScriptedDialogs::Kind::message);
+        EXPECT_EQ (box.icon, Dialogs::Icon::info);
+        EXPECT_EQ (box.title, "Audio preferences not set up");
+        EXPECT_EQ (box.message, "Please select an audio output device in the File > Preferences window.");
+    }
+}

@@ -1,0 +1,188 @@
+#include "engine/Limiter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+Limiter makePlayerLimiter (double rate)
+{
+    return Limiter (1.0, 1.0, 200.0, 1.0, rate);
+}
+
+struct SizeCase
+{
+    double rate;
+    int lookahead;
+    int halfBlock;
+    int blocksPerLookahead;
+    int window;
+    int bufferLength;
+    int delay;
+};
+
+class LimiterSizes : public testing::TestWithParam<SizeCase>
+{
+};
+} // namespace
+
+TEST_P (LimiterSizes, DerivesLookaheadWindowBufferAndDelayFromTheRate)
+{
+    const auto c = GetParam();
+    auto limiter = makePlayerLimiter (c.rate);
+
+    EXPECT_EQ (limiter.getLookaheadSamples(), c.lookahead);
+    EXPECT_EQ (limiter.getHalfBlock(), c.halfBlock);
+    EXPECT_EQ (limiter.getBlocksPerLookahead(), c.blocksPerLookahead);
+    EXPECT_EQ (limiter.getWindowSamples(), c.window);
+    EXPECT_EQ (limiter.getBufferLength(), c.bufferLength);
+    EXPECT_EQ (limiter.getWriteOffset(), c.delay);
+    EXPECT_EQ (limiterHalfBlock, c.halfBlock);
+    EXPECT_DOUBLE_EQ (limiterInvHalfBlock, 1.0 / c.halfBlock);
+}
+
+INSTANTIATE_TEST_SUITE_P (PlayerSettings, LimiterSizes,
+                          testing::Values (SizeCase{44100.0, 44, 22, 2, 8820, 16560, 66},
+                                           SizeCase{48000.0, 48, 24, 2, 9600, 16576, 72},
+                                           SizeCase{45000.0, 66, 22, 3, 9000, 16648, 88}));
+
+TEST (Limiter, ConstantHalfScalePassesUnchangedAfterTheDelay)
+{
+    for (double rate : {44100.0, 48000.0, 45000.0})
+    {
+        auto limiter = makePlayerLimiter (rate);
+        const int delay = limiter.getWriteOffset();
+        std::vector<float> left (2048, 0.5f), right (2048, 0.5f);
+
+        limiter.processStereo (left.data(), right.data(), 2048, nullptr);
+
+        for (int i = 0; i < 2048; ++i)
+        {
+            const float expected = i < delay ? 0.0f : 0.5f;
+            ASSERT_FLOAT_EQ (left[(size_t)i], expected) << "rate " << rate << " sample " << i;
+            ASSERT_FLOAT_EQ (right[(size_t)i], expected) << "rate " << rate << " sample " << i;
+        }
+    }
+}
+
+TEST (Limiter, LonePeakOfTwoLeavesAsExactlyOneAndTheGainRecoversSlowly)
+{
+    auto limiter = makePlayerLimiter (44100.0);
+    const int peakAt = 1000, n = 2000;
+    std::vector<float> left ((size_t)n, 0.0f), right ((size_t)n, 0.0f), gains ((size_t)n);
+    left[peakAt] = right[peakAt] = 2.0f;
+
+    limiter.processStereo (left.data(), right.data(), n, gains.data());
+
+    const int out = peakAt + 66;
+    EXPECT_EQ (left[out], 1.0f);
+    EXPECT_EQ (right[out], 1.0f);
+    EXPECT_GT (gains[out], 0.5f);
+    EXPECT_LT (gains[out], 0.501f);
+
+    // A linear fall of 44 samples that ends at 0.5 within the half-block before the peak leaves.
+    const auto lowest = (int)(std::min_element (gains.begin(), gains.end()) - gains.begin());
+    EXPECT_GE (lowest, out - 22);
+    EXPECT_LT (lowest, out);
+    EXPECT_NEAR (gains[(size_t)lowest], 0.5, 1e-6);
+    EXPECT_NEAR (gains[(size_t)lowest - 22], 0.75, 1e-6);
+    EXPECT_NEAR (gains[(size_t)lowest - 44], 1.0, 1e-6);
+
+    // The release rises by at most (1 - gain) / 8820 per sample, the gain taken at each half-block.
+    EXPECT_NEAR (gains[out + 500], 0.524, 0.005);
+    for (int i = out; i < out + 500; ++i)
+    {
+        ASSERT_GT (gains[(size_t)i + 1], gains[(size_t)i]) << i;
+        ASSERT_LE (gains[(size_t)i + 1] - gains[(size_t)i], (1.0 - gains[out]) / 8820 + 1e-7) << i;
+    }
+
+    for (int i = 0; i < n; ++i)
+        if (i != out)
+            EXPECT_EQ (left[(size_t)i], 0.0f) << i;
+}
+
+TEST (Limiter, ClampsEverySampleToTheCeiling)
+{
+    // A sudden loud run after a quiet one: the gain cannot fall fast enough for the first
+    // frames, which the clamp must catch.
+    auto limiter = Limiter (1.0, 4.0, 200.0, 1.0, 44100.0);
+    std::vector<float> left (4000), right (4000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = i % 2 == 0 ? 3.5f : -3.5f;
+        right[i] = -left[i];
+    }
+
+    limiter.processStereo (left.data(), right.data(), 4000, nullptr);
+
+    for (size_t i = 66; i < left.size(); ++i)
+    {
+        ASSERT_EQ (std::abs (left[i]), 1.0f) << i;
+        ASSERT_EQ (std::abs (right[i]), 1.0f) << i;
+    }
+}
+
+TEST (Limiter, MonoDelaysAndLimitsLikeStereo)
+{
+    auto limiter = makePlayerLimiter (48000.0);
+    std::vector<float> data (1000, 0.5f);
+    data[500] = 2.0f;
+
+    limiter.processMono (data.data(), 1000, nullptr);
+
+    EXPECT_EQ (data[71], 0.0f);
+    EXPECT_FLOAT_EQ (data[72], 0.5f);
+    EXPECT_EQ (data[572], 1.0f);
+}
+
+TEST (Limiter, ResetAfterAPeakRestoresFullGainAndSilence)
+{
+    auto limiter = makePlayerLimiter (44100.0);
+    std::vector<float> left (40, 2.0f), right (40, 2.0f);
+    limiter.processStereo (left.data(), right.data(), 40, nullptr);
+    ASSERT_LT (limiter.getGain(), 0.9);
+
+    limiter.reset();
+
+    EXPECT_EQ (limiter.getGain(), 1.0);
+    std::vector<float> l2 (200, 0.5f), r2 (200, 0.5f);
+    limiter.processStereo (l2.data(), r2.data(), 200, nullptr);
+    EXPECT_EQ (l2[65], 0.0f);
+    EXPECT_FLOAT_EQ (l2[66], 0.5f);
+    EXPECT_FLOAT_EQ (l2[199], 0.5f);
+}
+
+TEST (Limiter, RateChangeKeepsLargerBuffersAndGrowsForHigherRates)
+{
+    auto limiter = makePlayerLimiter (48000.0);
+
+    limiter.setSampleRate (44100.0);
+    EXPECT_EQ (limiter.getWriteOffset(), 66);
+    EXPECT_EQ (limiter.getBufferLength(), 16576);
+
+    limiter.setSampleRate (96000.0);
+    EXPECT_EQ (limiter.getWriteOffset(), 144);
+    EXPECT_EQ (limiter.getBufferLength(), 16768);
+}
+
+TEST (Limiter, VeryLowRatesStillProcessFiniteSamples)
+{
+    for (double rate : {1.0, 100.0, 1999.0})
+    {
+        auto limiter = makePlayerLimiter (rate);
+        std::vector<float> left (300, 0.5f), right (300, 0.5f);
+        left[10] = 3.0f;
+
+        limiter.processStereo (left.data(), right.data(), 300, nullptr);
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (left[i]) && std::abs (left[i]) <= 1.0f) << rate;
+            ASSERT_TRUE (std::isfinite (right[i]) && std::abs (right[i]) <= 0.5f) << rate;
+        }
+        EXPECT_GT (right[299], 0.0f) << rate;
+    }
+}

@@ -228,7 +228,12 @@ TEST_P (FilePlayerTrims, EndIsTheFileLengthLessBothTrims)
 
 INSTANTIATE_TEST_SUITE_P (Trims, FilePlayerTrims,
                           testing::Values (TrimCase{0.0, 0.0, 3.0}, TrimCase{0.5, 1.0, 1.5}, TrimCase{2.0, 2.0, 0.0},
-                                           TrimCase{5.0, 0.0, 0.0}));
+                                           TrimCase{5.0, 0.0, 0.0}),
+                          [] (const testing::TestParamInfo<TrimCase>& info)
+                          {
+                              return "Start" + std::to_string ((int)(info.param.trimStart * 10)) + "End" +
+                                     std::to_string ((int)(info.param.trimEnd * 10));
+                          });
 
 TEST_F (FilePlayerTest, OtherTrimsThanPreloadedAreNotFoundAndPlayNothing)
 {

@@ -47,7 +47,9 @@ TEST_P (LimiterSizes, DerivesLookaheadWindowBufferAndDelayFromTheRate)
 INSTANTIATE_TEST_SUITE_P (PlayerSettings, LimiterSizes,
                           testing::Values (SizeCase{44100.0, 44, 22, 2, 8820, 16560, 66},
                                            SizeCase{48000.0, 48, 24, 2, 9600, 16576, 72},
-                                           SizeCase{45000.0, 66, 22, 3, 9000, 16648, 88}));
+                                           SizeCase{45000.0, 66, 22, 3, 9000, 16648, 88}),
+                          [] (const testing::TestParamInfo<SizeCase>& info)
+                          { return "Rate" + std::to_string ((int)info.param.rate); });
 
 TEST (Limiter, ConstantHalfScalePassesUnchangedAfterTheDelay)
 {

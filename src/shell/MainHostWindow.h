@@ -58,6 +58,10 @@ public:
     // A file that is missing or cannot be opened ends the process.
     bool openDatabase();
 
+    // True when the open library database at `path` is usable (upgrading an older one);
+    // otherwise its box has been shown and the database is closed.
+    bool checkDatabaseVersion (const juce::String& path);
+
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     VertPanel* getContentPanel() const noexcept { return contentPanel; }
 

@@ -3,19 +3,31 @@
 
 #include "MidiOutputStartup.h"
 
+#include "datastore/AudioFileModel.h"
+#include "datastore/KeDatabase.h"
+#include "datastore/LibraryDatabaseCheck.h"
 #include "platform/Dialogs.h"
 
 bool MainHostWindow::openDatabase()
 {
-    return false;
+    return LibraryDatabaseCheck::openAndCheck (LibraryDatabaseCheck::libraryPath(), this);
+}
+
+bool MainHostWindow::checkDatabaseVersion (const juce::String& path)
+{
+    return LibraryDatabaseCheck::checkDatabaseVersion (path, this);
 }
 
 void MainHostWindow::closeDatabase()
 {
+    KeDatabase::getInstance()->close();
 }
 
 void MainHostWindow::warnIfTrackLibraryEmpty()
 {
+    if (!KeDatabase::getInstance()->searchAudioFiles ({}).empty())
+        return;
+
     dialogs().showMessageBox (Dialogs::Icon::info, "Track library is empty",
                               "Drag your audio files into the library (or use 'Tracks > Import tracks...')", "OK",
                               this);

@@ -1,0 +1,303 @@
+#include "KeDatabase.h"
+#include "AudioFileModel.h"
+#include "CppSQLite3Exception.h"
+#include "SetModel.h"
+#include "SqlText.h"
+
+#include "platform/Dialogs.h"
+
+JUCE_IMPLEMENT_SINGLETON (KeDatabase)
+
+namespace
+{
+// The tables whose changes undo and redo replay, in the order their triggers are made.
+const char* const trackedTables[] = {"AudioFiles",  "LuxanCues", "LightShows", "MidiEvents",
+                                     "SetElements", "Sets",      "ShowMemos"};
+} // namespace
+
+KeDatabase::KeDatabase() = default;
+
+KeDatabase::~KeDatabase()
+{
+    close();
+    clearSingletonInstance();
+}
+
+void KeDatabase::showError (const CppSQLite3Exception& e) const
+{
+    dialogs().showMessageBox (Dialogs::Icon::none, CppSQLite3Exception::errorCodeAsString (e.errorCode),
+                              juce::String::fromUTF8 (e.message.c_str()), "OK", nullptr);
+}
+
+bool KeDatabase::open (const juce::String& path)
+{
+    if (path.isEmpty() || !juce::File (path).exists())
+        return false;
+
+    close();
+
+    try
+    {
+        db.open (path.toRawUTF8());
+        execQuery ("PRAGMA foreign_keys = ON;");
+        createUndoTables();
+    }
+    catch (const CppSQLite3Exception& e)
+    {
+        showError (e);
+    }
+
+    opened = true;
+    undoDepth = 0;
+    undoDescription.clear();
+    lastUndoTopRowid = 0;
+    changesAtOpen = db.isConnected() ? db.totalChanges() : 0;
+    return true;
+}
+
+void KeDatabase::close()
+{
+    if (opened)
+    {
+        // Compacting rewrites the file; a session that wrote nothing leaves it byte for byte
+        // as it was (a refused file, a check before an upgrade).
+        const bool written = db.isConnected() && db.totalChanges() != changesAtOpen;
+        if (logsReady)
+        {
+            execQuery ("DELETE FROM UndoStack");
+            execQuery ("DELETE FROM RedoStack");
+        }
+        if (written)
+            execQuery ("VACUUM");
+    }
+
+    db.close();
+    opened = false;
+    logsReady = false;
+    undoDepth = 0;
+}
+
+int KeDatabase::execDML (const juce::String& sql)
+{
+    try
+    {
+        return db.execDML (sql.toRawUTF8());
+    }
+    catch (const CppSQLite3Exception& e)
+    {
+        showError (e);
+        return 0;
+    }
+}
+
+int KeDatabase::execDML (const juce::String& sql, const SqlValues& parameters)
+{
+    try
+    {
+        return db.execDML (sql.toRawUTF8(), parameters);
+    }
+    catch (const CppSQLite3Exception& e)
+    {
+        showError (e);
+        return 0;
+    }
+}
+
+CppSQLite3Query KeDatabase::execQuery (const juce::String& sql)
+{
+    return execQuery (sql, {});
+}
+
+CppSQLite3Query KeDatabase::execQuery (const juce::String& sql, const SqlValues& parameters)
+{
+    try
+    {
+        return db.execQuery (sql.toRawUTF8(), parameters);
+    }
+    catch (const CppSQLite3Exception& e)
+    {
+        showError (e);
+        return {};
+    }
+}
+
+int KeDatabase::insertRow (const juce::String& sql, const SqlValues& parameters)
+{
+    try
+    {
+        db.execDML (sql.toRawUTF8(), parameters);
+        return (int)db.lastInsertRowId();
+    }
+    catch (const CppSQLite3Exception& e)
+    {
+        showError (e);
+        return 0;
+    }
+}
+
+std::vector<AudioFileModel> KeDatabase::searchAudioFiles (juce::String text)
+{
+    std::vector<AudioFileModel> found;
+    if (!opened)
+        return found;
+
+    auto query = execQuery ("SELECT AudioFileID FROM AudioFiles WHERE Name LIKE ? ORDER BY Name",
+                            {SqlValue::text (("%" + toStoredText (text) + "%").toStdString())});
+
+    for (; query.hasRow(); query.nextRow())
+        found.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
+
+    return found;
+}
+
+std::vector<SetModel> KeDatabase::searchSets (juce::String text)
+{
+    std::vector<SetModel> found;
+    if (!opened)
+        return found;
+
+    auto query = execQuery ("SELECT SetID FROM Sets WHERE Name LIKE ? ORDER BY Name",
+                            {SqlValue::text (("%" + toStoredText (text) + "%").toStdString())});
+
+    for (; query.hasRow(); query.nextRow())
+        found.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
+
+    return found;
+}
+
+bool KeDatabase::upgradeSchema (const juce::String& path, int version)
+{
+    if (version < 1 || version > 6)
+        return false;
+
+    close();
+
+    const juce::File file (path);
+    const juce::File backup (path + ".backup");
+    if (!file.copyFileTo (backup))
+        return false;
+
+    juce::StringArray steps;
+    if (version < 2)
+    {
+        steps.add ("CREATE TABLE MidiEvents ( MidiEventID  integer PRIMARY KEY AUTOINCREMENT NOT NULL, Name         "
+                   "varchar(50), Category     varchar(50)) ;");
+        steps.add ("CREATE TABLE MidiMessages ( MidiMessageID  integer PRIMARY KEY NOT NULL, MidiEventID    integer, "
+                   "Time         float(50) NOT NULL DEFAULT 0, OutDevice      varchar(50), Channel        integer NOT "
+                   "NULL DEFAULT 0, Message        integer NOT NULL DEFAULT 192, Data1          integer NOT NULL "
+                   "DEFAULT 0, Data2          integer NOT NULL DEFAULT 0, FOREIGN KEY (MidiEventID) REFERENCES "
+                   "MidiEvents(MidiEventID) ON DELETE CASCADE ON UPDATE CASCADE );");
+        steps.add ("ALTER TABLE ShowMemos ADD COLUMN StartMidiEventID integer REFERENCES MidiEvents(MidiEventID) ON "
+                   "DELETE SET NULL ON UPDATE CASCADE");
+        steps.add ("ALTER TABLE ShowMemos ADD COLUMN EndMidiEventID integer REFERENCES MidiEvents(MidiEventID) ON "
+                   "DELETE SET NULL ON UPDATE CASCADE");
+    }
+    if (version < 3)
+    {
+        steps.add ("ALTER TABLE LightShows ADD COLUMN TrimStart float(50) DEFAULT 0");
+        steps.add ("ALTER TABLE LightShows ADD COLUMN TrimEnd float(50) DEFAULT 0");
+    }
+    if (version < 4)
+        steps.add ("ALTER TABLE LightShows ADD COLUMN AudioVolume float(50) DEFAULT 0");
+    if (version < 5)
+        steps.add ("ALTER TABLE SetElements ADD COLUMN Loop integer NOT NULL DEFAULT 0");
+    if (version < 6)
+        steps.add ("ALTER TABLE AudioFiles ADD COLUMN MainAudioFileID integer NOT NULL DEFAULT 0");
+    steps.add ("ALTER TABLE SetElements ADD COLUMN Colour integer NOT NULL DEFAULT 0");
+    steps.add ("ALTER TABLE Sets ADD COLUMN Type integer NOT NULL DEFAULT 0");
+    steps.add ("UPDATE Things SET Value=7 WHERE Name='SchemaVersion'");
+
+    // All or nothing: a file left half upgraded would read as version 7 without its columns.
+    bool succeeded = false;
+    try
+    {
+        db.open (path.toRawUTF8());
+        db.execDML ("BEGIN TRANSACTION");
+
+        try
+        {
+            for (auto& step : steps)
+                db.execDML (step.toRawUTF8());
+
+            db.execDML ("COMMIT");
+            succeeded = true;
+        }
+        catch (const CppSQLite3Exception&)
+        {
+            db.execDML ("ROLLBACK");
+            throw;
+        }
+    }
+    catch (const CppSQLite3Exception& e)
+    {
+        showError (e);
+    }
+
+    db.close();
+    return succeeded;
+}
+
+void KeDatabase::createUndoTables()
+{
+    // Reading the schema first turns a file that is no database into one error, not one
+    // per statement below.
+    db.execScalar ("SELECT COUNT(*) FROM sqlite_master");
+
+    // The logs are temporary tables: they belong to the connection like their triggers,
+    // and opening a file writes nothing into it.
+    db.execDML ("CREATE TEMP TABLE UndoStack (Desc varchar(50),Command varchar(1000));");
+    db.execDML ("CREATE TEMP TABLE RedoStack (Desc varchar(50),Command varchar(1000));");
+    logsReady = true;
+
+    for (auto* table : trackedTables)
+        createUndoTriggers (table);
+}
+
+void KeDatabase::createUndoTriggers (const juce::String& table)
+{
+    juce::StringArray columns;
+    {
+        auto query = execQuery ("PRAGMA main.table_info('" + table + "')");
+        for (; query.hasRow(); query.nextRow())
+            columns.add (juce::String::fromUTF8 (query.fieldText (1).c_str()));
+    }
+
+    // A table the file lacks gets no triggers; the version check refuses such a file.
+    if (columns.isEmpty())
+        return;
+
+    execQuery ("CREATE TEMP TRIGGER _" + table + "_it AFTER INSERT ON " + table + " BEGIN " +
+               "INSERT INTO UndoStack VALUES(NULL, 'DELETE FROM " + table + " WHERE rowid='||new.rowid); " + "END;");
+
+    juce::String update = "CREATE TEMP TRIGGER _" + table + "_ut AFTER UPDATE ON " + table + " BEGIN " +
+                          "INSERT INTO UndoStack VALUES(NULL, 'UPDATE " + table + " " + "SET ";
+    for (int i = 0; i < columns.size(); ++i)
+    {
+        if (i > 0)
+            update << ",";
+        update << columns[i] << "='||quote(old." << columns[i] << ")||'";
+    }
+    update << " WHERE rowid='||old.rowid); END;";
+    execQuery (update);
+
+    juce::String remove = "CREATE TEMP TRIGGER _" + table + "_dt BEFORE DELETE ON " + table + " BEGIN " +
+                          "INSERT INTO UndoStack VALUES(NULL, 'INSERT INTO " + table + "(rowid," +
+                          columns.joinIntoString (",") + ") VALUES('||old.rowid||','";
+    for (int i = 0; i < columns.size(); ++i)
+    {
+        if (i > 0)
+            remove << "','";
+        remove << "||quote(old." << columns[i] << ")||";
+    }
+    remove << "')'); END;";
+    execQuery (remove);
+}
+
+void KeDatabase::clearUndoHistory()
+{
+    if (!opened || !logsReady)
+        return;
+
+    execQuery ("DELETE FROM UndoStack");
+    execQuery ("DELETE FROM RedoStack");
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "AudioFileModel.h"
+#include "CppSQLite3DB.h"
+#include "DbObservable.h"
+#include "SetModel.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+class CppSQLite3Exception;
+
+// The process's one connection to the library database. Runs SQL for everybody else and
+// shows any SQL error in a box (callers never see an exception), records undo and redo,
+// and tells observers which row changed.
+// Message thread, except that the backup task reads tracks from its worker thread; the
+// holder's lock guards only the creation of the instance.
+class KeDatabase final : public DbObservable
+{
+public:
+    KeDatabase();
+    ~KeDatabase() override;
+
+    JUCE_DECLARE_SINGLETON (KeDatabase, false)
+
+    // False, without a message, when the path names nothing; the file is never created.
+    // True otherwise, even when statements failed (their boxes have been shown).
+    bool open (const juce::String& path);
+
+    // Empties the undo and redo logs and, when anything was written, compacts the file.
+    void close();
+
+    bool isOpen() const noexcept { return opened; }
+
+    // On an SQL error: its box, then 0 or a cursor without a statement.
+    int execDML (const juce::String& sql);
+    int execDML (const juce::String& sql, const SqlValues& parameters);
+    CppSQLite3Query execQuery (const juce::String& sql);
+    CppSQLite3Query execQuery (const juce::String& sql, const SqlValues& parameters);
+
+    // Runs an INSERT and returns the new row's id, or 0 when the INSERT failed, so that a
+    // failed insert never hands out the id of an earlier one.
+    int insertRow (const juce::String& sql, const SqlValues& parameters = {});
+
+    // Every track / show whose name contains the text, by name; empty when closed.
+    std::vector<AudioFileModel> searchAudioFiles (juce::String text);
+    std::vector<SetModel> searchSets (juce::String text);
+
+    // Upgrades the file at `path` from `version` (1 to 6) to 7 in one transaction, after
+    // copying it to path + ".backup". False, with the file as it was, when the copy or any
+    // statement failed. Leaves the database closed.
+    bool upgradeSchema (const juce::String& path, int version);
+
+    // Undo and redo of the tracked tables, recorded by temporary triggers.
+    void createUndoTables();
+    void beginUndoableAction (const juce::String& description);
+    void endUndoableAction();
+    bool undo();
+    bool redo();
+    void clearUndoHistory();
+    bool isInUndoableAction() const noexcept { return undoDepth > 0; }
+
+    void showError (const CppSQLite3Exception&) const;
+
+private:
+    void createUndoTriggers (const juce::String& table);
+    bool undoStep (juce::String& description);
+    bool redoStep (juce::String& description);
+    int undoTopRowid();
+    int countRows (const juce::String& table);
+    bool runChecked (const juce::String& sql);
+
+    juce::String undoDescription;
+    int lastUndoTopRowid = 0;
+    CppSQLite3DB db;
+    bool opened = false;
+    int undoDepth = 0;
+    long long changesAtOpen = 0;
+    bool logsReady = false; // the undo and redo logs exist on this connection
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// How audio files become tracks of the library. Message thread only: the overwrite question
+// is a modal box.
+
+// The click track that belongs beside a source file: its name with " click" before the
+// extension ("D:/Gig/Intro.wav" -> "D:/Gig/Intro click.wav", "D:/Gig/Intro" ->
+// "D:/Gig/Intro click").
+juce::String clickTrackPathOf (const juce::String& sourcePath);
+
+// Imports one audio file that a registered format opens, given by its absolute path (either
+// separator): asks before overwriting a track at the same place in the media folder, then
+// attaches the click file that lies beside it. Runs inside the caller's undoable action.
+void importAudioFile (const juce::String& path);
+
+// Imports the files in order as the one undo step "Import Files", skipping files that no
+// audio format opens. A file that is the click track of another readable file of the batch
+// is left to that file's click-track step, so that it is neither imported twice nor asked
+// about.
+void importAudioFileBatch (const juce::StringArray& paths);
+
+// The paths of the batch that its click-track steps import (see above).
+juce::StringArray clickFilesWithinBatch (const juce::StringArray& readablePaths);

@@ -156,3 +156,13 @@ std::optional<float> readAudioFileLengthSecs (const juce::File& file)
 
     return (float)((double)reader->lengthInSamples / reader->sampleRate);
 }
+
+bool isConfinedMediaPath (const juce::String& relativePath)
+{
+    const int slash = relativePath.indexOfChar ('/');
+    if (slash < 0)
+        return false;
+
+    return isValidMediaFolderName (relativePath.substring (0, slash)) &&
+           isOneFolderStep (relativePath.substring (slash + 1));
+}

@@ -62,3 +62,8 @@ bool canReadAudioFile (const juce::File&);
 // The file's length in seconds through the registered audio formats; nothing when no format
 // opens it.
 std::optional<float> readAudioFileLengthSecs (const juce::File&);
+
+// Whether a stored media-relative path names a file directly in the media folder or in one
+// of its folders ("folder/file" or "/file"), so that acting on it stays inside the media
+// folder whatever a library file brought in from elsewhere holds.
+bool isConfinedMediaPath (const juce::String& relativePath);

@@ -76,6 +76,16 @@ TEST (MediaPlace, FolderNamesTypedByTheUserMustNameOneFolderInTheMediaFolder)
         EXPECT_FALSE (isValidMediaFolderName (name)) << name;
 }
 
+TEST (MediaPlace, StoredPathsActedOnMustStayInTheMediaFolder)
+{
+    for (auto path : {"Live Set/intro.wav", "/intro.wav", "Rock'n'Roll/Don't Stop.wav"})
+        EXPECT_TRUE (isConfinedMediaPath (path)) << path;
+
+    for (auto path :
+         {"", "intro.wav", "../intro.wav", "../../etc/passwd", "a/b/intro.wav", "Set/..", "Set/", "/", "./intro.wav"})
+        EXPECT_FALSE (isConfinedMediaPath (path)) << path;
+}
+
 TEST (MediaPlace, TrackNameIsTheFileNameWithoutItsExtension)
 {
     struct Case

@@ -1,5 +1,6 @@
 #include "MidiOutputStartup.h"
 
+#include "engine/FilePlayerProcessor.h"
 #include "engine/MidiServer.h"
 #include "platform/Dialogs.h"
 
@@ -13,6 +14,7 @@ void startMidiOutputServer (juce::AudioDeviceManager& deviceManager, juce::Compo
         auto* device = deviceManager.getCurrentAudioDevice();
         return device != nullptr ? device->getCurrentSampleRate() : 0.0;
     };
+    rates.mainPlayer = [] { return mainFilePlayer != nullptr ? mainFilePlayer->getSampleRate() : 0.0; };
     server->setSampleRates (std::move (rates));
 
     if (!server->connected)

@@ -25,15 +25,34 @@ app="$work/bin/$(basename "$app_binary")"
 title="Kestrune Setlist V1.9.5"
 settings="$HOME/.Kestrune/Kestrune.settings"
 
-fail() { echo "FAIL: $*"; exit 1; }
+fail() {
+    echo "FAIL: $*"
+    if [ -f "$work/app.log" ]; then
+        echo "--- program output:"
+        tail -40 "$work/app.log"
+    fi
+    exit 1
+}
 
-# Answers every box the start-up shows (with Return) until the main window has finished
-# starting, which the absence of further boxes for a while tells.
-answer_boxes() {
-    local quiet=0 id name
-    for _ in $(seq 300); do
-        local answered=0
-        for id in $(xdotool search --onlyvisible --name "." 2>/dev/null); do
+main_window_id() {
+    xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true
+}
+
+# Starts the program and answers every box it shows (with Return), until its main window
+# is up and no box has come for a while. Boxes may come before the window is shown.
+start_app() {
+    "$app" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    local quiet=0 id name answered
+    main_window=""
+    for _ in $(seq 600); do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            wait "$app_pid" && code=0 || code=$?
+            app_pid=""
+            fail "the program ended during start-up with exit code $code"
+        fi
+        answered=0
+        for id in $(xdotool search --onlyvisible --name "." 2>/dev/null || true); do
             name=$(xdotool getwindowname "$id" 2>/dev/null || true)
             case "$name" in
                 "$title"|"") ;;
@@ -47,7 +66,8 @@ answer_boxes() {
                     ;;
             esac
         done
-        if [ $answered -eq 0 ]; then
+        main_window=$(main_window_id)
+        if [ $answered -eq 0 ] && [ -n "$main_window" ]; then
             quiet=$((quiet + 1))
             [ $quiet -ge 15 ] && return 0
         else
@@ -55,24 +75,7 @@ answer_boxes() {
         fi
         sleep 0.1
     done
-}
-
-start_app() {
-    "$app" >"$work/app.log" 2>&1 &
-    app_pid=$!
-    xdotool search --sync --onlyvisible --name "^$title\$" >/dev/null 2>&1 &
-    local waiter=$!
-    for _ in $(seq 200); do
-        kill -0 $waiter 2>/dev/null || break
-        sleep 0.1
-    done
-    kill $waiter 2>/dev/null || true
-    main_window=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
-    [ -n "$main_window" ] || fail "no window titled '$title'"
-    answer_boxes
-    # The window may have been re-created while it started; take the one showing now.
-    main_window=$(xdotool search --onlyvisible --name "^$title\$" | head -1)
-    [ -n "$main_window" ] || fail "the window titled '$title' went away"
+    [ -n "$main_window" ] || fail "no window titled '$title' after 60 seconds"
 }
 
 stop_app() {
@@ -98,7 +101,7 @@ echo "first start: $(geometry "$main_window")"
 
 # A second launch while the first runs opens no window and ends.
 timeout 20 "$app" >"$work/second.log" 2>&1 || fail "the second launch did not end by itself"
-count=$(xdotool search --onlyvisible --name "^$title\$" | wc -l)
+count=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l || true)
 [ "$count" = 1 ] || fail "$count main windows after a second launch"
 
 # Move, quit cleanly, and the next start comes back where it was left.

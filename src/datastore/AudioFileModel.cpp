@@ -1,0 +1,323 @@
+#include "AudioFileModel.h"
+
+#include "KeDatabase.h"
+#include "MediaFolder.h"
+#include "SqlText.h"
+#include "platform/Dialogs.h"
+
+namespace
+{
+juce::String withSlashes (const juce::String& path)
+{
+    return path.replaceCharacter ('\\', '/');
+}
+
+juce::String upToLastSlash (const juce::String& path)
+{
+    return path.upToLastOccurrenceOf ("/", false, false);
+}
+
+juce::String afterLastSlash (const juce::String& path)
+{
+    return path.fromLastOccurrenceOf ("/", false, false);
+}
+
+SqlValue textValue (const juce::String& text)
+{
+    return SqlValue::text (toStoredText (text).toStdString());
+}
+
+int firstIntOf (CppSQLite3Query query)
+{
+    if (!query.hasRow() || query.numFields() < 1 || query.fieldDataType (0) == 5)
+        return 0;
+
+    return query.fieldInt (0);
+}
+
+void deleteFolderIfEmpty (const juce::File& folder)
+{
+    if (isEmptyFolder (folder))
+        folder.deleteFile();
+}
+
+void showMoveError (const juce::String& text)
+{
+    dialogs().showMessageBox (Dialogs::Icon::warning, "File Error", text, "OK", nullptr);
+}
+
+// The first track of the library is created with its first light show.
+void createDefaultLightShow (int trackId)
+{
+    auto* db = KeDatabase::getInstance();
+    const int lightShowId =
+        db->insertRow ("INSERT INTO LightShows(AudioFileID, Name, LuxanShowName, Note, Tempo) VALUES(?,?,?,?,?)",
+                       {SqlValue::integer (trackId), textValue ("Default lightshow"), textValue ({}), textValue ({}),
+                        SqlValue::real (120.0)});
+
+    if (lightShowId > 0)
+        db->notify ("LightShows", lightShowId, 0);
+}
+} // namespace
+
+bool AudioFileModel::importFile (const juce::String& sourcePath)
+{
+    const auto path = withSlashes (sourcePath);
+
+    if (!copyAudioFileToMediaFolder (path))
+        return false;
+
+    const auto place = mediaPlaceOf (path);
+    auto* db = KeDatabase::getInstance();
+
+    const int newId = db->insertRow ("INSERT INTO AudioFiles(Name, Path) VALUES(?,?)",
+                                     {textValue (trackNameOf (place.fileName)), textValue (place.relativePath())});
+
+    // A failed insert must not bind the record, nor its light show, to an earlier row.
+    if (newId <= 0)
+        return false;
+
+    id = newId;
+    createDefaultLightShow (id);
+    db->notify ("AudioFiles", id, 0);
+    return true;
+}
+
+void AudioFileModel::importClickTrack (int mainTrackId, const juce::String& sourcePath)
+{
+    // Without a backing track the file would become an ordinary track by accident.
+    if (mainTrackId <= 0)
+        return;
+
+    const auto path = withSlashes (sourcePath);
+    if (!canReadAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (path)))
+        return;
+
+    AudioFileModel existing;
+    if (existing.findByPath (path))
+    {
+        if (existing.getId() == mainTrackId)
+            return;
+
+        if (!existing.overwriteFile (path))
+            return;
+
+        id = existing.getId();
+    }
+    else if (!importFile (path))
+    {
+        return;
+    }
+
+    setInt ("MainAudioFileID", mainTrackId);
+}
+
+bool AudioFileModel::overwriteFile (const juce::String& sourcePath)
+{
+    if (!copyAudioFileToMediaFolder (withSlashes (sourcePath)))
+        return false;
+
+    updateLengthSecs();
+    return true;
+}
+
+bool AudioFileModel::findByPath (const juce::String& sourcePath)
+{
+    const auto place = mediaPlaceOf (toStoredText (sourcePath));
+    const int found = firstIntOf (KeDatabase::getInstance()->execQuery (
+        "SELECT AudioFileID FROM AudioFiles WHERE Path=?", {textValue (place.relativePath())}));
+
+    if (found <= 0)
+        return false;
+
+    id = found;
+    return true;
+}
+
+juce::String AudioFileModel::getFullPath() const
+{
+    const auto path = getString ("Path");
+    return path.isEmpty() ? juce::String() : mediaFolderWithSlashes() + path;
+}
+
+juce::String AudioFileModel::getFolder() const
+{
+    const auto path = getString ("Path");
+    return path.containsChar ('/') ? upToLastSlash (path) : path;
+}
+
+bool AudioFileModel::fileExists() const
+{
+    const auto fullPath = getFullPath();
+    return fullPath.isNotEmpty() && juce::File (fullPath).existsAsFile();
+}
+
+juce::String AudioFileModel::getDisplayName() const
+{
+    auto name = getString ("Name");
+    if (getClickTrackId() > 0)
+        name << " | CLICK";
+    return name;
+}
+
+int AudioFileModel::getClickTrackId() const
+{
+    // MainAudioFileID 0 marks every ordinary track: an unbound record has no click track.
+    if (id <= 0)
+        return 0;
+
+    return firstIntOf (KeDatabase::getInstance()->execQuery (
+        "SELECT AudioFileID FROM AudioFiles WHERE MainAudioFileID=" + juce::String (id)));
+}
+
+void AudioFileModel::deleteClickTrack()
+{
+    if (const int clickId = getClickTrackId(); clickId > 0 && clickId != id)
+        AudioFileModel (clickId).deleteTrack();
+}
+
+int AudioFileModel::countOtherTracksWithPath (const juce::String& relativePath) const
+{
+    return firstIntOf (KeDatabase::getInstance()->execQuery (
+        "SELECT COUNT(*) FROM AudioFiles WHERE Path=? AND AudioFileID<>" + juce::String (id),
+        {textValue (relativePath)}));
+}
+
+void AudioFileModel::deleteTrack()
+{
+    deleteClickTrack();
+
+    const auto relativePath = getString ("Path");
+
+    // A path brought in from elsewhere that points outside the media folder is never acted
+    // on, and a file that another track still plays stays.
+    if (isConfinedMediaPath (relativePath) && countOtherTracksWithPath (relativePath) == 0)
+    {
+        const juce::File file (getFullPath());
+        file.deleteFile();
+        overviewCacheOf (file).deleteFile();
+        deleteFolderIfEmpty (juce::File (upToLastSlash (getFullPath())));
+    }
+
+    KeDatabase::getInstance()->execQuery ("DELETE FROM AudioFiles WHERE AudioFileID=" + juce::String (id));
+}
+
+bool AudioFileModel::moveToFolder (const juce::String& folderName)
+{
+    if (!isValidMediaFolderName (folderName))
+    {
+        dialogs().showMessageBox (Dialogs::Icon::warning, "Invalid folder name",
+                                  "'" + folderName +
+                                      "' cannot be used as a folder of the Kestrune Setlist media folder.\n\n"
+                                      "A folder name cannot contain '/' or '\\' and cannot be '.' or '..'.",
+                                  "OK", nullptr);
+        return false;
+    }
+
+    const auto oldPath = getString ("Path");
+    const auto fileName = afterLastSlash (oldPath);
+
+    if (!isConfinedMediaPath (oldPath))
+    {
+        showMoveError ("Could not move '" + oldPath + "': it does not lie in the Kestrune Setlist media folder.");
+        return false;
+    }
+
+    const auto newPath = folderName + "/" + fileName;
+    if (newPath == oldPath)
+        return true;
+
+    const juce::File oldFile (mediaFolderWithSlashes() + oldPath);
+    const juce::File newFile (mediaFolderWithSlashes() + newPath);
+    const auto folderText = folderName.isEmpty() ? juce::String ("the media folder itself") : "'" + folderName + "'";
+
+    if (newFile.exists() || countOtherTracksWithPath (newPath) > 0)
+    {
+        showMoveError ("Could not move '" + fileName + "' into " + folderText +
+                       ": a file of that name is already there.");
+        return false;
+    }
+
+    const auto newFolder = newFile.getParentDirectory();
+    const bool folderExisted = newFolder.isDirectory();
+
+    // A file that another track also names is copied, so that track keeps its file.
+    const bool shared = countOtherTracksWithPath (oldPath) > 0;
+    auto transfer = [shared] (const juce::File& from, const juce::File& to)
+    { return shared ? from.copyFileTo (to) : from.moveFileTo (to); };
+
+    if (oldFile.existsAsFile() && !(newFolder.createDirectory() && transfer (oldFile, newFile)))
+    {
+        if (!folderExisted)
+            deleteFolderIfEmpty (newFolder);
+
+        showMoveError ("Could not move '" + fileName + "' into " + folderText + ".");
+        return false;
+    }
+
+    const auto oldCache = overviewCacheOf (oldFile), newCache = overviewCacheOf (newFile);
+    if (oldCache.existsAsFile() && newCache.deleteFile())
+        transfer (oldCache, newCache);
+
+    setString ("Path", newPath);
+
+    if (!shared)
+        deleteFolderIfEmpty (oldFile.getParentDirectory());
+
+    return true;
+}
+
+bool AudioFileModel::locateMissingFile()
+{
+    const auto fullPath = getFullPath();
+    if (fullPath.isNotEmpty() && juce::File (fullPath).existsAsFile())
+        return true;
+
+    const auto fileName = afterLastSlash (fullPath);
+    dialogs().showMessageBox (Dialogs::Icon::info, "Audio file not found in Kestrune Setlist media folder",
+                              "File '" + fileName + "' not found - please locate it in the next window...", "OK",
+                              nullptr);
+
+    const int dot = fileName.lastIndexOfChar ('.');
+    Dialogs::ChooserRequest request;
+    request.mode = Dialogs::ChooserMode::openFile;
+    request.title = "Locate " + fileName;
+    request.initialLocation =
+        juce::File (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName() + "/" + fileName);
+    request.patterns = "*" + (dot >= 0 ? fileName.substring (dot) : juce::String());
+
+    const auto chosen = dialogs().chooseFiles (request);
+    if (chosen.isEmpty())
+        return false;
+
+    const auto& file = chosen.getReference (0);
+    if (!file.existsAsFile() || file.getFileName() != fileName)
+    {
+        dialogs().showMessageBox (Dialogs::Icon::warning, "Audio file not found",
+                                  "Could not find '" + fileName + "' in your chosen location.", "OK", nullptr);
+        return false;
+    }
+
+    const auto chosenPath = withSlashes (file.getFullPathName());
+    if (!copyAudioFileToMediaFolder (chosenPath))
+        return false;
+
+    setString ("Path", mediaPlaceOf (chosenPath).relativePath());
+    return true;
+}
+
+float AudioFileModel::updateLengthSecs()
+{
+    const auto length = readAudioFileLengthSecs (juce::File (getFullPath()));
+    if (!length.has_value())
+        return 0.0f;
+
+    setFloat ("LengthSecs", *length);
+    return *length;
+}
+
+void AudioFileModel::ensureLengthSecs()
+{
+    if (getFloat ("LengthSecs") == 0.0f)
+        updateLengthSecs();
+}

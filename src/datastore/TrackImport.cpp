@@ -1,0 +1,93 @@
+#include "TrackImport.h"
+
+#include "AudioFileModel.h"
+#include "KeDatabase.h"
+#include "MediaFolder.h"
+#include "platform/Dialogs.h"
+
+namespace
+{
+juce::String withSlashes (const juce::String& path)
+{
+    return path.replaceCharacter ('\\', '/');
+}
+} // namespace
+
+juce::String clickTrackPathOf (const juce::String& sourcePath)
+{
+    const auto path = withSlashes (sourcePath);
+    const int separator = path.lastIndexOfChar ('/');
+    const int dot = path.lastIndexOfChar ('.');
+
+    if (dot > separator)
+        return path.substring (0, dot) + " click" + path.substring (dot);
+
+    return path + " click";
+}
+
+juce::StringArray clickFilesWithinBatch (const juce::StringArray& readablePaths)
+{
+    juce::StringArray normalised;
+    for (auto& path : readablePaths)
+        normalised.add (withSlashes (path));
+
+    juce::StringArray clickFiles;
+    for (auto& path : normalised)
+    {
+        const auto click = clickTrackPathOf (path);
+        if (normalised.contains (click))
+            clickFiles.addIfNotAlreadyThere (click);
+    }
+
+    return clickFiles;
+}
+
+void importAudioFile (const juce::String& path)
+{
+    AudioFileModel track;
+
+    if (track.findByPath (path))
+    {
+        const bool overwrite = dialogs().showOkCancelBox (
+            Dialogs::Icon::warning, "Overwrite existing audio track?",
+            "'" + track.getString ("Path") +
+                "' is already in your track library. Do you want to overwrite it?\n\n(You will need to edit the "
+                "lightshows if the track's timing has changed)",
+            "Overwrite", "Cancel", nullptr);
+
+        if (overwrite)
+            track.overwriteFile (path);
+    }
+    else
+    {
+        track.importFile (path);
+    }
+
+    // A backing track that was not imported gets no click track (the click file would
+    // otherwise become a track of its own).
+    if (track.getId() <= 0)
+        return;
+
+    const auto clickPath = clickTrackPathOf (path);
+    if (juce::File::getCurrentWorkingDirectory().getChildFile (clickPath).existsAsFile())
+        AudioFileModel().importClickTrack (track.getId(), clickPath);
+}
+
+void importAudioFileBatch (const juce::StringArray& paths)
+{
+    juce::StringArray readable;
+    for (auto& path : paths)
+        if (canReadAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (withSlashes (path))))
+            readable.add (path);
+
+    const auto clickFiles = clickFilesWithinBatch (readable);
+    auto* db = KeDatabase::getInstance();
+
+    db->beginUndoableAction ("Import Files");
+
+    for (auto& path : readable)
+        if (!clickFiles.contains (withSlashes (path)))
+            importAudioFile (path);
+
+    db->endUndoableAction();
+}

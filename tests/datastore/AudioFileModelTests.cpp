@@ -1,0 +1,372 @@
+#include "TrackFixture.h"
+#include "datastore/AudioFileModel.h"
+#include "datastore/KeDatabase.h"
+#include "datastore/MediaFolder.h"
+#include "shell/settings/Settings.h"
+
+namespace
+{
+const juce::String report = "\n\nPlease report this issue to " + juce::String (supportContactAddress);
+
+class AudioFileModelTest : public TrackFixture
+{
+protected:
+    AudioFileModel import (const juce::File& source)
+    {
+        AudioFileModel track;
+        EXPECT_TRUE (track.importFile (source.getFullPathName())) << source.getFullPathName();
+        return track;
+    }
+
+    Rows tracks() const { return rows ("SELECT AudioFileID, Name, Path, LengthSecs, MainAudioFileID FROM AudioFiles"); }
+};
+} // namespace
+
+TEST_F (AudioFileModelTest, ImportCopiesTheFileAndAddsTheTrackWithItsDefaultLightShow)
+{
+    auto source = writeWav ("Live Set/intro.wav");
+    auto track = import (source);
+
+    ASSERT_GT (track.getId(), 0);
+    const auto id = std::to_string (track.getId());
+    EXPECT_EQ (tracks(), (Rows{{id, "intro", "Live Set/intro.wav", "0.0", "0"}}));
+    EXPECT_EQ (rows ("SELECT AudioFileID, Name, LuxanShowName, Note, Tempo FROM LightShows"),
+               (Rows{{id, "Default lightshow", "", "", "120.0"}}));
+    EXPECT_TRUE (mediaFile ("Live Set/intro.wav").hasIdenticalContentTo (source));
+    EXPECT_EQ (track.getFullPath(), media.getFullPathName() + "/Live Set/intro.wav");
+    EXPECT_EQ (track.getFolder(), "Live Set");
+    EXPECT_TRUE (track.fileExists());
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
+TEST_F (AudioFileModelTest, PlacesFollowTheFolderNameAndFileNameOfTheSource)
+{
+    struct Case
+    {
+        const char* source;
+        const char* path;
+        const char* name;
+        const char* folder;
+    };
+
+    for (auto c : {Case{"Live Set/My.Song.Live.wav", "Live Set/My.Song.Live.wav", "My.Song.Live", "Live Set"},
+                   Case{"Rock'n'Roll/Don't Stop.wav", "Rock'n'Roll/Don't Stop.wav", "Don't Stop", "Rock'n'Roll"},
+                   Case{"LIVE SET/Intro.WAV", "LIVE SET/Intro.WAV", "Intro", "LIVE SET"},
+                   Case{"Live Set/.wav", "Live Set/.wav", ".wav", "Live Set"}})
+    {
+        auto track = import (writeWav (c.source));
+        EXPECT_EQ (track.getString ("Path"), juce::String (c.path)) << c.source;
+        EXPECT_EQ (track.getString ("Name"), juce::String (c.name)) << c.source;
+        EXPECT_EQ (track.getFolder(), juce::String (c.folder)) << c.source;
+        EXPECT_TRUE (mediaFile (c.path).existsAsFile()) << c.source;
+
+        AudioFileModel found;
+        ASSERT_TRUE (found.findByPath (sources.getChildFile (c.source).getFullPathName())) << c.source;
+        EXPECT_EQ (found.getId(), track.getId()) << c.source;
+    }
+
+    // Case matters: "Live Set/intro.wav" is not "LIVE SET/Intro.WAV".
+    EXPECT_FALSE (AudioFileModel().findByPath ("/elsewhere/Live Set/intro.wav"));
+}
+
+TEST_F (AudioFileModelTest, AFileWithoutFolderLiesInTheMediaFolderItself)
+{
+    writeWav ("intro.wav");
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    sources.setAsCurrentWorkingDirectory();
+    AudioFileModel track;
+    const bool imported = track.importFile ("intro.wav");
+    cwd.setAsCurrentWorkingDirectory();
+
+    ASSERT_TRUE (imported);
+    EXPECT_EQ (track.getString ("Path"), "/intro.wav");
+    EXPECT_EQ (track.getFolder(), "");
+    EXPECT_TRUE (mediaFile ("intro.wav").existsAsFile());
+    EXPECT_TRUE (track.fileExists());
+}
+
+TEST_F (AudioFileModelTest, FindByPathAcceptsEitherSeparator)
+{
+    auto track = import (writeWav ("Live Set/intro.wav"));
+
+    AudioFileModel slashes, backslashes;
+    ASSERT_TRUE (slashes.findByPath ("C:/Music/Live Set/intro.wav"));
+    ASSERT_TRUE (backslashes.findByPath ("C:\\Music\\Live Set\\intro.wav"));
+    EXPECT_EQ (slashes.getId(), track.getId());
+    EXPECT_EQ (backslashes.getId(), track.getId());
+}
+
+TEST_F (AudioFileModelTest, EachNumberedCopyErrorAddsNothingToTheLibrary)
+{
+    struct Case
+    {
+        const char* number;
+        std::function<juce::File()> arrange;
+        const char* title;
+        const char* text;
+    };
+
+    const std::vector<Case> cases{
+        {"2001",
+         [this]
+         {
+             auto blocker = folder.getChildFile ("blocker");
+             blocker.replaceWithText ("x");
+             mediaFolderPath = blocker.getFullPathName() + "/Media/";
+             return writeWav ("Set/a.wav");
+         },
+         "Kestrune Setlist : Fatal Error", "[#2001] Could not create Kestrune Setlist media folder."},
+        {"2002",
+         [this]
+         {
+             media.createDirectory();
+             folder.getChildFile ("nowhere").createSymbolicLink (media.getChildFile ("Dangling"), true);
+             return writeWav ("Dangling/a.wav");
+         },
+         "File Error", "[#2002] Could not create Kestrune Setlist media subfolder."},
+        {"2003", [this] { return sources.getChildFile ("Set/missing.wav"); }, "File Error",
+         "[#2003] Could not copy audio file into Kestrune Setlist media folder."},
+        {"2004",
+         [this]
+         {
+             media.getChildFile ("Set/b.wav.luxan/inside").create();
+             return writeWav ("Set/b.wav");
+         },
+         "File Error", "[#2004] Could not remove old wave thumbnail file."},
+    };
+
+    for (auto& c : cases)
+    {
+        mediaFolderPath = media.getFullPathName() + "/";
+        auto source = c.arrange();
+        dialogs.clear();
+
+        AudioFileModel track;
+        EXPECT_FALSE (track.importFile (source.getFullPathName())) << c.number;
+        EXPECT_EQ (track.getId(), 0) << c.number;
+
+        ASSERT_EQ (dialogs.shown().size(), 1u) << c.number;
+        EXPECT_EQ (dialogs.shown()[0].icon, Dialogs::Icon::warning) << c.number;
+        EXPECT_EQ (dialogs.shown()[0].title, juce::String (c.title)) << c.number;
+        EXPECT_EQ (dialogs.shown()[0].message, c.text + report) << c.number;
+        EXPECT_TRUE (tracks().empty()) << c.number;
+        EXPECT_TRUE (rows ("SELECT * FROM LightShows").empty()) << c.number;
+    }
+}
+
+TEST_F (AudioFileModelTest, DeletingATrackWithClickTrackRemovesRowsFilesCachesLightShowsAndTheEmptiedFolder)
+{
+    auto main = import (writeWav ("Gig/Intro.wav"));
+    AudioFileModel click;
+    click.importClickTrack (main.getId(), writeWav ("Gig/Intro click.wav").getFullPathName());
+    ASSERT_GT (click.getId(), 0);
+    EXPECT_EQ (click.getInt ("MainAudioFileID"), main.getId());
+    EXPECT_EQ (main.getClickTrackId(), click.getId());
+    EXPECT_EQ (main.getDisplayName(), "Intro | CLICK");
+    EXPECT_EQ (click.getDisplayName(), "Intro click");
+
+    mediaFile ("Gig/Intro.wav.luxan").replaceWithText ("overview");
+    mediaFile ("Gig/Intro click.wav.luxan").replaceWithText ("overview");
+
+    main.deleteTrack();
+
+    EXPECT_TRUE (tracks().empty());
+    EXPECT_TRUE (rows ("SELECT * FROM LightShows").empty());
+    EXPECT_FALSE (mediaFile ("Gig").exists());
+    EXPECT_TRUE (media.isDirectory());
+}
+
+TEST_F (AudioFileModelTest, DeletingTheClickTrackRemovesTheClickMark)
+{
+    auto main = import (writeWav ("Gig/Intro.wav"));
+    AudioFileModel click;
+    click.importClickTrack (main.getId(), writeWav ("Gig/Intro click.wav").getFullPathName());
+
+    main.deleteClickTrack();
+
+    EXPECT_EQ (main.getDisplayName(), "Intro");
+    EXPECT_TRUE (mediaFile ("Gig/Intro.wav").existsAsFile());
+    EXPECT_FALSE (mediaFile ("Gig/Intro click.wav").exists());
+}
+
+TEST_F (AudioFileModelTest, DeletingTheLastTrackInTheMediaFolderItselfRemovesTheMediaFolder)
+{
+    writeWav ("intro.wav");
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    sources.setAsCurrentWorkingDirectory();
+    AudioFileModel track;
+    track.importFile ("intro.wav");
+    cwd.setAsCurrentWorkingDirectory();
+
+    track.deleteTrack();
+
+    EXPECT_FALSE (media.exists());
+    EXPECT_TRUE (tracks().empty());
+}
+
+TEST_F (AudioFileModelTest, DeletingATrackKeepsAFileThatAnotherTrackStillNames)
+{
+    auto first = import (writeWav ("Gig/Intro.wav"));
+    runSql (dbFile, "INSERT INTO AudioFiles(Name, Path) VALUES('Intro again', 'Gig/Intro.wav')");
+
+    first.deleteTrack();
+
+    EXPECT_EQ (tracks().size(), 1u);
+    EXPECT_TRUE (mediaFile ("Gig/Intro.wav").existsAsFile());
+}
+
+TEST_F (AudioFileModelTest, DeletingATrackWhosePathLeavesTheMediaFolderTouchesNoFile)
+{
+    auto outside = folder.getChildFile ("outside.wav");
+    outside.replaceWithText ("not the library's");
+    media.createDirectory();
+    runSql (dbFile, "INSERT INTO AudioFiles(Name, Path) VALUES('outside', '../../outside.wav')");
+
+    AudioFileModel (1).deleteTrack();
+
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_TRUE (tracks().empty());
+}
+
+TEST_F (AudioFileModelTest, MovingATrackMovesFileAndCacheThenTheRowAndRemovesTheEmptiedFolder)
+{
+    auto track = import (writeWav ("Rock'n'Roll/Don't Stop.wav"));
+    mediaFile ("Rock'n'Roll/Don't Stop.wav.luxan").replaceWithText ("overview");
+
+    ASSERT_TRUE (track.moveToFolder ("Ballads & B'sides"));
+
+    EXPECT_EQ (track.getString ("Path"), "Ballads & B'sides/Don't Stop.wav");
+    EXPECT_TRUE (mediaFile ("Ballads & B'sides/Don't Stop.wav").existsAsFile());
+    EXPECT_EQ (mediaFile ("Ballads & B'sides/Don't Stop.wav.luxan").loadFileAsString(), "overview");
+    EXPECT_FALSE (mediaFile ("Rock'n'Roll").exists());
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
+TEST_F (AudioFileModelTest, MovingIntoTheFolderItIsInChangesNothing)
+{
+    auto track = import (writeWav ("Gig/Intro.wav"));
+
+    EXPECT_TRUE (track.moveToFolder ("Gig"));
+    EXPECT_EQ (track.getString ("Path"), "Gig/Intro.wav");
+    EXPECT_TRUE (mediaFile ("Gig/Intro.wav").existsAsFile());
+}
+
+TEST_F (AudioFileModelTest, FolderNamesThatWouldLeaveTheMediaFolderAreRefused)
+{
+    auto track = import (writeWav ("Gig/Intro.wav"));
+
+    for (auto name : {"..", "../Escaped", "/tmp", "a/b", "Gig\\Sub", "."})
+    {
+        dialogs.clear();
+        EXPECT_FALSE (track.moveToFolder (name)) << name;
+
+        ASSERT_EQ (dialogs.shown().size(), 1u) << name;
+        EXPECT_EQ (dialogs.shown()[0].title, "Invalid folder name");
+        EXPECT_EQ (dialogs.shown()[0].message,
+                   "'" + juce::String (name) +
+                       "' cannot be used as a folder of the Kestrune Setlist media folder.\n\nA folder name cannot "
+                       "contain '/' or '\\' and cannot be '.' or '..'.");
+        EXPECT_EQ (track.getString ("Path"), "Gig/Intro.wav") << name;
+        EXPECT_TRUE (mediaFile ("Gig/Intro.wav").existsAsFile()) << name;
+    }
+
+    juce::Array<juce::File> found;
+    folder.findChildFiles (found, juce::File::findFiles, true, "Intro.wav");
+    EXPECT_EQ (found.size(), 2) << "the source and its one media copy";
+}
+
+TEST_F (AudioFileModelTest, MovingOntoAnExistingFileIsRefusedAndChangesNothing)
+{
+    auto track = import (writeWav ("Gig/Intro.wav", 0.25, 0.1f));
+    auto other = writeWav ("Old/Intro.wav", 0.25, 0.2f);
+    import (other);
+
+    EXPECT_FALSE (track.moveToFolder ("Old"));
+
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].title, "File Error");
+    EXPECT_EQ (dialogs.shown()[0].message,
+               "Could not move 'Intro.wav' into 'Old': a file of that name is already there.");
+    EXPECT_EQ (track.getString ("Path"), "Gig/Intro.wav");
+    EXPECT_TRUE (mediaFile ("Old/Intro.wav").hasIdenticalContentTo (other));
+    EXPECT_TRUE (mediaFile ("Gig/Intro.wav").existsAsFile());
+}
+
+TEST_F (AudioFileModelTest, AFailedMoveChangesNothingAndSaysSo)
+{
+    auto track = import (writeWav ("Gig/Intro.wav"));
+    // A dangling link where the new folder should be cannot become a folder.
+    folder.getChildFile ("nowhere").createSymbolicLink (media.getChildFile ("Broken"), true);
+
+    EXPECT_FALSE (track.moveToFolder ("Broken"));
+
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].title, "File Error");
+    EXPECT_EQ (dialogs.shown()[0].message, "Could not move 'Intro.wav' into 'Broken'.");
+    EXPECT_EQ (track.getString ("Path"), "Gig/Intro.wav");
+    EXPECT_TRUE (mediaFile ("Gig/Intro.wav").existsAsFile());
+}
+
+TEST_F (AudioFileModelTest, LocatingAMissingFileRefusesAnotherNameWithItsExactText)
+{
+    auto track = import (writeWav ("Live Set/Song.wav"));
+    mediaFile ("Live Set/Song.wav").deleteFile();
+    auto wrongCase = writeWav ("Elsewhere/Song.WAV");
+    dialogs.answerChooser ({wrongCase});
+
+    EXPECT_FALSE (track.locateMissingFile());
+
+    ASSERT_EQ (dialogs.shown().size(), 3u);
+    EXPECT_EQ (dialogs.shown()[0].icon, Dialogs::Icon::info);
+    EXPECT_EQ (dialogs.shown()[0].title, "Audio file not found in Kestrune Setlist media folder");
+    EXPECT_EQ (dialogs.shown()[0].message, "File 'Song.wav' not found - please locate it in the next window...");
+    EXPECT_EQ (dialogs.shown()[1].kind, ScriptedDialogs::Kind::fileChooser);
+    EXPECT_EQ (dialogs.shown()[1].title, "Locate Song.wav");
+    EXPECT_EQ (dialogs.shown()[2].icon, Dialogs::Icon::warning);
+    EXPECT_EQ (dialogs.shown()[2].title, "Audio file not found");
+    EXPECT_EQ (dialogs.shown()[2].message, "Could not find 'Song.wav' in your chosen location.");
+    EXPECT_EQ (track.getString ("Path"), "Live Set/Song.wav");
+}
+
+TEST_F (AudioFileModelTest, LocatingCopiesThePickedFileIntoItsFolderAndRewritesThePath)
+{
+    auto track = import (writeWav ("Old Set/intro.wav"));
+    mediaFile ("Old Set/intro.wav").deleteFile();
+    auto picked = writeWav ("Backup/Live Set/intro.wav");
+    dialogs.answerChooser ({picked});
+
+    EXPECT_TRUE (track.locateMissingFile());
+
+    EXPECT_EQ (track.getString ("Path"), "Live Set/intro.wav");
+    EXPECT_TRUE (mediaFile ("Live Set/intro.wav").hasIdenticalContentTo (picked));
+    EXPECT_TRUE (track.fileExists());
+}
+
+TEST_F (AudioFileModelTest, LocatingReportsFailureWhenTheCopyFailed)
+{
+    auto track = import (writeWav ("Live Set/intro.wav"));
+    mediaFile ("Live Set/intro.wav").deleteFile();
+    auto picked = writeWav ("Backup/Live Set/intro.wav");
+    mediaFile ("Live Set/intro.wav.luxan/inside").create();
+    dialogs.answerChooser ({picked});
+
+    EXPECT_FALSE (track.locateMissingFile());
+    EXPECT_EQ (dialogs.titles().joinIntoString ("|"),
+               "Audio file not found in Kestrune Setlist media folder|Locate intro.wav|File Error");
+    EXPECT_EQ (dialogs.shown()[2].message, "[#2004] Could not remove old wave thumbnail file." + report);
+    EXPECT_EQ (track.getString ("Path"), "Live Set/intro.wav");
+}
+
+TEST_F (AudioFileModelTest, LengthIsReadFromTheFileAndAnUnreadableFileLeavesItUnknown)
+{
+    auto track = import (writeWav ("Gig/Intro.wav", 1.5));
+
+    track.ensureLengthSecs();
+    EXPECT_FLOAT_EQ (track.getFloat ("LengthSecs"), 1.5f);
+
+    auto notAudio = sources.getChildFile ("Gig/notes.wav");
+    notAudio.replaceWithText ("text");
+    auto broken = import (notAudio);
+    EXPECT_EQ (broken.updateLengthSecs(), 0.0f);
+    EXPECT_EQ (broken.getFloat ("LengthSecs"), 0.0f);
+}

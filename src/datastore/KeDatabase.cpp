@@ -6,6 +6,8 @@
 
 #include "platform/Dialogs.h"
 
+#include <juce_events/juce_events.h>
+
 JUCE_IMPLEMENT_SINGLETON (KeDatabase)
 
 namespace
@@ -25,8 +27,26 @@ KeDatabase::~KeDatabase()
 
 void KeDatabase::showError (const CppSQLite3Exception& e) const
 {
-    dialogs().showMessageBox (Dialogs::Icon::none, CppSQLite3Exception::errorCodeAsString (e.errorCode),
-                              juce::String::fromUTF8 (e.message.c_str()), "OK", nullptr);
+    const juce::String title (CppSQLite3Exception::errorCodeAsString (e.errorCode));
+    const auto text = juce::String::fromUTF8 (e.message.c_str());
+    auto show = [&] { dialogs().showMessageBox (Dialogs::Icon::none, title, text, "OK", nullptr); };
+
+    // The backup task reads from its worker thread; its errors are shown on the message
+    // thread, and the worker waits until the box has been dismissed.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+    {
+        show();
+        return;
+    }
+
+    messageManager->callFunctionOnMessageThread (
+        [] (void* context) -> void*
+        {
+            (*static_cast<decltype (show)*> (context))();
+            return nullptr;
+        },
+        &show);
 }
 
 bool KeDatabase::open (const juce::String& path)

@@ -4,6 +4,9 @@
 #include "datastore/DbObserver.h"
 #include "datastore/KeDatabase.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
 #include <thread>
 
 namespace
@@ -207,4 +210,59 @@ TEST_F (KeDatabaseTest, CloseAfterChangesCompactsAndEmptiesTheLogs)
     EXPECT_LT (dbFile.getSize(), bloated / 4);
     EXPECT_FALSE (database->isOpen());
     EXPECT_TRUE (dialogs.shown().empty());
+}
+
+namespace
+{
+// Records on which thread each box was asked for.
+struct ThreadRecordingDialogs final : Dialogs
+{
+    ThreadRecordingDialogs() { setDialogs (this); }
+    ~ThreadRecordingDialogs() override { setDialogs (nullptr); }
+
+    void showMessageBox (Icon, const juce::String& title, const juce::String&, const juce::String&,
+                         juce::Component*) override
+    {
+        onMessageThread.push_back (juce::MessageManager::getInstance()->isThisTheMessageThread());
+        titles.add (title);
+    }
+    bool showOkCancelBox (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&,
+                          juce::Component*) override
+    {
+        return false;
+    }
+    int showYesNoCancelBox (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&,
+                            const juce::String&, juce::Component*) override
+    {
+        return 0;
+    }
+    int runAlertWindow (AlertRequest&) override { return 0; }
+    juce::Array<juce::File> chooseFiles (const ChooserRequest&) override { return {}; }
+    int showPopupMenu (const juce::PopupMenu&, juce::Component*) override { return 0; }
+
+    std::vector<bool> onMessageThread;
+    juce::StringArray titles;
+};
+} // namespace
+
+TEST (KeDatabaseThreads, ErrorOfAWorkerThreadIsShownOnTheMessageThread)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ThreadRecordingDialogs recorder;
+
+    std::atomic<bool> done{false};
+    std::thread worker (
+        [&]
+        {
+            KeDatabase::getInstance()->execQuery ("SELECT 1");
+            done = true;
+        });
+
+    for (int i = 0; i < 500 && !done; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    worker.join();
+
+    EXPECT_EQ (recorder.onMessageThread, std::vector<bool>{true});
+    EXPECT_EQ (recorder.titles, juce::StringArray ("CPPSQLITE_ERROR"));
+    KeDatabase::deleteInstance();
 }

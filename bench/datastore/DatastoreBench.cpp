@@ -1,0 +1,125 @@
+// Speed of the library database's column access and of undo, redo and copying, on
+// libraries of a realistic size. Run by hand: build/bench_datastore.
+#include "datastore/AudioFileModel.h"
+#include "datastore/KeDatabase.h"
+#include "datastore/LibrarySchema.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace
+{
+// A fresh library in a temporary folder, open in the program's connection.
+struct BenchLibrary
+{
+    explicit BenchLibrary (int tracks)
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("kestrune-bench", "", false);
+        folder.createDirectory();
+        file = folder.getChildFile ("Kestrune.db");
+
+        sqlite3* db = nullptr;
+        sqlite3_open (file.getFullPathName().toRawUTF8(), &db);
+        sqlite3_exec (db, libraryDatabaseSchemaSql, nullptr, nullptr, nullptr);
+        sqlite3_exec (db, "BEGIN", nullptr, nullptr, nullptr);
+        for (int i = 1; i <= tracks; ++i)
+        {
+            auto sql = juce::String::formatted ("INSERT INTO AudioFiles(Name, Path, LengthSecs) VALUES('Track %d', "
+                                                "'Folder/track%d.wav', %d)",
+                                                i, i, 120 + i % 200);
+            sqlite3_exec (db, sql.toRawUTF8(), nullptr, nullptr, nullptr);
+        }
+        sqlite3_exec (db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close (db);
+
+        KeDatabase::getInstance()->open (file.getFullPathName());
+    }
+
+    ~BenchLibrary()
+    {
+        KeDatabase::getInstance()->close();
+        folder.deleteRecursively();
+    }
+
+    juce::File folder, file;
+};
+
+constexpr int libraryTracks = 5000;
+
+void getStringOfOneColumn (benchmark::State& state)
+{
+    BenchLibrary library (libraryTracks);
+    juce::Random random (1);
+
+    for (auto _ : state)
+    {
+        AudioFileModel track (1 + random.nextInt (libraryTracks));
+        benchmark::DoNotOptimize (track.getString ("Name"));
+    }
+
+    state.SetItemsProcessed (state.iterations());
+}
+
+void setStringOfOneColumn (benchmark::State& state)
+{
+    BenchLibrary library (libraryTracks);
+    juce::Random random (2);
+    int64_t n = 0;
+
+    for (auto _ : state)
+    {
+        AudioFileModel track (1 + random.nextInt (libraryTracks));
+        track.setString ("Note", "Note " + juce::String (++n));
+    }
+
+    state.SetItemsProcessed (state.iterations());
+}
+
+void setIntOfOneColumn (benchmark::State& state)
+{
+    BenchLibrary library (libraryTracks);
+    juce::Random random (3);
+    int n = 0;
+
+    for (auto _ : state)
+    {
+        AudioFileModel track (1 + random.nextInt (libraryTracks));
+        track.setInt ("MainAudioFileID", ++n);
+    }
+
+    state.SetItemsProcessed (state.iterations());
+}
+
+// The same writes inside one undoable action, as an edit of many rows runs.
+void setStringInsideAnAction (benchmark::State& state)
+{
+    BenchLibrary library (libraryTracks);
+    juce::Random random (4);
+    int64_t n = 0;
+    auto* database = KeDatabase::getInstance();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        database->beginUndoableAction ("Bench");
+        state.ResumeTiming();
+        for (int i = 0; i < 100; ++i)
+        {
+            AudioFileModel track (1 + random.nextInt (libraryTracks));
+            track.setString ("Note", "Note " + juce::String (++n));
+        }
+        state.PauseTiming();
+        database->endUndoableAction();
+        database->clearUndoHistory();
+        state.ResumeTiming();
+    }
+
+    state.SetItemsProcessed (state.iterations() * 100);
+}
+} // namespace
+
+BENCHMARK (getStringOfOneColumn)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (setStringOfOneColumn)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (setIntOfOneColumn)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (setStringInsideAnAction)->Unit (benchmark::kMillisecond)->UseRealTime();

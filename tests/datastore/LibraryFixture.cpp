@@ -4,6 +4,7 @@
 #include "datastore/LibrarySchema.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 void runSql (const juce::File& file, const std::string& sql)
 {
@@ -56,7 +57,7 @@ void writeFreshLibrary (const juce::File& file)
 LibraryFixture::LibraryFixture()
 {
     folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("kestrune-library", "", false);
+                 .getNonexistentChildFile ("kestrune-library-" + juce::String (getpid()), "", false);
     folder.createDirectory();
     dbFile = folder.getChildFile ("Kestrune.db");
 }

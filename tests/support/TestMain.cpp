@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -20,7 +21,7 @@ int tolerantXErrorHandler (Display*, XErrorEvent*)
 juce::File makeTestHome()
 {
     auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("kestrune-test-home", "", false);
+                    .getNonexistentChildFile ("kestrune-test-home-" + juce::String (getpid()), "", false);
     home.createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);

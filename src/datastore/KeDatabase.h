@@ -3,6 +3,7 @@
 #include "AudioFileModel.h"
 #include "CppSQLite3DB.h"
 #include "DbObservable.h"
+#include "MidiEventModel.h"
 #include "SetModel.h"
 
 #include <juce_core/juce_core.h>
@@ -46,6 +47,9 @@ public:
     // Every track / show whose name contains the text, by name; empty when closed.
     std::vector<AudioFileModel> searchAudioFiles (juce::String text);
     std::vector<SetModel> searchSets (juce::String text);
+
+    // Every MIDI chunk, by category, then name; empty when closed.
+    std::vector<MidiEventModel> getAllMidiEvents();
 
     // Upgrades the file at `path` from `version` (1 to 6) to 7 in one transaction, after
     // copying it to path + ".backup". False, with the file as it was, when the copy or any

@@ -1,8 +1,26 @@
 #include "MidiOutputStartup.h"
 
+#include "datastore/MidiChunkSink.h"
 #include "engine/FilePlayerProcessor.h"
 #include "engine/MidiServer.h"
 #include "platform/Dialogs.h"
+
+namespace
+{
+// Chunks reach the server, created on first use, through the data store's sink.
+class ServerSink final : public MidiChunkSink
+{
+public:
+    double getPositionSampleRate() const override { return MidiServer::getInstance()->getPositionSampleRate(); }
+
+    void sendBuffers (const MidiBuffersByDevice& buffers, double positionSampleRate) override
+    {
+        MidiServer::getInstance()->sendBuffers (buffers, positionSampleRate);
+    }
+};
+
+ServerSink serverSink;
+} // namespace
 
 void startMidiOutputServer (juce::AudioDeviceManager& deviceManager, juce::Component* parent)
 {
@@ -16,6 +34,7 @@ void startMidiOutputServer (juce::AudioDeviceManager& deviceManager, juce::Compo
     };
     rates.mainPlayer = [] { return mainFilePlayer != nullptr ? mainFilePlayer->getSampleRate() : 0.0; };
     server->setSampleRates (std::move (rates));
+    setMidiChunkSink (&serverSink);
 
     if (!server->connected)
         dialogs().showMessageBox (Dialogs::Icon::warning, "MIDI COMMS ERROR!",
@@ -27,6 +46,8 @@ void startMidiOutputServer (juce::AudioDeviceManager& deviceManager, juce::Compo
 
 void stopMidiOutputSending()
 {
+    setMidiChunkSink (nullptr);
+
     if (auto* server = MidiServer::getInstanceWithoutCreating())
         server->clearSampleRates();
 }

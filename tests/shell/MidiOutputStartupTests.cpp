@@ -1,5 +1,8 @@
 #include "FakeMidiPorts.h"
 #include "ScriptedDialogs.h"
+#include "datastore/KeDatabase.h"
+#include "datastore/LibrarySchema.h"
+#include "datastore/MidiEventModel.h"
 #include "engine/MidiServer.h"
 #include "shell/MidiOutputStartup.h"
 
@@ -48,5 +51,50 @@ TEST (MidiOutputStartup, EveryOutputOpenShowsNothingAndChunksGoOutWithoutAnAudio
     stopMidiOutputSending();
     server->sendBuffers (buildMidiBuffers ({{"Synth", 0.0, 0, 144, 61, 100}}, rate), rate);
     EXPECT_EQ (ports.sent().size(), 1u) << "nothing is sent once the main window has gone";
+    MidiServer::deleteInstance();
+}
+
+TEST (MidiOutputStartup, ASentChunkReachesEachConnectedOutputAsOneTimedBlock)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    FakeMidiPorts ports ({"Synth", "Drums"});
+    ScriptedDialogs dialogs;
+    juce::AudioDeviceManager deviceManager; // no device: the chunk is timed at 48 kHz
+
+    juce::TemporaryFile library (".db");
+    library.getFile().create();
+    auto* db = KeDatabase::getInstance();
+    ASSERT_TRUE (db->open (library.getFile().getFullPathName()));
+    db->execDML (libraryDatabaseSchemaSql);
+
+    startMidiOutputServer (deviceManager, nullptr);
+
+    MidiEventModel chunk;
+    chunk.create ("Song", "Start");
+    chunk.addMessage (0.0f, "Synth", 0, 144, 60, 100);
+    chunk.addMessage (0.5f, "Synth", 0, 128, 60, 0);
+    chunk.addMessage (0.25f, "Drums", 9, 192, 5, 99);
+    chunk.addMessage (0.0f, "Unplugged", 0, 144, 1, 1);
+    chunk.addMessage (0.0f, "", 0, 144, 2, 2);
+
+    const double before = juce::Time::getMillisecondCounter();
+    chunk.send();
+    const double after = juce::Time::getMillisecondCounter();
+
+    juce::StringArray sent;
+    for (auto& s : ports.sent())
+    {
+        sent.add (s.device + " @" + juce::String (s.samplePosition) + "/" + juce::String (s.sampleRate) + ": " +
+                  juce::String::toHexString (s.message.getRawData(), s.message.getRawDataSize()));
+        EXPECT_GE (s.millisecondCounterToStartAt, before + 1.0);
+        EXPECT_LE (s.millisecondCounterToStartAt, after + 1.0);
+    }
+
+    EXPECT_EQ (sent, juce::StringArray (
+                         {"Drums @12000/48000: c9 05", "Synth @0/48000: 90 3c 64", "Synth @24000/48000: 80 3c 00"}));
+    EXPECT_TRUE (dialogs.shown().empty());
+
+    stopMidiOutputSending();
+    KeDatabase::deleteInstance();
     MidiServer::deleteInstance();
 }

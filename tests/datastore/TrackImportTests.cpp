@@ -151,13 +151,20 @@ TEST_F (TrackImportTest, ABatchIsOneImportFilesStepWithOneNotificationAndSkipsUn
 
     auto text = sources.getChildFile ("Gig/notes.txt");
     text.replaceWithText ("not audio");
+    // Windows Media has no reader here: such a file is skipped like any unreadable one.
+    auto windowsMedia = sources.getChildFile ("Gig/D.wma");
+    const juce::uint8 asfHeader[] = {0x30, 0x26, 0xb2, 0x75, 0x8e, 0x66, 0xcf, 0x11,
+                                     0xa6, 0xd9, 0x00, 0xaa, 0x00, 0x62, 0xce, 0x6c};
+    windowsMedia.replaceWithData (asfHeader, sizeof (asfHeader));
     importAudioFileBatch ({writeWav ("Gig/A.wav").getFullPathName(), text.getFullPathName(),
-                           writeWav ("Gig/B.wav").getFullPathName(), writeWav ("Gig/C.wav").getFullPathName()});
+                           writeWav ("Gig/B.wav").getFullPathName(), windowsMedia.getFullPathName(),
+                           writeWav ("Gig/C.wav").getFullPathName()});
 
     KeDatabase::getInstance()->removeObserver (&observer);
 
     EXPECT_EQ (rows ("SELECT Name FROM AudioFiles ORDER BY Name"), (Rows{{"A"}, {"B"}, {"C"}}));
     EXPECT_EQ (observer.seen, juce::StringArray ({"AudioFiles:3"}));
+    EXPECT_TRUE (dialogs.shown().empty());
 
     // The undo log is the connection's own: the marker row first, the newest row last, both
     // carrying the description, and nothing else described in between.

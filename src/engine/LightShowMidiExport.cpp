@@ -1,5 +1,6 @@
 #include "LightShowMidiExport.h"
 
+#include "LightingHost.h"
 #include "platform/Dialogs.h"
 #include "shell/settings/Settings.h"
 
@@ -25,6 +26,16 @@ float findFreeMidiExportTime (const std::vector<float>& usedTimes, float time, f
         if (!moved)
             return time;
     }
+}
+
+juce::StringArray ControlTablePresetSource::getBankNames()
+{
+    return getLightingBankNames (table);
+}
+
+juce::StringArray ControlTablePresetSource::getPresetNames (const juce::String& bank)
+{
+    return getLightingPresetNames (table, bank);
 }
 
 namespace

@@ -31,6 +31,20 @@ public:
     virtual juce::StringArray getPresetNames (const juce::String& bank) = 0;
 };
 
+struct LightingControlTable;
+
+// The lists as the running controller gives them through its table.
+class ControlTablePresetSource final : public LightingPresetSource
+{
+public:
+    explicit ControlTablePresetSource (const LightingControlTable& t) : table (t) {}
+    juce::StringArray getBankNames() override;
+    juce::StringArray getPresetNames (const juce::String& bank) override;
+
+private:
+    const LightingControlTable& table;
+};
+
 struct MidiExportSettings
 {
     double ppq = 960.0;    // "exportPpqn"

@@ -1,6 +1,7 @@
 #include "LightingTestSupport.h"
 
 #include "ScriptedDialogs.h"
+#include "engine/LightShowMidiExport.h"
 #include "engine/LightingHost.h"
 #include "shell/settings/Settings.h"
 
@@ -407,4 +408,23 @@ TEST_F (LightingStartupTest, TheTableListsTheControllersShowsBanksAndPresets)
     EXPECT_TRUE (install.readLog().endsWith ("loadShow 'Theatre'\ngetNumBanks -> 1\ngetBankName 0\nsetTempo 128.000\n"
                                              "beginCatchUp\ntriggerPreset 'House' 'Full' 1.500\nendCatchUp\n"))
         << install.readLog();
+}
+
+TEST_F (LightingStartupTest, TheExportNumbersNotesByTheControllersOwnLists)
+{
+    LightingInstall install;
+    install.install (Product::kestruneActive, "show=Main\nbank=Wash: Off, Red\nbank=Back: Off, Amber, White\n");
+
+    BareGraphHost host;
+    ASSERT_EQ (runStartup (host), -1);
+
+    ControlTablePresetSource source (*lightingControlTable);
+    auto result = buildLightShowMidiFile ({{0.0f, 0.0f, "Back", "White"}}, 120.0f, source, {});
+    ASSERT_FALSE (result.problem.has_value());
+
+    auto* track = result.file.getTrack (0);
+    ASSERT_NE (track, nullptr);
+    ASSERT_GE (track->getNumEvents(), 3);
+    EXPECT_EQ (track->getEventPointer (1)->message.getNoteNumber(), 1); // "Back"
+    EXPECT_EQ (track->getEventPointer (2)->message.getNoteNumber(), 2); // "White"
 }

@@ -49,13 +49,14 @@ const double noteLengthSeconds = (double)0.1f;
 struct TrackBuilder
 {
     juce::MidiMessageSequence track;
-    double ticksPerSecond = 0.0;
+    double beatsPerSecond = 0.0;
+    double ppq = 0.0;
 
     void add (juce::MidiMessage message, double seconds)
     {
         // Rounded here, as the writer would, so that events sharing a tick keep the order in
         // which they were added.
-        message.setTimeStamp ((double)juce::roundToInt (seconds * ticksPerSecond));
+        message.setTimeStamp ((double)juce::roundToInt (seconds * beatsPerSecond * ppq));
         track.addEvent (message);
     }
 
@@ -91,7 +92,8 @@ MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues,
     const auto ppq = settings.ppq;
 
     TrackBuilder builder;
-    builder.ticksPerSecond = ((double)tempo / 60.0) * ppq;
+    builder.beatsPerSecond = (double)tempo / 60.0;
+    builder.ppq = ppq;
     builder.track.addEvent (juce::MidiMessage::tempoMetaEvent ((int)(1000000.0 / ((double)tempo / 60.0))));
 
     const float minGap = (float)settings.minGapMs * 0.001f;

@@ -1,5 +1,7 @@
 #include "PluginFormats.h"
 
+#include "InternalPluginFormat.h"
+
 juce::AudioPluginFormatManager pluginFormatManager;
 
 void registerPluginFormats (juce::AudioPluginFormatManager& manager)
@@ -8,4 +10,5 @@ void registerPluginFormats (juce::AudioPluginFormatManager& manager)
         return;
 
     manager.addFormat (new juce::VSTPluginFormat());
+    manager.addFormat (new InternalPluginFormat());
 }

@@ -3,6 +3,7 @@
 #include "MidiOutputStartup.h"
 #include "PluginHostApp.h"
 #include "VertPanel.h"
+#include "engine/InternalPluginFormat.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformPaths.h"
 #include "shell/settings/AppState.h"
@@ -69,6 +70,8 @@ MainHostWindow::MainHostWindow()
     toFront (true);
     // Let the window paint before the long steps that follow.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    InternalPluginFormat().getAllTypes (internalTypes);
 
     knownPluginList.addChangeListener (this);
 

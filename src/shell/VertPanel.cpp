@@ -1,12 +1,13 @@
 #include "VertPanel.h"
 
+#include "engine/GraphDocumentComponent.h"
+
 VertPanel::VertPanel (juce::AudioDeviceManager& dm) : deviceManager (dm)
 {
-    juce::ignoreUnused (deviceManager);
+    graphComponent = std::make_unique<GraphDocumentComponent> (deviceManager);
+    addChildComponent (*graphComponent);
 }
 
 VertPanel::~VertPanel() = default;
 
-void VertPanel::resized()
-{
-}
+void VertPanel::resized() {}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A desktop window showing one graph node's plug-in editor, or a generic parameter editor when
+// the processor has none. Message thread.
+class PluginWindow final : public juce::DocumentWindow
+{
+public:
+    PluginWindow (juce::AudioProcessorEditor* editor, juce::AudioProcessorGraph::Node* node, bool isGeneric);
+    ~PluginWindow() override;
+
+    // The open, non-generic window of this node, or a new window.
+    static PluginWindow* getWindowFor (juce::AudioProcessorGraph::Node* node);
+
+    // Deletes every open plug-in window, newest first.
+    static void closeAllCurrentlyOpenWindows();
+
+    juce::AudioProcessorGraph::Node* getNode() const noexcept { return node.get(); }
+    bool isGenericEditor() const noexcept { return isGeneric; }
+
+    void moved() override;
+    void closeButtonPressed() override;
+
+private:
+    juce::AudioProcessorGraph::Node::Ptr node;
+    bool isGeneric;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindow)
+};
+
+// The open plug-in windows, in opening order.
+extern juce::Array<PluginWindow*> activePluginWindows;
+
+// The lighting controller's open editor window, or null.
+extern PluginWindow* lightingEditorWindow;

@@ -4,6 +4,7 @@
 #include "PluginHostApp.h"
 #include "VertPanel.h"
 #include "engine/InternalPluginFormat.h"
+#include "engine/LightingStartup.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformPaths.h"
 #include "shell/settings/AppState.h"
@@ -77,6 +78,8 @@ MainHostWindow::MainHostWindow()
 
     if (commandManager != nullptr)
         addKeyListener (commandManager->getKeyMappings());
+
+    initGraph();
 
     startTimer (20);
 

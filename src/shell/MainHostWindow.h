@@ -3,6 +3,8 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 class VertPanel;
+class LightingGraphHost;
+class LightingStartup;
 
 // The main window. Its constructor is the program's start-up sequence and its destructor the
 // end of shut-down. Everything here runs on the message thread, except
@@ -74,12 +76,18 @@ private:
     void openMidiOutputs();
     void closeDatabase();
 
+    // Finds, loads, checks and wires the lighting controller; any failure ends the process.
+    void initGraph();
+
     juce::KnownPluginList knownPluginList;
     juce::VSTPluginFormat vstFormat;
     bool openLightingWindowPending = false;
     VertPanel* contentPanel = nullptr; // owned by the window as its content component
     juce::AudioDeviceManager deviceManager;
     juce::OwnedArray<juce::PluginDescription> internalTypes;
+    // After the device manager, so that they go first.
+    std::unique_ptr<LightingGraphHost> lightingGraphHost;
+    std::unique_ptr<LightingStartup> lightingStartup;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainHostWindow)
 };

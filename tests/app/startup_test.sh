@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real program on the test display, the way a user would, and checks its window,
-# that the window position survives a clean exit, and that a second launch opens nothing.
+# that the window position survives a clean exit, that a second launch opens nothing, that the
+# bundled lighting controller runs, and that without lighting software the program ends.
 set -euo pipefail
 
 app_binary=$1
@@ -99,6 +100,18 @@ eval "$(xdotool getwindowgeometry --shell "$main_window")"
 [ "$WIDTH" = 900 ] && [ "$HEIGHT" = 700 ] || fail "first window is ${WIDTH}x${HEIGHT}, not 900x700"
 echo "first start: $(geometry "$main_window")"
 
+# The bundled stand-in lighting controller was found, loaded and given the host's callbacks;
+# while an audio device runs the graph, it sees the play head's tempo.
+standin_log="$work/bin/lighting/Kestrune Active/VST32/standin.log"
+grep -q "registerHostCallbacks set" "$standin_log" 2>/dev/null || fail "the lighting controller was not started"
+if [ -n "${KE_JACK_RUNNING:-}" ]; then
+    for _ in $(seq 50); do
+        grep -q "processTempo 120.000" "$standin_log" && break
+        sleep 0.1
+    done
+    grep -q "processTempo 120.000" "$standin_log" || fail "the lighting controller saw no tempo while the graph played"
+fi
+
 # A second launch while the first runs opens no window and ends.
 timeout 20 "$app" >"$work/second.log" 2>&1 || fail "the second launch did not end by itself"
 count=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l || true)
@@ -118,5 +131,28 @@ eval "$(xdotool getwindowgeometry --shell "$main_window")"
 echo "second start: $(geometry "$main_window")"
 [ "$X" = 40 ] && [ "$Y" = 30 ] || fail "window restored at $X,$Y instead of 40,30"
 stop_app
+
+# Without lighting software the program says so and, once "Quit" is pressed, ends with code 1.
+: >"$work/empty-registry.conf"
+KE_REGISTRY_FILE="$work/empty-registry.conf" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+box=""
+for _ in $(seq 300); do
+    box=$(xdotool search --onlyvisible --name "^Lighting control software not found\$" 2>/dev/null | head -1 || true)
+    [ -n "$box" ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$box" ] || fail "no 'Lighting control software not found' box"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key --window "$box" Return 2>/dev/null || true
+for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+wait "$app_pid" && code=0 || code=$?
+app_pid=""
+echo "without lighting software: exit code $code"
+[ "$code" = 1 ] || fail "the program ended with code $code without lighting software, not 1"
 
 echo "PASS"

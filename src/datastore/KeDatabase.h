@@ -58,8 +58,15 @@ public:
 
     // Undo and redo of the tracked tables, recorded by temporary triggers.
     void createUndoTables();
+
+    // Bracket one user step; they nest, and a nested action joins the outer one. An action
+    // that changed nothing leaves nothing in the log.
     void beginUndoableAction (const juce::String& description);
     void endUndoableAction();
+
+    // False when there was nothing to undo (or redo), or while an action is open. A step
+    // whose replay fails is rolled back whole and stays in its log; its error box has been
+    // shown, and the result is true because the request was answered.
     bool undo();
     bool redo();
     void clearUndoHistory();
@@ -69,17 +76,17 @@ public:
 
 private:
     void createUndoTriggers (const juce::String& table);
-    bool undoStep (juce::String& description);
-    bool redoStep (juce::String& description);
-    int undoTopRowid();
-    int countRows (const juce::String& table);
-    bool runChecked (const juce::String& sql);
+    void undoStep (juce::String& description);
+    void redoStep (juce::String& description);
+    bool replay (bool undoing);
+    long long topRowid (const char* table);
 
     juce::String undoDescription;
     int lastUndoTopRowid = 0;
     CppSQLite3DB db;
     bool opened = false;
     int undoDepth = 0;
+    long long undoMarkerRowid = 0;
     long long changesAtOpen = 0;
     bool logsReady = false; // the undo and redo logs exist on this connection
 };

@@ -31,3 +31,8 @@ juce::String formatSixSignificant (double value)
 {
     return toChars (value, std::chars_format::general);
 }
+
+SqlValue storedTextValue (const juce::String& text)
+{
+    return SqlValue::text (toStoredText (text).toStdString());
+}

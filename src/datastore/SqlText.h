@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlValue.h"
+
 #include <juce_core/juce_core.h>
 
 // The rules by which values reach the library's SQL and its stored texts.
@@ -18,3 +20,6 @@ juce::String formatSixDecimals (double value);
 // A floating-point value in the general form with at most six significant digits ("%g"),
 // independent of the C locale: 12.5, 1234.57, 0.1.
 juce::String formatSixSignificant (double value);
+
+// User text as a bound value, in its stored form.
+SqlValue storedTextValue (const juce::String& text);

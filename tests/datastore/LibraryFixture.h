@@ -35,6 +35,15 @@ protected:
     // Rows of a query on the open library's file.
     Rows rows (const std::string& sql) const { return queryRows (dbFile, sql); }
 
+    // Rows of a query through the program's own connection (which alone sees the undo logs).
+    static Rows programRows (const juce::String& sql);
+
+    // Every row of every table that undo and redo replay, in row-id order.
+    Rows dumpLibrary() const;
+
+    // A track with the given name, made with the test's own SQL; its id.
+    int addTrack (const std::string& name);
+
     juce::File folder;
     juce::File dbFile;
     ScriptedDialogs dialogs;

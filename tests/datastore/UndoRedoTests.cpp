@@ -1,0 +1,202 @@
+#include "LibraryFixture.h"
+
+#include "datastore/KeDatabase.h"
+#include "datastore/LightShowModel.h"
+#include "datastore/SetModel.h"
+
+namespace
+{
+class UndoRedoTest : public LibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        openFreshLibrary();
+        track = addTrack ("Opener");
+        show.create (track, "Main", "Show A", "", 120.0f);
+    }
+
+    Rows logOf (const char* table) const
+    {
+        return programRows (juce::String ("SELECT Desc FROM ") + table + " ORDER BY rowid");
+    }
+
+    KeDatabase& database() const { return *KeDatabase::getInstance(); }
+
+    int track = 0;
+    LightShowModel show;
+};
+
+const std::string null = "NULL";
+} // namespace
+
+TEST_F (UndoRedoTest, ActionIsUndoneAndRedoneAsOneStep)
+{
+    database().clearUndoHistory();
+    const auto before = dumpLibrary();
+
+    database().beginUndoableAction ("Cue Move");
+    LuxanCueModel().create (show.getId(), 1.5f, 0.0f, 0.0f, 0.0f, "Bank", "Red");
+    show.setString ("Name", "Renamed");
+    database().endUndoableAction();
+    const auto after = dumpLibrary();
+    EXPECT_EQ (logOf ("UndoStack"), (Rows{{"Cue Move"}, {null}, {"Cue Move"}}));
+
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (dumpLibrary(), before);
+    EXPECT_TRUE (logOf ("UndoStack").empty());
+    EXPECT_EQ (logOf ("RedoStack").size(), 3u);
+
+    EXPECT_TRUE (database().redo());
+    EXPECT_EQ (dumpLibrary(), after);
+    EXPECT_EQ (logOf ("UndoStack"), (Rows{{"Cue Move"}, {null}, {"Cue Move"}}));
+    EXPECT_TRUE (logOf ("RedoStack").empty());
+
+    EXPECT_FALSE (database().redo());
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (dumpLibrary(), before);
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
+TEST_F (UndoRedoTest, NestedActionsShareOneMarkerAndCommitAtTheOuterEnd)
+{
+    database().clearUndoHistory();
+    database().beginUndoableAction ("Outer");
+    database().beginUndoableAction ("Inner");
+    show.setString ("Name", "Changed");
+    database().endUndoableAction();
+
+    // Still inside the outer transaction: another connection sees the old name.
+    EXPECT_EQ (rows ("SELECT Name FROM LightShows")[0][0], "Main");
+    database().endUndoableAction();
+    EXPECT_EQ (rows ("SELECT Name FROM LightShows")[0][0], "Changed");
+
+    EXPECT_EQ (logOf ("UndoStack"), (Rows{{"Outer"}, {"Outer"}}));
+    database().endUndoableAction();
+    EXPECT_EQ (logOf ("UndoStack").size(), 2u);
+}
+
+TEST_F (UndoRedoTest, SetterOutsideAnActionIsUndoneAlone)
+{
+    database().beginUndoableAction ("Edit Memo");
+    show.setString ("Name", "First");
+    database().endUndoableAction();
+    show.setString ("Note", "Second");
+
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (show.getString ("Note"), "");
+    EXPECT_EQ (show.getString ("Name"), "First");
+}
+
+TEST_F (UndoRedoTest, RedoAfterANewChangeHasNothingToRedo)
+{
+    show.setString ("Name", "One");
+    EXPECT_TRUE (database().undo());
+    show.setString ("Note", "Two");
+    EXPECT_FALSE (database().redo());
+    EXPECT_EQ (show.getString ("Name"), "Main");
+}
+
+TEST_F (UndoRedoTest, MidiMessagesAreNotUndone)
+{
+    database().clearUndoHistory();
+    database().beginUndoableAction ("Edit Chunk Name");
+    database().execDML ("INSERT INTO MidiMessages(MidiMessageID, Time) VALUES(1, 0.5)");
+    SetModel().create ("Tour", "");
+    database().endUndoableAction();
+
+    EXPECT_TRUE (database().undo());
+    EXPECT_TRUE (rows ("SELECT * FROM Sets").empty());
+    EXPECT_EQ (rows ("SELECT MidiMessageID FROM MidiMessages"), (Rows{{"1"}}));
+}
+
+TEST_F (UndoRedoTest, QuotesAndBackslashesInValuesSurviveUndoAndRedo)
+{
+    const juce::String text = "It's \"quoted\"; -- 100% '' done";
+    runSql (dbFile, "UPDATE LightShows SET Note='C:\\Shows\\old.txt'");
+    database().beginUndoableAction ("Edit Memo");
+    show.setString ("Name", text);
+    show.setString ("Note", "new");
+    database().endUndoableAction();
+
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (rows ("SELECT Name, Note FROM LightShows"), (Rows{{"Main", "C:\\Shows\\old.txt"}}));
+    EXPECT_TRUE (database().redo());
+    EXPECT_EQ (show.getString ("Name"), text);
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (rows ("SELECT Note FROM LightShows")[0][0], "C:\\Shows\\old.txt");
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
+TEST_F (UndoRedoTest, ActionThatChangedNothingLeavesNoStep)
+{
+    database().clearUndoHistory();
+    database().beginUndoableAction ("Edit Show Name");
+    show.setString ("Name", "Renamed");
+    database().endUndoableAction();
+
+    database().beginUndoableAction ("Cue Move");
+    show.setString ("Name", "Renamed");
+    database().endUndoableAction();
+
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (show.getString ("Name"), "Main");
+    EXPECT_FALSE (database().undo());
+}
+
+TEST_F (UndoRedoTest, UndoAndRedoAreRefusedWhileAnActionIsOpen)
+{
+    show.setString ("Name", "One");
+    EXPECT_TRUE (database().undo());
+
+    database().beginUndoableAction ("Edit Memo");
+    show.setString ("Note", "Two");
+    EXPECT_FALSE (database().undo());
+    EXPECT_FALSE (database().redo());
+    database().endUndoableAction();
+
+    EXPECT_EQ (show.getString ("Note"), "Two");
+    EXPECT_EQ (show.getString ("Name"), "Main");
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (show.getString ("Note"), "");
+}
+
+TEST_F (UndoRedoTest, FailedReplayKeepsItsStepAndTheStepBefore)
+{
+    database().clearUndoHistory();
+    database().beginUndoableAction ("Edit Show Name");
+    show.setString ("Name", "Renamed");
+    database().endUndoableAction();
+    database().beginUndoableAction ("Delete Lightshow");
+    show.deleteShow();
+    database().endUndoableAction();
+
+    // A row with the deleted light show's id appears behind the log's back: its replay fails.
+    runSql (dbFile, "INSERT INTO LightShows(LightShowID, AudioFileID, Name) VALUES(" + std::to_string (show.getId()) +
+                        ", " + std::to_string (track) + ", 'Squatter')");
+    const auto undoLog = programRows ("SELECT * FROM UndoStack ORDER BY rowid");
+
+    EXPECT_TRUE (database().undo());
+    ASSERT_EQ (dialogs.titles(), juce::StringArray ("SQLITE_CONSTRAINT"));
+    EXPECT_EQ (dialogs.shown()[0].message, "SQLITE_CONSTRAINT[19]: UNIQUE constraint failed: LightShows.LightShowID");
+    EXPECT_EQ (programRows ("SELECT * FROM UndoStack ORDER BY rowid"), undoLog);
+    EXPECT_TRUE (logOf ("RedoStack").empty());
+    EXPECT_EQ (rows ("SELECT Name FROM LightShows"), (Rows{{"Squatter"}}));
+
+    runSql (dbFile, "DELETE FROM LightShows");
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (rows ("SELECT Name FROM LightShows"), (Rows{{"Renamed"}}));
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (rows ("SELECT Name FROM LightShows"), (Rows{{"Main"}}));
+}
+
+TEST_F (UndoRedoTest, NothingToUndoOnAnEmptyLogOrAClosedDatabase)
+{
+    database().clearUndoHistory();
+    EXPECT_FALSE (database().undo());
+    EXPECT_FALSE (database().redo());
+    database().close();
+    EXPECT_FALSE (database().undo());
+    EXPECT_FALSE (database().redo());
+    EXPECT_TRUE (dialogs.shown().empty());
+}

@@ -3,6 +3,7 @@
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LibrarySchema.h"
+#include "datastore/LightShowModel.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -117,8 +118,83 @@ void setStringInsideAnAction (benchmark::State& state)
 
     state.SetItemsProcessed (state.iterations() * 100);
 }
+// A light show of the first track with the given cues and memos; its id.
+int makeLightShow (int cues, int memos)
+{
+    auto* database = KeDatabase::getInstance();
+    database->beginUndoableAction ("Bench");
+    LightShowModel show;
+    show.create (1, "Bench", "Show", "", 120.0f);
+    for (int i = 0; i < cues; ++i)
+        LuxanCueModel().create (show.getId(), (float)i * 0.25f, 1.0f, 0.5f, 0.5f, "Bank 1",
+                                "Preset " + juce::String (i % 40));
+    for (int i = 0; i < memos; ++i)
+        ShowMemoModel().create (show.getId(), (float)i * 0.5f, "Memo", "Words of memo " + juce::String (i), 0, 0, 0,
+                                4.0f);
+    database->endUndoableAction();
+    database->clearUndoHistory();
+    return show.getId();
+}
+
+void undoOfOneThousandCueInserts (benchmark::State& state)
+{
+    BenchLibrary library (10);
+    auto* database = KeDatabase::getInstance();
+    const int show = makeLightShow (0, 0);
+    database->beginUndoableAction ("Clipboard Paste");
+    for (int i = 0; i < 1000; ++i)
+        LuxanCueModel().create (show, (float)i, 1.0f, 0.0f, 0.0f, "Bank 1", "Red");
+    database->endUndoableAction();
+
+    for (auto _ : state)
+    {
+        database->undo();
+        state.PauseTiming();
+        database->redo();
+        state.ResumeTiming();
+    }
+}
+
+void redoOfOneThousandCueInserts (benchmark::State& state)
+{
+    BenchLibrary library (10);
+    auto* database = KeDatabase::getInstance();
+    const int show = makeLightShow (0, 0);
+    database->beginUndoableAction ("Clipboard Paste");
+    for (int i = 0; i < 1000; ++i)
+        LuxanCueModel().create (show, (float)i, 1.0f, 0.0f, 0.0f, "Bank 1", "Red");
+    database->endUndoableAction();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        database->undo();
+        state.ResumeTiming();
+        database->redo();
+    }
+}
+
+void copyOfALightShowOfOneThousandCuesAndFiveHundredMemos (benchmark::State& state)
+{
+    BenchLibrary library (10);
+    auto* database = KeDatabase::getInstance();
+    const int source = makeLightShow (1000, 500);
+
+    for (auto _ : state)
+    {
+        LightShowModel copy;
+        copy.createAsCopyOf (source, "Copy", "");
+        state.PauseTiming();
+        copy.deleteShow();
+        database->clearUndoHistory();
+        state.ResumeTiming();
+    }
+}
 } // namespace
 
+BENCHMARK (undoOfOneThousandCueInserts)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (redoOfOneThousandCueInserts)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (copyOfALightShowOfOneThousandCuesAndFiveHundredMemos)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (getStringOfOneColumn)->Unit (benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK (setStringOfOneColumn)->Unit (benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK (setIntOfOneColumn)->Unit (benchmark::kMicrosecond)->UseRealTime();

@@ -1,6 +1,7 @@
 #include "AudioFileModel.h"
 
 #include "KeDatabase.h"
+#include "LightShowModel.h"
 #include "MediaFolder.h"
 #include "SqlText.h"
 #include "platform/Dialogs.h"
@@ -46,18 +47,6 @@ void showMoveError (const juce::String& text)
     dialogs().showMessageBox (Dialogs::Icon::warning, "File Error", text, "OK", nullptr);
 }
 
-// The first track of the library is created with its first light show.
-void createDefaultLightShow (int trackId)
-{
-    auto* db = KeDatabase::getInstance();
-    const int lightShowId =
-        db->insertRow ("INSERT INTO LightShows(AudioFileID, Name, LuxanShowName, Note, Tempo) VALUES(?,?,?,?,?)",
-                       {SqlValue::integer (trackId), textValue ("Default lightshow"), textValue ({}), textValue ({}),
-                        SqlValue::real (120.0)});
-
-    if (lightShowId > 0)
-        db->notify ("LightShows", lightShowId, 0);
-}
 } // namespace
 
 bool AudioFileModel::importFile (const juce::String& sourcePath)
@@ -78,7 +67,7 @@ bool AudioFileModel::importFile (const juce::String& sourcePath)
         return false;
 
     id = newId;
-    createDefaultLightShow (id);
+    LightShowModel().create (id, "Default lightshow", {}, {}, 120.0f);
     db->notify ("AudioFiles", id, 0);
     return true;
 }
@@ -320,4 +309,16 @@ void AudioFileModel::ensureLengthSecs()
 {
     if (getFloat ("LengthSecs") == 0.0f)
         updateLengthSecs();
+}
+
+std::vector<LightShowModel> AudioFileModel::getLightShows() const
+{
+    std::vector<LightShowModel> lightShows;
+    auto query = KeDatabase::getInstance()->execQuery ("SELECT LightShowID FROM LightShows WHERE AudioFileID=" +
+                                                       juce::String (id));
+
+    for (; query.hasRow(); query.nextRow())
+        lightShows.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
+
+    return lightShows;
 }

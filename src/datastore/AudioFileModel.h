@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbModel.h"
+#include "LightShowModel.h"
 
 #include <vector>
 
@@ -57,6 +58,9 @@ public:
     // Reads the length from the file and stores it; 0 when no format opens the file.
     float updateLengthSecs();
     void ensureLengthSecs();
+
+    // The light shows of this track, in the order the database gives them.
+    std::vector<LightShowModel> getLightShows() const;
 
 private:
     int countOtherTracksWithPath (const juce::String& relativePath) const;

@@ -39,6 +39,20 @@ TEST_F (AudioFileModelTest, ImportCopiesTheFileAndAddsTheTrackWithItsDefaultLigh
     EXPECT_TRUE (dialogs.shown().empty());
 }
 
+TEST_F (AudioFileModelTest, LightShowsOfATrackAreListed)
+{
+    auto track = import (writeWav ("Gig/Intro.wav"));
+    LightShowModel encore;
+    encore.create (track.getId(), "Encore", "Show A", "", 98.0f);
+
+    juce::StringArray names;
+    for (auto& lightShow : track.getLightShows())
+        names.add (lightShow.getString ("Name"));
+
+    EXPECT_EQ (names, juce::StringArray ({"Default lightshow", "Encore"}));
+    EXPECT_TRUE (AudioFileModel (track.getId() + 1).getLightShows().empty());
+}
+
 TEST_F (AudioFileModelTest, PlacesFollowTheFolderNameAndFileNameOfTheSource)
 {
     struct Case

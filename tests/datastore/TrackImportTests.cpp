@@ -179,3 +179,24 @@ TEST_F (TrackImportTest, ABatchIsOneImportFilesStepWithOneNotificationAndSkipsUn
     descriptions.removeString ("NULL");
     EXPECT_EQ (descriptions, juce::StringArray ({"Import Files", "Import Files"}));
 }
+
+TEST_F (TrackImportTest, OneUndoRemovesTheWholeBatchWithItsClickTracksAndLightShowsAndKeepsTheFiles)
+{
+    AudioFileModel earlier;
+    earlier.importFile (writeWav ("Old/Earlier.wav").getFullPathName());
+    const auto before = tracks();
+
+    writeWav ("Gig/B click.wav");
+    importAudioFileBatch ({writeWav ("Gig/A.wav").getFullPathName(), writeWav ("Gig/B.wav").getFullPathName(),
+                           writeWav ("Gig/C.wav").getFullPathName()});
+    ASSERT_EQ (tracks().size(), 5u);
+
+    EXPECT_TRUE (KeDatabase::getInstance()->undo());
+
+    EXPECT_EQ (tracks(), before);
+    EXPECT_EQ (rows ("SELECT AudioFileID, Name FROM LightShows"),
+               (Rows{{std::to_string (earlier.getId()), "Default lightshow"}}));
+    for (auto name : {"Gig/A.wav", "Gig/B.wav", "Gig/B click.wav", "Gig/C.wav"})
+        EXPECT_TRUE (mediaFile (name).existsAsFile()) << name;
+    EXPECT_TRUE (dialogs.shown().empty()) << dialogs.titles().joinIntoString (", ");
+}

@@ -23,11 +23,6 @@ juce::String afterLastSlash (const juce::String& path)
     return path.fromLastOccurrenceOf ("/", false, false);
 }
 
-SqlValue textValue (const juce::String& text)
-{
-    return SqlValue::text (toStoredText (text).toStdString());
-}
-
 int firstIntOf (CppSQLite3Query query)
 {
     if (!query.hasRow() || query.numFields() < 1 || query.fieldDataType (0) == 5)
@@ -46,7 +41,6 @@ void showMoveError (const juce::String& text)
 {
     dialogs().showMessageBox (Dialogs::Icon::warning, "File Error", text, "OK", nullptr);
 }
-
 } // namespace
 
 bool AudioFileModel::importFile (const juce::String& sourcePath)
@@ -59,8 +53,9 @@ bool AudioFileModel::importFile (const juce::String& sourcePath)
     const auto place = mediaPlaceOf (path);
     auto* db = KeDatabase::getInstance();
 
-    const int newId = db->insertRow ("INSERT INTO AudioFiles(Name, Path) VALUES(?,?)",
-                                     {textValue (trackNameOf (place.fileName)), textValue (place.relativePath())});
+    const int newId =
+        db->insertRow ("INSERT INTO AudioFiles(Name, Path) VALUES(?,?)",
+                       {storedTextValue (trackNameOf (place.fileName)), storedTextValue (place.relativePath())});
 
     // A failed insert must not bind the record, nor its light show, to an earlier row.
     if (newId <= 0)
@@ -114,7 +109,7 @@ bool AudioFileModel::findByPath (const juce::String& sourcePath)
 {
     const auto place = mediaPlaceOf (toStoredText (sourcePath));
     const int found = firstIntOf (KeDatabase::getInstance()->execQuery (
-        "SELECT AudioFileID FROM AudioFiles WHERE Path=?", {textValue (place.relativePath())}));
+        "SELECT AudioFileID FROM AudioFiles WHERE Path=?", {storedTextValue (place.relativePath())}));
 
     if (found <= 0)
         return false;
@@ -169,7 +164,7 @@ int AudioFileModel::countOtherTracksWithPath (const juce::String& relativePath) 
 {
     return firstIntOf (KeDatabase::getInstance()->execQuery (
         "SELECT COUNT(*) FROM AudioFiles WHERE Path=? AND AudioFileID<>" + juce::String (id),
-        {textValue (relativePath)}));
+        {storedTextValue (relativePath)}));
 }
 
 void AudioFileModel::deleteTrack()

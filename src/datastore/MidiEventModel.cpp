@@ -6,11 +6,6 @@
 
 namespace
 {
-SqlValue textValue (const juce::String& text)
-{
-    return SqlValue::text (toStoredText (text).toStdString());
-}
-
 int firstIntOf (const CppSQLite3Query& query)
 {
     if (!query.hasRow() || query.numFields() < 1 || query.fieldDataType (0) == 5)
@@ -25,8 +20,8 @@ const char* const sendingOrder = " ORDER BY CASE OutDevice WHEN '' THEN 1 ELSE 0
 void MidiEventModel::create (const juce::String& category, const juce::String& name)
 {
     auto* db = KeDatabase::getInstance();
-    const int newId =
-        db->insertRow ("INSERT INTO MidiEvents(Name, Category) VALUES(?,?)", {textValue (name), textValue (category)});
+    const int newId = db->insertRow ("INSERT INTO MidiEvents(Name, Category) VALUES(?,?)",
+                                     {storedTextValue (name), storedTextValue (category)});
 
     // A failed insert must not bind the record to an earlier row.
     if (newId <= 0)
@@ -40,7 +35,7 @@ bool MidiEventModel::exists (const juce::String& category, const juce::String& n
 {
     return KeDatabase::getInstance()
         ->execQuery ("SELECT MidiEventID FROM MidiEvents WHERE Category=? AND Name=?",
-                     {textValue (category), textValue (name)})
+                     {storedTextValue (category), storedTextValue (name)})
         .hasRow();
 }
 
@@ -107,7 +102,7 @@ void MidiEventModel::addMessage (float time, const juce::String& outDevice, int 
         "INSERT INTO MidiMessages(MidiEventID,Time,OutDevice,Channel,Message,Data1,Data2) VALUES(" + juce::String (id) +
             "," + formatSixDecimals (time) + ",?," + juce::String (channel) + "," + juce::String (message) + "," +
             juce::String (data1) + "," + juce::String (data2) + ")",
-        {textValue (outDevice)});
+        {storedTextValue (outDevice)});
 }
 
 void MidiEventModel::deleteAllMessages()

@@ -203,6 +203,19 @@ TEST_F (AudioFileModelTest, DeletingTheClickTrackRemovesTheClickMark)
     EXPECT_FALSE (mediaFile ("Gig/Intro click.wav").exists());
 }
 
+TEST_F (AudioFileModelTest, AnUnboundRecordHasNoClickTrackAndDeletesNothing)
+{
+    import (writeWav ("Gig/Intro.wav"));
+    const auto before = tracks();
+
+    AudioFileModel unbound;
+    EXPECT_EQ (unbound.getClickTrackId(), 0);
+    unbound.deleteTrack();
+
+    EXPECT_EQ (tracks(), before);
+    EXPECT_TRUE (mediaFile ("Gig/Intro.wav").existsAsFile());
+}
+
 TEST_F (AudioFileModelTest, DeletingTheLastTrackInTheMediaFolderItselfRemovesTheMediaFolder)
 {
     writeWav ("intro.wav");

@@ -1,0 +1,114 @@
+#include "engine/FilterGraph.h"
+#include "engine/PluginFormats.h"
+#include "engine/PluginWindow.h"
+#include "shell/settings/AudioFormats.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+class EditorProcessor final : public juce::AudioProcessor
+{
+public:
+    const juce::String getName() const override { return "With Editor"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override
+    {
+        auto* editor = new juce::GenericAudioProcessorEditor (*this);
+        editor->setName ("Own editor");
+        editor->setSize (250, 120);
+        return editor;
+    }
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+class PluginWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "plug-in windows need a display";
+
+        registerAudioFormats (audioFormatManager);
+        registerPluginFormats (pluginFormatManager);
+        graph = std::make_unique<FilterGraph>();
+        withEditor = graph->getGraph().addNode (std::make_unique<EditorProcessor>());
+        player = graph->getGraph().getNodeForId (juce::AudioProcessorGraph::NodeID (4));
+    }
+
+    void TearDown() override { PluginWindow::closeAllCurrentlyOpenWindows(); }
+
+    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (100); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::unique_ptr<FilterGraph> graph;
+    juce::AudioProcessorGraph::Node::Ptr withEditor, player;
+};
+} // namespace
+
+TEST_F (PluginWindowTest, AskingTwiceForANodeWithAnEditorGivesTheSameOpenWindow)
+{
+    auto* first = PluginWindow::getWindowFor (withEditor.get());
+    auto* second = PluginWindow::getWindowFor (withEditor.get());
+
+    EXPECT_EQ (first, second);
+    EXPECT_FALSE (first->isGenericEditor());
+    EXPECT_EQ (first->getName(), "Own editor");
+    EXPECT_TRUE (first->isOnDesktop());
+    EXPECT_EQ (activePluginWindows.size(), 1);
+}
+
+TEST_F (PluginWindowTest, ProcessorWithoutAnEditorGetsANewGenericWindowEachTime)
+{
+    auto* first = PluginWindow::getWindowFor (player.get());
+    auto* second = PluginWindow::getWindowFor (player.get());
+
+    EXPECT_NE (first, second);
+    EXPECT_TRUE (first->isGenericEditor());
+    EXPECT_TRUE (second->isGenericEditor());
+    ASSERT_EQ (activePluginWindows.size(), 2);
+    EXPECT_EQ (activePluginWindows[0], first);
+    EXPECT_EQ (activePluginWindows[1], second);
+}
+
+TEST_F (PluginWindowTest, MovedWindowReopensWhereItWasLeft)
+{
+    auto* window = PluginWindow::getWindowFor (withEditor.get());
+    window->setTopLeftPosition (123, 77);
+    pump();
+    EXPECT_EQ ((int)withEditor->properties["uiLastX"], 123);
+    EXPECT_EQ ((int)withEditor->properties["uiLastY"], 77);
+
+    window->closeButtonPressed();
+    EXPECT_TRUE (activePluginWindows.isEmpty());
+
+    auto* reopened = PluginWindow::getWindowFor (withEditor.get());
+    EXPECT_EQ (reopened->getX(), 123);
+    EXPECT_EQ (reopened->getY(), 77);
+}
+
+TEST_F (PluginWindowTest, ClosingAllWindowsLeavesNoLightingWindowBehind)
+{
+    PluginWindow::getWindowFor (player.get());
+    lightingEditorWindow = PluginWindow::getWindowFor (withEditor.get());
+
+    PluginWindow::closeAllCurrentlyOpenWindows();
+
+    EXPECT_TRUE (activePluginWindows.isEmpty());
+    EXPECT_EQ (lightingEditorWindow, nullptr);
+}

@@ -15,6 +15,25 @@ juce::AudioDeviceManager* playerDeviceManager = nullptr;
 constexpr int readAheadSamples = 0xffff;
 constexpr int timerIntervalMs = 66;
 
+// The framework's gain-ramp rule (equal gains multiply, 1 leaves alone, 0 clears), with sample k
+// at start + k x (end - start) / n computed from k rather than accumulated, so the loop has no
+// chain of additions and vectorises.
+void applyGainRamp (float* data, int n, float startGain, float endGain)
+{
+    if (startGain == endGain)
+    {
+        if (startGain == 0.0f)
+            juce::FloatVectorOperations::clear (data, n);
+        else if (startGain != 1.0f)
+            juce::FloatVectorOperations::multiply (data, startGain, n);
+        return;
+    }
+
+    const float increment = (endGain - startGain) / (float) n;
+    for (int k = 0; k < n; ++k)
+        data[k] *= startGain + (float) k * increment;
+}
+
 double clampToEnd (double seconds, double endSeconds)
 {
     return seconds < 0.0 ? 0.0 : std::min (seconds, endSeconds);
@@ -384,7 +403,7 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     {
         const float volume = volumeGain;
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            buffer.applyGainRamp (channel, 0, n, volume * oldGain, volume * newGain);
+            applyGainRamp (buffer.getWritePointer (channel), n, volume * oldGain, volume * newGain);
     }
 
     if (limiterResetPending.exchange (false))

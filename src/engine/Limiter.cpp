@@ -77,19 +77,28 @@ void Limiter::startHalfBlock (int scanStart, int scanLength)
 {
     countdown = halfBlock;
 
-    float smallest = 0.0f, largest = 0.0f;
-    int index = wrap (scanStart);
+    // max(|smallest|, |largest|) with both starting at 0 is the largest magnitude (or 0). Eight
+    // independent lanes let the scan vectorise; NaNs are passed over as before.
+    float lanes[8] = {};
+    auto scan = [&lanes] (const float* data, int count) {
+        int k = 0;
+        for (; k + 8 <= count; k += 8)
+            for (int l = 0; l < 8; ++l)
+                lanes[l] = std::max (lanes[l], std::abs (data[k + l]));
+        for (; k < count; ++k)
+            lanes[0] = std::max (lanes[0], std::abs (data[k]));
+    };
 
-    for (int k = 0; k < scanLength; ++k)
-    {
-        const float v = delayBuffer[static_cast<size_t> (index)];
-        smallest = std::min (smallest, v);
-        largest = std::max (largest, v);
-        if (++index == bufferLength)
-            index = 0;
-    }
+    const int first = wrap (scanStart);
+    const int beforeWrap = std::min (scanLength, bufferLength - first);
+    scan (delayBuffer.data() + first, beforeWrap);
+    scan (delayBuffer.data(), scanLength - beforeWrap);
 
-    const double peak = std::max (std::abs (smallest), std::abs (largest));
+    float largestMagnitude = 0.0f;
+    for (float lane : lanes)
+        largestMagnitude = std::max (largestMagnitude, lane);
+
+    const double peak = largestMagnitude;
     const double target = peak > threshold ? threshold / peak : 1.0;
     double t = target - gain;
     int m = deltaPos;
@@ -124,22 +133,9 @@ void Limiter::startHalfBlock (int scanStart, int scanLength)
     }
 }
 
-double Limiter::nextGain (float* gainOut, int i)
+void Limiter::endHalfBlockIfDone()
 {
-    gain += deltaBuffer[static_cast<size_t> (deltaPos)];
-    if (gain < 0.0)
-        gain = 0.0;
-
-    if (gainOut != nullptr)
-        gainOut[i] = static_cast<float> (gain);
-
-    gain += gainOffset;
-    return gain;
-}
-
-void Limiter::endSample()
-{
-    if (--countdown == 0)
+    if (countdown == 0)
     {
         deltaBuffer[static_cast<size_t> (deltaPos)] = 1.0;
         if (++deltaPos == bufferLength)
@@ -147,50 +143,154 @@ void Limiter::endSample()
     }
 }
 
+template <int numChannels>
+void Limiter::processChunk (float* const* channels, int n, float* gainOut)
+{
+    auto* delay = delayBuffer.data();
+
+    // Every frame of the chunk is written ahead first: it lands beyond both the frames still to
+    // be read and the frames a half-block scan looks at, so the order of the per-frame steps is
+    // kept.
+    int w = wrap (readPos + numChannels * writeOffset);
+    for (int i = 0; i < n;)
+    {
+        const int contiguous = std::min (n - i, (bufferLength - w) / numChannels);
+        if (contiguous == 0)
+        {
+            // A frame straddling the end of the buffer (only after mono use of stereo sizes).
+            for (int c = 0; c < numChannels; ++c)
+            {
+                delay[w] = channels[c][i];
+                if (++w == bufferLength)
+                    w = 0;
+            }
+            ++i;
+            continue;
+        }
+
+        float* out = delay + w;
+        for (int j = 0; j < contiguous; ++j)
+            for (int c = 0; c < numChannels; ++c)
+                out[j * numChannels + c] = channels[c][i + j];
+
+        i += contiguous;
+        w += contiguous * numChannels;
+        if (w == bufferLength)
+            w = 0;
+    }
+
+    const float top = static_cast<float> (ceiling), bottom = static_cast<float> (floor);
+    int i = 0;
+
+    while (i < n)
+    {
+        if (countdown == 0)
+            startHalfBlock (readPos + numChannels * lookaheadSamples, numChannels * halfBlock);
+
+        const int run = std::min (countdown, n - i);
+        const double delta = deltaBuffer[static_cast<size_t> (deltaPos)];
+        double g = gain;
+        int r = readPos;
+
+        auto emit = [&] (int frame) {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                const auto v = static_cast<float> (delay[r] * g);
+                channels[c][frame] = std::min (top, std::max (bottom, v));
+                if (++r == bufferLength)
+                    r = 0;
+            }
+        };
+
+        // Well above zero the gain never needs clamping at 0, and adding the offset to it leaves
+        // it unchanged (the offset is below half its last bit), so the loops can skip both.
+        const double lowest = delta < 0.0 ? g + delta * (run + 1) : g;
+
+        if (lowest > 1e-3 && gainOut == nullptr)
+        {
+            for (int k = i; k < i + run;)
+            {
+                // Frames up to the end of the buffer, without a wrap test per sample.
+                const int contiguous = std::min (i + run - k, (bufferLength - r) / numChannels);
+                if (contiguous == 0)
+                {
+                    g += delta;
+                    emit (k++);
+                    continue;
+                }
+
+                const float* in = delay + r;
+                if (delta == 0.0 && g == 1.0)
+                {
+                    // Unity gain, the usual state: only the delay and the clamp remain.
+                    for (int j = 0; j < contiguous; ++j)
+                        for (int c = 0; c < numChannels; ++c)
+                            channels[c][k + j] = std::min (top, std::max (bottom, in[j * numChannels + c]));
+                }
+                else if (delta == 0.0)
+                {
+                    for (int j = 0; j < contiguous; ++j)
+                        for (int c = 0; c < numChannels; ++c)
+                            channels[c][k + j] =
+                                std::min (top, std::max (bottom, static_cast<float> (in[j * numChannels + c] * g)));
+                }
+                else
+                {
+                    for (int j = 0; j < contiguous; ++j)
+                    {
+                        g += delta;
+                        for (int c = 0; c < numChannels; ++c)
+                            channels[c][k + j] =
+                                std::min (top, std::max (bottom, static_cast<float> (in[j * numChannels + c] * g)));
+                    }
+                }
+
+                k += contiguous;
+                r += contiguous * numChannels;
+                if (r == bufferLength)
+                    r = 0;
+            }
+        }
+        else
+        {
+            for (int k = i; k < i + run; ++k)
+            {
+                g += delta;
+                if (g < 0.0)
+                    g = 0.0;
+                if (gainOut != nullptr)
+                    gainOut[k] = static_cast<float> (g);
+                g += gainOffset;
+                emit (k);
+            }
+        }
+
+        gain = g;
+        readPos = r;
+        countdown -= run;
+        endHalfBlockIfDone();
+        i += run;
+    }
+}
+
 void Limiter::processStereo (float* left, float* right, int n, float* gainOut)
 {
-    for (int i = 0; i < n; ++i)
+    for (int done = 0; done < n;)
     {
-        // Both indices wrap on their own, so an odd read position left by mono use stays inside.
-        const int w = wrap (readPos + 2 * writeOffset);
-        delayBuffer[static_cast<size_t> (w)] = left[i];
-        delayBuffer[static_cast<size_t> (wrap (w + 1))] = right[i];
-
-        if (countdown == 0)
-            startHalfBlock (readPos + 2 * lookaheadSamples, 2 * halfBlock);
-
-        const double g = nextGain (gainOut, i);
-
-        left[i] = static_cast<float> (delayBuffer[static_cast<size_t> (readPos)] * g);
-        if (++readPos == bufferLength)
-            readPos = 0;
-        left[i] = static_cast<float> (std::clamp (static_cast<double> (left[i]), floor, ceiling));
-
-        right[i] = static_cast<float> (delayBuffer[static_cast<size_t> (readPos)] * g);
-        if (++readPos == bufferLength)
-            readPos = 0;
-        right[i] = static_cast<float> (std::clamp (static_cast<double> (right[i]), floor, ceiling));
-
-        endSample();
+        const int len = std::min (n - done, maxChunkFrames (2));
+        float* channels[] = { left + done, right + done };
+        processChunk<2> (channels, len, gainOut != nullptr ? gainOut + done : nullptr);
+        done += len;
     }
 }
 
 void Limiter::processMono (float* data, int n, float* gainOut)
 {
-    for (int i = 0; i < n; ++i)
+    for (int done = 0; done < n;)
     {
-        delayBuffer[static_cast<size_t> (wrap (readPos + writeOffset))] = data[i];
-
-        if (countdown == 0)
-            startHalfBlock (readPos + lookaheadSamples, halfBlock);
-
-        const double g = nextGain (gainOut, i);
-
-        data[i] = static_cast<float> (delayBuffer[static_cast<size_t> (readPos)] * g);
-        if (++readPos == bufferLength)
-            readPos = 0;
-        data[i] = static_cast<float> (std::clamp (static_cast<double> (data[i]), floor, ceiling));
-
-        endSample();
+        const int len = std::min (n - done, maxChunkFrames (1));
+        float* channels[] = { data + done };
+        processChunk<1> (channels, len, gainOut != nullptr ? gainOut + done : nullptr);
+        done += len;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 // Half the look-ahead in samples and its reciprocal, as last derived by any limiter. Both
@@ -40,8 +41,16 @@ public:
 
 private:
     void startHalfBlock (int scanStart, int scanLength);
-    double nextGain (float* gainOut, int i);
-    void endSample();
+    void endHalfBlockIfDone();
+
+    template <int numChannels>
+    void processChunk (float* const* channels, int n, float* gainOut);
+
+    // Frames written ahead in one go must not wrap onto frames not yet read.
+    int maxChunkFrames (int numChannels) const noexcept
+    {
+        return std::max (1, std::min (4096, bufferLength / numChannels - writeOffset - 1));
+    }
     int wrap (int index) const noexcept { return index >= bufferLength ? index - bufferLength : index; }
 
     double ceiling;

@@ -1,5 +1,7 @@
 #include "engine/Limiter.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -186,5 +188,51 @@ TEST (Limiter, VeryLowRatesStillProcessFiniteSamples)
             ASSERT_TRUE (std::isfinite (right[i]) && std::abs (right[i]) <= 0.5f) << rate;
         }
         EXPECT_GT (right[299], 0.0f) << rate;
+    }
+}
+
+TEST (Limiter, FastPathsGiveTheSameSamplesAsTheStepByStepPath)
+{
+    // Asking for the gain trace takes the plain per-sample path; without it the limiter skips
+    // work it can prove changes nothing. Loud bursts, silence and quiet passages over many
+    // buffer wraps, in odd block sizes, must come out bit for bit the same.
+    for (int numChannels : {1, 2})
+    {
+        Limiter traced = makePlayerLimiter (48000.0), fast = makePlayerLimiter (48000.0);
+        juce::Random random (7);
+        std::vector<float> gains (4000);
+
+        for (int block = 0; block < 200; ++block)
+        {
+            if (block % 50 == 25)
+            {
+                traced.reset(); // back to unity gain, the cheapest path
+                fast.reset();
+            }
+
+            const int n = 1 + random.nextInt (3999);
+            const float level = block % 5 == 0 ? 3.0f : (block % 5 == 1 ? 0.0f : 0.8f);
+            std::vector<float> a ((size_t)n), b ((size_t)n), c ((size_t)n), d ((size_t)n);
+            for (int i = 0; i < n; ++i)
+            {
+                a[(size_t)i] = c[(size_t)i] = level * (random.nextFloat() * 2.0f - 1.0f);
+                b[(size_t)i] = d[(size_t)i] = level * (random.nextFloat() * 2.0f - 1.0f);
+            }
+
+            if (numChannels == 2)
+            {
+                traced.processStereo (a.data(), b.data(), n, gains.data());
+                fast.processStereo (c.data(), d.data(), n, nullptr);
+            }
+            else
+            {
+                traced.processMono (a.data(), n, gains.data());
+                fast.processMono (c.data(), n, nullptr);
+            }
+
+            ASSERT_EQ (a, c) << "channels " << numChannels << " block " << block;
+            ASSERT_EQ (b, d) << "channels " << numChannels << " block " << block;
+            ASSERT_EQ (traced.getGain(), fast.getGain());
+        }
     }
 }

@@ -1,0 +1,155 @@
+// The cost of playback on the audio thread: one 512-frame stereo block of a playing player
+// (transport read, fade ramp, volume, limiter) against a bare transport on the same preloaded
+// file, and the limiter alone.
+#include "engine/FilePlayerProcessor.h"
+#include "engine/Limiter.h"
+#include "shell/settings/AudioFormats.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double fileSeconds = 30.0;
+constexpr int blocksBetweenRefills = 100; // 51200 frames, within the 65535 frames read ahead
+
+juce::File benchmarkFile()
+{
+    static const juce::File file = []
+    {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("ke-bench-track.wav");
+        f.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (f), rate, 2, 16, {}, 0));
+        juce::AudioBuffer<float> block (2, 4800);
+        for (int second = 0; second < (int)fileSeconds * 10; ++second)
+        {
+            for (int i = 0; i < 4800; ++i)
+            {
+                const auto v = (float)(0.9 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate));
+                block.setSample (0, i, v);
+                block.setSample (1, i, -v);
+            }
+            writer->writeFromAudioSampleBuffer (block, 0, 4800);
+        }
+        return f;
+    }();
+    return file;
+}
+
+// Keeps the transport's read-ahead full, outside the timed part: a faster-than-real-time reader
+// would otherwise hit unbuffered frames, which a transport renders as cheap silence.
+template <typename Transport> void refillOutsideTiming (benchmark::State& state, int& blocks, Transport& transport)
+{
+    if (++blocks < blocksBetweenRefills)
+        return;
+
+    blocks = 0;
+    state.PauseTiming();
+    if (transport.getCurrentPosition() > fileSeconds - 5.0)
+    {
+        transport.setPosition (0.0);
+        juce::Thread::sleep (150);
+    }
+    else
+    {
+        juce::Thread::sleep (30);
+    }
+    state.ResumeTiming();
+}
+
+void filePlayerBlock (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    registerAudioFormats (audioFormatManager);
+    FilePlayerProcessor player;
+    player.prepareToPlay (rate, blockSize);
+    const auto path = benchmarkFile().getFullPathName();
+    player.preloadFile (path, 0.0, 0.0);
+    player.selectFile (path, false, 0.0, 0.0);
+    player.setPosition (1.0);
+    juce::Thread::sleep (200);
+
+    mainFilePlayer = &player;
+    FilePlayerProcessor::setVolumeDb (-3.0f);
+    // A fade long enough to ramp on every timed block.
+    player.startWithFade (10000.0);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int blocks = 0;
+
+    for (auto _ : state)
+    {
+        player.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        refillOutsideTiming (state, blocks, *player.getCurrentTransport());
+    }
+
+    mainFilePlayer = nullptr;
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+void bareTransportBlock (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    registerAudioFormats (audioFormatManager);
+    juce::TimeSliceThread thread ("bench read-ahead");
+    thread.startThread();
+
+    std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (benchmarkFile()));
+    const double fileRate = reader->sampleRate;
+    juce::AudioFormatReaderSource source (reader.release(), true);
+    juce::AudioTransportSource transport;
+    transport.setSource (&source, 0xffff, &thread, fileRate, 2);
+    transport.prepareToPlay (blockSize, rate);
+    transport.setPosition (1.0);
+    juce::Thread::sleep (200);
+    transport.start();
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const juce::AudioSourceChannelInfo info (&buffer, 0, blockSize);
+    int blocks = 0;
+
+    for (auto _ : state)
+    {
+        transport.getNextAudioBlock (info);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        refillOutsideTiming (state, blocks, transport);
+    }
+
+    transport.setSource (nullptr);
+    thread.stopThread (2000);
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+void limiterStereo (benchmark::State& state)
+{
+    Limiter limiter (1.0, 1.0, 200.0, 1.0, rate);
+    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
+    juce::Random random (1);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            input.setSample (c, i, random.nextFloat() * 3.0f - 1.5f);
+
+    for (auto _ : state)
+    {
+        // The copy (two memcpy of 512 floats) is timed too: the figure errs on the slow side.
+        buffer.makeCopyOf (input, true);
+        limiter.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), blockSize, nullptr);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.counters["timesRealTime"] =
+        benchmark::Counter ((double)state.iterations() * blockSize / rate, benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK (filePlayerBlock)->Iterations (20000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (bareTransportBlock)->Iterations (20000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (limiterStereo)->Unit (benchmark::kMicrosecond);

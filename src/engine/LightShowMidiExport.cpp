@@ -1,6 +1,7 @@
 #include "LightShowMidiExport.h"
 
 #include "LightingHost.h"
+#include "datastore/LightShowModel.h"
 #include "platform/Dialogs.h"
 #include "shell/settings/Settings.h"
 
@@ -30,12 +31,12 @@ float findFreeMidiExportTime (const std::vector<float>& usedTimes, float time, f
 
 juce::StringArray ControlTablePresetSource::getBankNames()
 {
-    return getLightingBankNames (table);
+    return table != nullptr ? getLightingBankNames (*table) : juce::StringArray();
 }
 
 juce::StringArray ControlTablePresetSource::getPresetNames (const juce::String& bank)
 {
-    return getLightingPresetNames (table, bank);
+    return table != nullptr ? getLightingPresetNames (*table, bank) : juce::StringArray();
 }
 
 namespace
@@ -239,4 +240,23 @@ void exportCuesToMidiFile (const std::vector<MidiExportCue>& cues, float tempo, 
                                   "Lightshow successfully exported to MIDI file.");
         return;
     }
+}
+
+void exportLightShowToMidiFile (int lightShowId)
+{
+    if (lightShowId == -1)
+    {
+        dialogs().showMessageBox (Dialogs::Icon::warning, "No lightshow loaded", "Please load a lightshow first");
+        return;
+    }
+
+    const LightShowModel lightShow (lightShowId);
+    std::vector<MidiExportCue> cues;
+
+    for (auto& cue : lightShow.getCues())
+        cues.push_back ({cue.getFloat ("CueTime"), cue.getFloat ("CueDuration"), cue.getString ("BankName"),
+                         cue.getString ("PresetName")});
+
+    ControlTablePresetSource source (lightingControlTable);
+    exportCuesToMidiFile (cues, lightShow.getFloat ("Tempo"), source);
 }

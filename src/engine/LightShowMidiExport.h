@@ -33,16 +33,16 @@ public:
 
 struct LightingControlTable;
 
-// The lists as the running controller gives them through its table.
+// The lists as the running controller gives them through its table; none without a table.
 class ControlTablePresetSource final : public LightingPresetSource
 {
 public:
-    explicit ControlTablePresetSource (const LightingControlTable& t) : table (t) {}
+    explicit ControlTablePresetSource (const LightingControlTable* t) : table (t) {}
     juce::StringArray getBankNames() override;
     juce::StringArray getPresetNames (const juce::String& bank) override;
 
 private:
-    const LightingControlTable& table;
+    const LightingControlTable* table;
 };
 
 struct MidiExportSettings
@@ -81,3 +81,7 @@ bool writeFileReplacing (const juce::File& target, const juce::MemoryBlock& byte
 // and its questions, the write and the closing message. All boxes go through dialogs(); the
 // chosen folder is kept in "exportMidiDir".
 void exportCuesToMidiFile (const std::vector<MidiExportCue>& cues, float tempo, LightingPresetSource&);
+
+// The export of a stored light show (-1 for none loaded): its cues in their stored order and its
+// tempo, numbered through the running controller's table.
+void exportLightShowToMidiFile (int lightShowId);

@@ -418,7 +418,7 @@ TEST_F (LightingStartupTest, TheExportNumbersNotesByTheControllersOwnLists)
     BareGraphHost host;
     ASSERT_EQ (runStartup (host), -1);
 
-    ControlTablePresetSource source (*lightingControlTable);
+    ControlTablePresetSource source (lightingControlTable);
     auto result = buildLightShowMidiFile ({{0.0f, 0.0f, "Back", "White"}}, 120.0f, source, {});
     ASSERT_FALSE (result.problem.has_value());
 

@@ -141,6 +141,18 @@ CppSQLite3Query KeDatabase::execQuery (const juce::String& sql, const SqlValues&
     }
 }
 
+void KeDatabase::advance (CppSQLite3Query& query)
+{
+    try
+    {
+        query.nextRow();
+    }
+    catch (const CppSQLite3Exception& e)
+    {
+        showError (e);
+    }
+}
+
 int KeDatabase::insertRow (const juce::String& sql, const SqlValues& parameters)
 {
     try
@@ -164,7 +176,7 @@ std::vector<AudioFileModel> KeDatabase::searchAudioFiles (juce::String text)
     auto query = execQuery ("SELECT AudioFileID FROM AudioFiles WHERE Name LIKE ? ORDER BY Name",
                             {SqlValue::text (("%" + toStoredText (text) + "%").toStdString())});
 
-    for (; query.hasRow(); query.nextRow())
+    for (; query.hasRow(); advance (query))
         found.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
 
     return found;
@@ -179,7 +191,7 @@ std::vector<SetModel> KeDatabase::searchSets (juce::String text)
     auto query = execQuery ("SELECT SetID FROM Sets WHERE Name LIKE ? ORDER BY Name",
                             {SqlValue::text (("%" + toStoredText (text) + "%").toStdString())});
 
-    for (; query.hasRow(); query.nextRow())
+    for (; query.hasRow(); advance (query))
         found.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
 
     return found;
@@ -278,7 +290,7 @@ void KeDatabase::createUndoTriggers (const juce::String& table)
     juce::StringArray columns;
     {
         auto query = execQuery ("PRAGMA main.table_info('" + table + "')");
-        for (; query.hasRow(); query.nextRow())
+        for (; query.hasRow(); advance (query))
             columns.add (juce::String::fromUTF8 (query.fieldText (1).c_str()));
     }
 

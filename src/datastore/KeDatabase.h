@@ -40,6 +40,10 @@ public:
     CppSQLite3Query execQuery (const juce::String& sql);
     CppSQLite3Query execQuery (const juce::String& sql, const SqlValues& parameters);
 
+    // Steps a cursor from execQuery to its next row. A failure mid-way (a damaged file) shows
+    // its box and leaves the cursor without a statement, so a reading loop ends there.
+    void advance (CppSQLite3Query& query);
+
     // Runs an INSERT and returns the new row's id, or 0 when the INSERT failed, so that a
     // failed insert never hands out the id of an earlier one.
     int insertRow (const juce::String& sql, const SqlValues& parameters = {});

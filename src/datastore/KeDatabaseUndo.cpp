@@ -34,7 +34,16 @@ void KeDatabase::endUndoableAction()
 
     // A marker still on top means the action logged nothing; left there, the next undo would
     // pop it and go on into the action before.
-    const auto top = topRowid ("UndoStack");
+    long long top = 0;
+    try
+    {
+        top = topRowid ("UndoStack");
+    }
+    catch (const CppSQLite3Exception&)
+    {
+        // No log to read (a closed or refused database): the statements below say so.
+    }
+
     if (undoMarkerRowid != 0 && top == undoMarkerRowid)
         execDML ("DELETE FROM UndoStack WHERE rowid = " + juce::String (top));
     else

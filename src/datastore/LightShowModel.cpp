@@ -10,7 +10,7 @@ template <typename Record> std::vector<Record> listOf (const juce::String& sql)
 {
     std::vector<Record> records;
     auto query = KeDatabase::getInstance()->execQuery (sql);
-    for (; query.hasRow(); query.nextRow())
+    for (; query.hasRow(); KeDatabase::getInstance()->advance (query))
         records.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
     return records;
 }
@@ -75,7 +75,7 @@ void LightShowModel::copyCuesAndMemos (const LightShowModel& source)
         auto cues = database->execQuery ("SELECT CueTime, CueDuration, FadeInTime, FadeOutTime, BankName, PresetName "
                                          "FROM LuxanCues WHERE LightShowID=" +
                                          juce::String (source.getId()) + " ORDER BY CueTime,CueDuration");
-        for (; cues.hasRow(); cues.nextRow())
+        for (; cues.hasRow(); KeDatabase::getInstance()->advance (cues))
             LuxanCueModel().create (id, floatAt (cues, 0), floatAt (cues, 1), floatAt (cues, 2), floatAt (cues, 3),
                                     textAt (cues, 4), textAt (cues, 5));
     }
@@ -83,7 +83,7 @@ void LightShowModel::copyCuesAndMemos (const LightShowModel& source)
     auto memos = database->execQuery ("SELECT MemoTime, ShortName, Memo, CountIn, StartMidiEventID, EndMidiEventID, "
                                       "MemoLength FROM ShowMemos WHERE LightShowID=" +
                                       juce::String (source.getId()) + " ORDER BY MemoTime");
-    for (; memos.hasRow(); memos.nextRow())
+    for (; memos.hasRow(); KeDatabase::getInstance()->advance (memos))
         ShowMemoModel().create (id, floatAt (memos, 0), textAt (memos, 1), textAt (memos, 2), intAt (memos, 3),
                                 intAt (memos, 4), intAt (memos, 5), floatAt (memos, 6));
 }

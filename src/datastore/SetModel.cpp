@@ -75,7 +75,7 @@ std::vector<SetElementModel> SetModel::getElements() const
     std::vector<SetElementModel> songs;
     auto query = KeDatabase::getInstance()->execQuery (
         "SELECT SetElementID FROM SetElements WHERE SetID=" + juce::String (id) + " ORDER BY PlayOrder,SetElementID");
-    for (; query.hasRow(); query.nextRow())
+    for (; query.hasRow(); KeDatabase::getInstance()->advance (query))
         songs.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
     return songs;
 }

@@ -12,7 +12,7 @@ std::vector<juce::String> ThingModel::findByName (const juce::String& name) cons
     auto query =
         database->execQuery ("SELECT ThingID,Value FROM Things WHERE Name=?", {SqlValue::text (name.toStdString())});
 
-    for (; query.hasRow(); query.nextRow())
+    for (; query.hasRow(); KeDatabase::getInstance()->advance (query))
         found.push_back (juce::String::fromUTF8 (query.fieldText (0).c_str()) + "|" +
                          juce::String::fromUTF8 (query.fieldText (1).c_str()));
 

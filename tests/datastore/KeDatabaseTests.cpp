@@ -266,3 +266,19 @@ TEST (KeDatabaseThreads, ErrorOfAWorkerThreadIsShownOnTheMessageThread)
     EXPECT_EQ (recorder.titles, juce::StringArray ("CPPSQLITE_ERROR"));
     KeDatabase::deleteInstance();
 }
+
+TEST_F (KeDatabaseTest, ReadingLoopEndsWithABoxWhenARowFails)
+{
+    openFreshLibrary();
+    auto* database = KeDatabase::getInstance();
+    std::vector<std::string> seen;
+
+    auto query = database->execQuery ("SELECT abs(v) FROM (SELECT 1 AS v UNION ALL SELECT -9223372036854775808 "
+                                      "UNION ALL SELECT 3)");
+    for (; query.hasRow(); database->advance (query))
+        seen.push_back (query.fieldText (0));
+
+    EXPECT_EQ (seen, std::vector<std::string>{"1"});
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ("SQLITE_ERROR"));
+    EXPECT_EQ (dialogs.shown()[0].message, "SQLITE_ERROR[1]: integer overflow");
+}

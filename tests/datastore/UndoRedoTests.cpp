@@ -200,3 +200,20 @@ TEST_F (UndoRedoTest, NothingToUndoOnAnEmptyLogOrAClosedDatabase)
     EXPECT_FALSE (database().redo());
     EXPECT_TRUE (dialogs.shown().empty());
 }
+
+TEST (UndoOnClosedDatabase, ActionShowsItsErrorsAndNothingIsUndone)
+{
+    ScriptedDialogs dialogs;
+    auto* database = KeDatabase::getInstance();
+
+    database->beginUndoableAction ("Edit Show Name");
+    SetModel (1).setString ("Name", "x");
+    database->endUndoableAction();
+
+    EXPECT_FALSE (dialogs.shown().empty());
+    for (auto& title : dialogs.titles())
+        EXPECT_EQ (title, "CPPSQLITE_ERROR");
+    EXPECT_FALSE (database->isInUndoableAction());
+    EXPECT_FALSE (database->undo());
+    KeDatabase::deleteInstance();
+}

@@ -384,7 +384,7 @@ TEST_F (LightingStartupTest, TheControllersCallbacksFromItsOwnThreadSetTheReques
 TEST_F (LightingStartupTest, TheTableListsTheControllersShowsBanksAndPresets)
 {
     LightingInstall install;
-    install.install (Product::kestruneActive, "show=Club\nbank=Front: Off, Red, Blue\nbank=Back: Off, White\n"
+    install.install (Product::kestruneActive, "show=Club\nbank=Front: Off, Red, Blue\nbank=Back: White\n"
                                               "show=Theatre\nbank=House: Off, Full\n");
 
     BareGraphHost host;
@@ -396,6 +396,7 @@ TEST_F (LightingStartupTest, TheTableListsTheControllersShowsBanksAndPresets)
     EXPECT_EQ (copyLightingText (table.getCurrentShowName()), "Club");
     EXPECT_EQ (getLightingBankNames (table), juce::StringArray ({"Front", "Back"}));
     EXPECT_EQ (getLightingPresetNames (table, "Front"), juce::StringArray ({"Off", "Red", "Blue"}));
+    EXPECT_EQ (getLightingPresetNames (table, "Back"), juce::StringArray ({"Off", "White"})); // "Off" always there
 
     table.loadShow ("Theatre");
     EXPECT_EQ (getLightingBankNames (table), juce::StringArray ({"House"}));

@@ -140,7 +140,7 @@ std::string formatFloat (float value)
 //   table=none               offer no control table
 //   log=standin.log          the call log (relative to the data file; KE_STANDIN_LOG overrides)
 //   show=Name                starts a show; the first show is the current one
-//   bank=Name: Off, Red      a bank of the last show with its presets
+//   bank=Name: Off, Red      a bank of the last show with its presets ("Off" first if missing)
 void loadController()
 {
     if (controller.loaded)
@@ -191,6 +191,12 @@ void loadController()
             controller.shows.back().banks.push_back (bank);
         }
     }
+
+    // A bank can always be switched off, whether or not its data names the preset.
+    for (auto& show : controller.shows)
+        for (auto& bank : show.banks)
+            if (std::find (bank.presets.begin(), bank.presets.end(), "Off") == bank.presets.end())
+                bank.presets.insert (bank.presets.begin(), "Off");
 
     if (const char* logOverride = std::getenv ("KE_STANDIN_LOG"))
         controller.logPath = logOverride;

@@ -152,6 +152,22 @@ TEST_F (FilePlayerTest, FadeOutGoesSilentAndStopsWithStateTwoOnTheNextTick)
     EXPECT_EQ (recorder.seen.front(), FilePlayerProcessor::stateStopped);
 }
 
+TEST_F (FilePlayerTest, RestartEmptiesTheLimiterOnTheAudioThreadSoPlaybackStartsWithItsDelay)
+{
+    loadConstant (player, "dc.wav", 3.0);
+    settle();
+    player.startWithFade (0.0);
+    render (player, 4);
+
+    // Both requests come from the message thread; the next block takes them up.
+    player.stopWithFade (0.0);
+    player.startWithFade (0.0);
+    auto out = render (player);
+
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_FLOAT_EQ (out.getSample (0, i), i < limiterDelay ? 0.0f : 0.5f) << i;
+}
+
 TEST_F (FilePlayerTest, StopWithoutFadeOrWhileNotPlayingStopsAtOnce)
 {
     loadConstant (player, "dc.wav", 3.0);

@@ -46,6 +46,21 @@ TEST_P (LimiterSizes, DerivesLookaheadWindowBufferAndDelayFromTheRate)
     EXPECT_DOUBLE_EQ (limiterInvHalfBlock, 1.0 / c.halfBlock);
 }
 
+TEST_P (LimiterSizes, PeakOfTwoLeavesAsExactlyOneAfterTheDelay)
+{
+    const auto c = GetParam();
+    auto limiter = makePlayerLimiter (c.rate);
+    std::vector<float> left (3000, 0.25f), right (3000, 0.25f);
+    left[1500] = 2.0f;
+    right[1500] = -2.0f;
+
+    limiter.processStereo (left.data(), right.data(), 3000, nullptr);
+
+    EXPECT_EQ (left[(size_t)(1500 + c.delay)], 1.0f);
+    EXPECT_EQ (right[(size_t)(1500 + c.delay)], -1.0f);
+    EXPECT_FLOAT_EQ (left[1500], 0.25f) << "the gain only falls once the peak is in the look-ahead";
+}
+
 INSTANTIATE_TEST_SUITE_P (PlayerSettings, LimiterSizes,
                           testing::Values (SizeCase{44100.0, 44, 22, 2, 8820, 16560, 66},
                                            SizeCase{48000.0, 48, 24, 2, 9600, 16576, 72},

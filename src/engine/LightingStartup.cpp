@@ -14,6 +14,14 @@ const char* const supportEmailAddress = "support@kestrune.example";
 
 namespace
 {
+// The VST 2 effect record behind a plug-in instance, null for any other kind of plug-in.
+struct EffectRecordFinder final : juce::ExtensionsVisitor
+{
+    void visitVSTClient (const VSTClient& client) override { effect = static_cast<AEffect*> (client.getAEffectPtr()); }
+
+    AEffect* effect = nullptr;
+};
+
 const juce::uint32 midiChannel = juce::AudioProcessorGraph::midiChannelIndex;
 
 juce::String contactLine()
@@ -96,6 +104,13 @@ void LightingStartup::fail (const juce::String& title, const juce::String& messa
     ProcessExit::terminate (0);
 }
 
+void LightingStartup::failToOpen()
+{
+    fail ("Failed opening lighting control window",
+          juce::String ("Please install the latest Kestrune Active or LUXAN release.\n\nContact ") +
+              supportEmailAddress + " if help required.");
+}
+
 juce::OwnedArray<juce::PluginDescription> LightingStartup::scan (LightingProduct product)
 {
     juce::OwnedArray<juce::PluginDescription> found;
@@ -120,9 +135,9 @@ void LightingStartup::run()
     {
         const bool quit = dialogs().showOkCancelBox (
             Dialogs::Icon::warning, "Lighting control software not found",
-            "Kestrune Setlist uses Kestrune Active or LUXAN to control your lights.\nClick below to download the "
-            "latest "
-            "software from our web site, then restart.\n\n(Minimum requirement: Kestrune Active 2.1.5 or LUXAN 1.7.4)",
+            "Kestrune Setlist uses Kestrune Active or LUXAN to control your lights.\n"
+            "Click below to download the latest software from our web site, then restart.\n\n"
+            "(Minimum requirement: Kestrune Active 2.1.5 or LUXAN 1.7.4)",
             "Quit", "Visit download page...");
 
         if (!quit)
@@ -142,13 +157,6 @@ void LightingStartup::run()
 
     auto found = scan (product);
 
-    const auto installLatest = [this]
-    {
-        fail ("Failed opening lighting control window",
-              juce::String ("Please install the latest Kestrune Active or LUXAN release.\n\nContact ") +
-                  supportEmailAddress + " if help required.");
-    };
-
     if (found.isEmpty())
     {
         if (product == LightingProduct::luxan && gotKA)
@@ -160,18 +168,20 @@ void LightingStartup::run()
         }
 
         if (found.isEmpty())
-            installLatest();
+            failToOpen();
     }
 
     auto* instance = host.addLightingPlugin (*found.getFirst());
 
     if (instance == nullptr)
-        installLatest();
+        failToOpen();
 
     instance->setPlayHead (&playHead);
     host.setGraphPlayHead (&playHead);
 
-    auto* effect = static_cast<AEffect*> (instance->getPlatformSpecificData());
+    EffectRecordFinder finder;
+    instance->getExtensions (finder);
+    auto* effect = finder.effect;
     auto* table = effect != nullptr ? static_cast<LightingControlTable*> (effect->user) : nullptr;
     const int version = effect != nullptr ? makePluginVersionNumber (effect->version) : 0;
 

@@ -91,6 +91,7 @@ public:
 private:
     juce::OwnedArray<juce::PluginDescription> scan (LightingProduct);
     [[noreturn]] void fail (const juce::String& title, const juce::String& message);
+    [[noreturn]] void failToOpen();
 
     LightingGraphHost& host;
     std::vector<Connection> pending;

@@ -29,9 +29,9 @@ void applyGainRamp (float* data, int n, float startGain, float endGain)
         return;
     }
 
-    const float increment = (endGain - startGain) / (float) n;
+    const float increment = (endGain - startGain) / (float)n;
     for (int k = 0; k < n; ++k)
-        data[k] *= startGain + (float) k * increment;
+        data[k] *= startGain + (float)k * increment;
 }
 
 double clampToEnd (double seconds, double endSeconds)

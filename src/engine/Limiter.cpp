@@ -78,9 +78,10 @@ void Limiter::startHalfBlock (int scanStart, int scanLength)
     countdown = halfBlock;
 
     // max(|smallest|, |largest|) with both starting at 0 is the largest magnitude (or 0). Eight
-    // independent lanes let the scan vectorise; NaNs are passed over as before.
+    // independent lanes let the scan vectorise; NaNs are passed over.
     float lanes[8] = {};
-    auto scan = [&lanes] (const float* data, int count) {
+    auto scan = [&lanes] (const float* data, int count)
+    {
         int k = 0;
         for (; k + 8 <= count; k += 8)
             for (int l = 0; l < 8; ++l)
@@ -143,8 +144,7 @@ void Limiter::endHalfBlockIfDone()
     }
 }
 
-template <int numChannels>
-void Limiter::processChunk (float* const* channels, int n, float* gainOut)
+template <int numChannels> void Limiter::processChunk (float* const* channels, int n, float* gainOut)
 {
     auto* delay = delayBuffer.data();
 
@@ -192,7 +192,8 @@ void Limiter::processChunk (float* const* channels, int n, float* gainOut)
         double g = gain;
         int r = readPos;
 
-        auto emit = [&] (int frame) {
+        auto emit = [&] (int frame)
+        {
             for (int c = 0; c < numChannels; ++c)
             {
                 const auto v = static_cast<float> (delay[r] * g);
@@ -278,7 +279,7 @@ void Limiter::processStereo (float* left, float* right, int n, float* gainOut)
     for (int done = 0; done < n;)
     {
         const int len = std::min (n - done, maxChunkFrames (2));
-        float* channels[] = { left + done, right + done };
+        float* channels[] = {left + done, right + done};
         processChunk<2> (channels, len, gainOut != nullptr ? gainOut + done : nullptr);
         done += len;
     }
@@ -289,7 +290,7 @@ void Limiter::processMono (float* data, int n, float* gainOut)
     for (int done = 0; done < n;)
     {
         const int len = std::min (n - done, maxChunkFrames (1));
-        float* channels[] = { data + done };
+        float* channels[] = {data + done};
         processChunk<1> (channels, len, gainOut != nullptr ? gainOut + done : nullptr);
         done += len;
     }

@@ -43,8 +43,7 @@ private:
     void startHalfBlock (int scanStart, int scanLength);
     void endHalfBlockIfDone();
 
-    template <int numChannels>
-    void processChunk (float* const* channels, int n, float* gainOut);
+    template <int numChannels> void processChunk (float* const* channels, int n, float* gainOut);
 
     // Frames written ahead in one go must not wrap onto frames not yet read.
     int maxChunkFrames (int numChannels) const noexcept

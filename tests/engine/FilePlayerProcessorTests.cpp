@@ -358,6 +358,33 @@ TEST_F (FilePlayerTest, SetPositionOfBothRestartsAnEndedClickWhileTheMainPlays)
     EXPECT_EQ (click.getState(), FilePlayerProcessor::stateStarted);
 }
 
+TEST_F (FilePlayerTest, MainPlayerCountsAsPlayingOnlyWhenSelectedForLooping)
+{
+    FilePlayerProcessor click;
+    mainFilePlayer = &player;
+    clickFilePlayer = &click;
+    loadConstant (player, "dc.wav", 3.0, false);
+    loadConstant (click, "click.wav", 3.0, false);
+    StateRecorder mainRecorder (player), clickRecorder (click);
+
+    player.startWithFade (0.0);
+    EXPECT_TRUE (player.isPlaying());
+    EXPECT_FALSE (FilePlayerProcessor::isMainPlaying());
+
+    loadConstant (player, "dc.wav", 3.0, true);
+    player.startWithFade (0.0);
+    EXPECT_TRUE (FilePlayerProcessor::isMainPlaying());
+    EXPECT_EQ (FilePlayerProcessor::getMainState(), FilePlayerProcessor::stateStarted);
+
+    FilePlayerProcessor::toggleLoopOfBoth();
+    EXPECT_FALSE (FilePlayerProcessor::isMainLooping());
+    EXPECT_TRUE (click.isLooping());
+    EXPECT_TRUE (player.getLoopAtSelect()) << "a toggle leaves the flag given to the selection";
+    pump (30);
+    EXPECT_EQ (mainRecorder.seen.back(), FilePlayerProcessor::stateLoopToggled);
+    EXPECT_EQ (clickRecorder.seen.back(), FilePlayerProcessor::stateLoopToggled);
+}
+
 TEST_F (FilePlayerTest, PlayingTicksAlternateFiveAndSeven)
 {
     loadConstant (player, "dc.wav", 3.0);

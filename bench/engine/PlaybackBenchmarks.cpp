@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace
@@ -127,6 +128,80 @@ void bareTransportBlock (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
+// Both in the same loop, a player block then a bare transport block, so that the load of the
+// moment weighs on both alike; the counter is the ratio of their total times.
+void playerOverBareTransport (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    registerAudioFormats (audioFormatManager);
+    const auto path = benchmarkFile().getFullPathName();
+
+    FilePlayerProcessor player;
+    player.prepareToPlay (rate, blockSize);
+    player.preloadFile (path, 0.0, 0.0);
+    player.selectFile (path, false, 0.0, 0.0);
+    player.setPosition (1.0);
+    mainFilePlayer = &player;
+    FilePlayerProcessor::setVolumeDb (-3.0f);
+
+    juce::TimeSliceThread thread ("bench read-ahead");
+    thread.startThread();
+    std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (benchmarkFile()));
+    const double fileRate = reader->sampleRate;
+    juce::AudioFormatReaderSource source (reader.release(), true);
+    juce::AudioTransportSource transport;
+    transport.setSource (&source, 0xffff, &thread, fileRate, 2);
+    transport.prepareToPlay (blockSize, rate);
+    transport.setPosition (1.0);
+
+    juce::Thread::sleep (200);
+    player.startWithFade (10000.0);
+    transport.start();
+
+    juce::AudioBuffer<float> playerBuffer (2, blockSize), bareBuffer (2, blockSize);
+    const juce::AudioSourceChannelInfo info (&bareBuffer, 0, blockSize);
+    juce::MidiBuffer midi;
+    double playerSeconds = 0.0, bareSeconds = 0.0;
+    int blocks = 0;
+
+    for (auto _ : state)
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        player.processBlock (playerBuffer, midi);
+        const auto t1 = std::chrono::steady_clock::now();
+        transport.getNextAudioBlock (info);
+        const auto t2 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (playerBuffer.getReadPointer (0));
+        benchmark::DoNotOptimize (bareBuffer.getReadPointer (0));
+        playerSeconds += std::chrono::duration<double> (t1 - t0).count();
+        bareSeconds += std::chrono::duration<double> (t2 - t1).count();
+
+        if (++blocks == blocksBetweenRefills)
+        {
+            blocks = 0;
+            state.PauseTiming();
+            if (transport.getCurrentPosition() > fileSeconds - 5.0)
+            {
+                transport.setPosition (0.0);
+                player.getCurrentTransport()->setPosition (0.0);
+                juce::Thread::sleep (150);
+            }
+            else
+            {
+                juce::Thread::sleep (30);
+            }
+            state.ResumeTiming();
+        }
+    }
+
+    mainFilePlayer = nullptr;
+    transport.setSource (nullptr);
+    thread.stopThread (2000);
+    state.counters["playerOverBare"] = playerSeconds / bareSeconds;
+    state.counters["playerUs"] = 1e6 * playerSeconds / (double)state.iterations();
+    state.counters["bareUs"] = 1e6 * bareSeconds / (double)state.iterations();
+}
+
 void limiterStereo (benchmark::State& state)
 {
     Limiter limiter (1.0, 1.0, 200.0, 1.0, rate);
@@ -152,4 +227,5 @@ void limiterStereo (benchmark::State& state)
 
 BENCHMARK (filePlayerBlock)->Iterations (20000)->Unit (benchmark::kMicrosecond);
 BENCHMARK (bareTransportBlock)->Iterations (20000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (playerOverBareTransport)->Iterations (20000)->Unit (benchmark::kMicrosecond);
 BENCHMARK (limiterStereo)->Unit (benchmark::kMicrosecond);

@@ -1,5 +1,9 @@
 #include "Limiter.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +14,32 @@ namespace
 {
 // Added to the gain after every sample and kept there: the single-precision 1e-20 widened.
 const double gainOffset = static_cast<double> (1e-20f);
+
+float largestMagnitudeOf (const float* data, int count)
+{
+    float largest = 0.0f;
+    int k = 0;
+
+#if defined(__SSE2__)
+    // maxps keeps its second operand when the first is a NaN, like the comparison below.
+    const __m128 signMask = _mm_set1_ps (-0.0f);
+    __m128 a = _mm_setzero_ps(), b = _mm_setzero_ps();
+    for (; k + 8 <= count; k += 8)
+    {
+        a = _mm_max_ps (_mm_andnot_ps (signMask, _mm_loadu_ps (data + k)), a);
+        b = _mm_max_ps (_mm_andnot_ps (signMask, _mm_loadu_ps (data + k + 4)), b);
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, _mm_max_ps (a, b));
+    for (float lane : lanes)
+        largest = std::max (largest, lane);
+#endif
+
+    for (; k < count; ++k)
+        largest = std::max (largest, std::abs (data[k]));
+
+    return largest;
+}
 
 // Below this many look-ahead samples the half-block would be empty.
 constexpr int minimumLookaheadSamples = 2;
@@ -77,27 +107,14 @@ void Limiter::startHalfBlock (int scanStart, int scanLength)
 {
     countdown = halfBlock;
 
-    // max(|smallest|, |largest|) with both starting at 0 is the largest magnitude (or 0). Eight
-    // independent lanes let the scan vectorise; NaNs are passed over.
-    float lanes[8] = {};
-    auto scan = [&lanes] (const float* data, int count)
-    {
-        int k = 0;
-        for (; k + 8 <= count; k += 8)
-            for (int l = 0; l < 8; ++l)
-                lanes[l] = std::max (lanes[l], std::abs (data[k + l]));
-        for (; k < count; ++k)
-            lanes[0] = std::max (lanes[0], std::abs (data[k]));
-    };
-
+    // max(|smallest|, |largest|) with both starting at 0.0 is the largest magnitude (or 0) over
+    // the frames written during the last half-block; the scan may wrap at the end of the buffer.
+    // NaNs are passed over, as a comparison with them never picks them.
+    float largestMagnitude = 0.0f;
     const int first = wrap (scanStart);
     const int beforeWrap = std::min (scanLength, bufferLength - first);
-    scan (delayBuffer.data() + first, beforeWrap);
-    scan (delayBuffer.data(), scanLength - beforeWrap);
-
-    float largestMagnitude = 0.0f;
-    for (float lane : lanes)
-        largestMagnitude = std::max (largestMagnitude, lane);
+    largestMagnitude = std::max (largestMagnitude, largestMagnitudeOf (delayBuffer.data() + first, beforeWrap));
+    largestMagnitude = std::max (largestMagnitude, largestMagnitudeOf (delayBuffer.data(), scanLength - beforeWrap));
 
     const double peak = largestMagnitude;
     const double target = peak > threshold ? threshold / peak : 1.0;

@@ -9,6 +9,8 @@ ke_packages=(
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source fst-dev libjack-jackd2-dev libsqlite3-dev libminizip-dev libzip-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libfreetype-dev
+    libfontconfig-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb x11-utils xdotool imagemagick jackd2 fonts-liberation
 )
 

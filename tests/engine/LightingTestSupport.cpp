@@ -1,4 +1,5 @@
 #include "LightingTestSupport.h"
+#include "TestProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +11,17 @@ juce::String productName (LightingProduct product)
 }
 
 // Stands in for a file player: two channels of a steady signal.
-class SteadySource final : public juce::AudioProcessor
+class SteadySource final : public TestProcessor
 {
 public:
-    SteadySource() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())) {}
+    SteadySource() : TestProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())) {}
 
     const juce::String getName() const override { return "Steady"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 0.25f, buffer.getNumSamples());
     }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "engine/FilterGraph.h"
+#include "TestProcessor.h"
 #include "engine/PluginFormats.h"
 #include "engine/PluginWindow.h"
 #include "shell/settings/AudioFormats.h"
@@ -9,16 +10,10 @@
 
 namespace
 {
-class EditorProcessor final : public juce::AudioProcessor
+class EditorProcessor final : public TestProcessor
 {
 public:
     const juce::String getName() const override { return "With Editor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override
     {
         auto* editor = new juce::GenericAudioProcessorEditor (*this);
@@ -27,13 +22,6 @@ public:
         return editor;
     }
     bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 class PluginWindowTest : public testing::Test

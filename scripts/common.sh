@@ -61,12 +61,13 @@ HKEY_LOCAL_MACHINE\SOFTWARE\Tolvek\LUXAN\InstallDir=lighting/LUXAN
 EOF
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+# Starts Xvfb on a free display number and exports DISPLAY. Without -noreset the server
+# forgets its atoms whenever its last client leaves, between two starts of the program.
 ke_start_xvfb() {
     local n
     for n in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         local pid=$!
         local tries
         for tries in $(seq 50); do

@@ -5,6 +5,7 @@
 set -euo pipefail
 
 app_binary=$1
+close_request=$2 # sends a window the close button's request
 [ -n "${DISPLAY:-}" ] || { echo "needs a display"; exit 1; }
 
 work=$(mktemp -d)
@@ -79,8 +80,14 @@ start_app() {
     [ -n "$main_window" ] || fail "no window titled '$title' after 60 seconds"
 }
 
+# Ends the program by a quit request of the system (SIGINT) or, with "close", by the close
+# button's request to the main window.
 stop_app() {
-    kill -INT "$app_pid"
+    if [ "${1:-}" = close ]; then
+        "$close_request" "$main_window" || fail "could not send the close request"
+    else
+        kill -INT "$app_pid"
+    fi
     for _ in $(seq 100); do
         kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1
@@ -93,6 +100,8 @@ stop_app() {
 geometry() {
     xdotool getwindowgeometry --shell "$1" | tr '\n' ' '
 }
+
+"$close_request" --intern || fail "could not prepare the close protocol's atoms"
 
 # First start: 900 x 700, centred on the 1280 x 800 screen.
 start_app
@@ -117,7 +126,7 @@ timeout 20 "$app" >"$work/second.log" 2>&1 || fail "the second launch did not en
 count=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l || true)
 [ "$count" = 1 ] || fail "$count main windows after a second launch"
 
-# Move, quit cleanly, and the next start comes back where it was left.
+# Move, quit cleanly (as the system asks), and the next start comes back where it was left.
 xdotool windowmove --sync "$main_window" 40 30
 sleep 0.5
 stop_app
@@ -130,7 +139,14 @@ start_app
 eval "$(xdotool getwindowgeometry --shell "$main_window")"
 echo "second start: $(geometry "$main_window")"
 [ "$X" = 40 ] && [ "$Y" = 30 ] || fail "window restored at $X,$Y instead of 40,30"
-stop_app
+
+# The close button takes the same way out: the program ends with code 0 and keeps the position.
+xdotool windowmove --sync "$main_window" 60 70
+sleep 0.5
+stop_app close
+saved=$(sed -n 's/.*name="mainWindowPos" val="\([^"]*\)".*/\1/p' "$settings")
+echo "saved position after the close button: $saved"
+[ "$saved" = "60 70 900 700" ] || fail "saved position after the close button is '$saved'"
 
 # Without lighting software the program says so and, once "Quit" is pressed, ends with code 1.
 : >"$work/empty-registry.conf"

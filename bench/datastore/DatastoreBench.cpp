@@ -1,51 +1,14 @@
 // Speed of the library database's column access and of undo, redo and copying, on
 // libraries of a realistic size. Run by hand: build/bench_datastore.
+#include "BenchLibrary.h"
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
-#include "datastore/LibrarySchema.h"
 #include "datastore/LightShowModel.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace
 {
-// A fresh library in a temporary folder, open in the program's connection.
-struct BenchLibrary
-{
-    explicit BenchLibrary (int tracks)
-    {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("kestrune-bench", "", false);
-        folder.createDirectory();
-        file = folder.getChildFile ("Kestrune.db");
-
-        sqlite3* db = nullptr;
-        sqlite3_open (file.getFullPathName().toRawUTF8(), &db);
-        sqlite3_exec (db, libraryDatabaseSchemaSql, nullptr, nullptr, nullptr);
-        sqlite3_exec (db, "BEGIN", nullptr, nullptr, nullptr);
-        for (int i = 1; i <= tracks; ++i)
-        {
-            auto sql = juce::String::formatted ("INSERT INTO AudioFiles(Name, Path, LengthSecs) VALUES('Track %d', "
-                                                "'Folder/track%d.wav', %d)",
-                                                i, i, 120 + i % 200);
-            sqlite3_exec (db, sql.toRawUTF8(), nullptr, nullptr, nullptr);
-        }
-        sqlite3_exec (db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close (db);
-
-        KeDatabase::getInstance()->open (file.getFullPathName());
-    }
-
-    ~BenchLibrary()
-    {
-        KeDatabase::getInstance()->close();
-        folder.deleteRecursively();
-    }
-
-    juce::File folder, file;
-};
-
 constexpr int libraryTracks = 5000;
 
 void getStringOfOneColumn (benchmark::State& state)

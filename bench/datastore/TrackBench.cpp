@@ -1,14 +1,13 @@
 // Speed of importing tracks (files copied into the media folder) and of listing a large
 // track library. Run by hand: build/bench_datastore --benchmark_filter=Track
+#include "BenchLibrary.h"
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
-#include "datastore/LibrarySchema.h"
 #include "datastore/TrackImport.h"
 #include "shell/settings/AudioFormats.h"
 #include "shell/settings/Settings.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 namespace
 {
@@ -17,27 +16,6 @@ juce::File makeTempFolder (const juce::String& name)
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (name, "", false);
     folder.createDirectory();
     return folder;
-}
-
-// A fresh library file with `tracks` rows, opened in the program's connection.
-void openLibrary (const juce::File& file, int tracks)
-{
-    file.deleteFile();
-    sqlite3* db = nullptr;
-    sqlite3_open (file.getFullPathName().toRawUTF8(), &db);
-    sqlite3_exec (db, libraryDatabaseSchemaSql, nullptr, nullptr, nullptr);
-    sqlite3_exec (db, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 1; i <= tracks; ++i)
-    {
-        auto sql = juce::String::formatted ("INSERT INTO AudioFiles(Name, Path, MainAudioFileID) VALUES('Track %d', "
-                                            "'Folder %d/track%d.wav', %d)",
-                                            i, i % 40, i, i % 10 == 0 ? i - 1 : 0);
-        sqlite3_exec (db, sql.toRawUTF8(), nullptr, nullptr, nullptr);
-    }
-    sqlite3_exec (db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close (db);
-
-    KeDatabase::getInstance()->open (file.getFullPathName());
 }
 
 // A short mono WAV: half a second at 48 kHz, 16 bits (about 48 kB).
@@ -77,7 +55,7 @@ void importBatchOf200ShortWavFiles (benchmark::State& state)
         state.PauseTiming();
         KeDatabase::getInstance()->close();
         media.deleteRecursively();
-        openLibrary (work.getChildFile ("Kestrune.db"), 0);
+        openBenchLibrary (work.getChildFile ("Kestrune.db"), 0);
         state.ResumeTiming();
 
         importAudioFileBatch (paths);
@@ -93,7 +71,7 @@ constexpr int libraryTracks = 5000;
 void listEveryTrackOfALargeLibrary (benchmark::State& state)
 {
     auto work = makeTempFolder ("kestrune-list-bench");
-    openLibrary (work.getChildFile ("Kestrune.db"), libraryTracks);
+    openBenchLibrary (work.getChildFile ("Kestrune.db"), libraryTracks);
 
     for (auto _ : state)
         benchmark::DoNotOptimize (KeDatabase::getInstance()->searchAudioFiles ({}));
@@ -108,7 +86,7 @@ void listEveryTrackOfALargeLibrary (benchmark::State& state)
 void listEveryTrackWithDisplayNameAndFolder (benchmark::State& state)
 {
     auto work = makeTempFolder ("kestrune-list-bench");
-    openLibrary (work.getChildFile ("Kestrune.db"), libraryTracks);
+    openBenchLibrary (work.getChildFile ("Kestrune.db"), libraryTracks);
 
     for (auto _ : state)
         for (auto& track : KeDatabase::getInstance()->searchAudioFiles ({}))

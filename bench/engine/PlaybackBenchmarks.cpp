@@ -42,18 +42,20 @@ juce::File benchmarkFile()
     return file;
 }
 
-// Keeps the transport's read-ahead full, outside the timed part: a faster-than-real-time reader
+// Keeps the transports' read-ahead full, outside the timed part: a faster-than-real-time reader
 // would otherwise hit unbuffered frames, which a transport renders as cheap silence.
-template <typename Transport> void refillOutsideTiming (benchmark::State& state, int& blocks, Transport& transport)
+void refillOutsideTiming (benchmark::State& state, int& blocks,
+                          std::initializer_list<juce::AudioTransportSource*> transports)
 {
     if (++blocks < blocksBetweenRefills)
         return;
 
     blocks = 0;
     state.PauseTiming();
-    if (transport.getCurrentPosition() > fileSeconds - 5.0)
+    if ((*transports.begin())->getCurrentPosition() > fileSeconds - 5.0)
     {
-        transport.setPosition (0.0);
+        for (auto* transport : transports)
+            transport->setPosition (0.0);
         juce::Thread::sleep (150);
     }
     else
@@ -63,22 +65,63 @@ template <typename Transport> void refillOutsideTiming (benchmark::State& state,
     state.ResumeTiming();
 }
 
+// A main player on the benchmark file, 1 s in, at -3 dB, started with a fade long enough to
+// ramp on every timed block.
+struct PlayingPlayer
+{
+    PlayingPlayer()
+    {
+        registerAudioFormats (audioFormatManager);
+        const auto path = benchmarkFile().getFullPathName();
+        player.prepareToPlay (rate, blockSize);
+        player.preloadFile (path, 0.0, 0.0);
+        player.selectFile (path, false, 0.0, 0.0);
+        player.setPosition (1.0);
+        mainFilePlayer = &player;
+        FilePlayerProcessor::setVolumeDb (-3.0f);
+    }
+
+    ~PlayingPlayer() { mainFilePlayer = nullptr; }
+
+    void start() { player.startWithFade (10000.0); }
+    juce::AudioTransportSource* transport() const { return player.getCurrentTransport(); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    FilePlayerProcessor player;
+};
+
+// JUCE's own transport on the same file, with the same read-ahead, 1 s in.
+struct BareTransport
+{
+    BareTransport()
+    {
+        registerAudioFormats (audioFormatManager);
+        thread.startThread();
+        std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (benchmarkFile()));
+        const double fileRate = reader->sampleRate;
+        source = std::make_unique<juce::AudioFormatReaderSource> (reader.release(), true);
+        transport.setSource (source.get(), 0xffff, &thread, fileRate, 2);
+        transport.prepareToPlay (blockSize, rate);
+        transport.setPosition (1.0);
+    }
+
+    ~BareTransport()
+    {
+        transport.setSource (nullptr);
+        thread.stopThread (2000);
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::TimeSliceThread thread{"bench read-ahead"};
+    std::unique_ptr<juce::AudioFormatReaderSource> source;
+    juce::AudioTransportSource transport;
+};
+
 void filePlayerBlock (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    registerAudioFormats (audioFormatManager);
-    FilePlayerProcessor player;
-    player.prepareToPlay (rate, blockSize);
-    const auto path = benchmarkFile().getFullPathName();
-    player.preloadFile (path, 0.0, 0.0);
-    player.selectFile (path, false, 0.0, 0.0);
-    player.setPosition (1.0);
+    PlayingPlayer playing;
     juce::Thread::sleep (200);
-
-    mainFilePlayer = &player;
-    FilePlayerProcessor::setVolumeDb (-3.0f);
-    // A fade long enough to ramp on every timed block.
-    player.startWithFade (10000.0);
+    playing.start();
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
@@ -86,31 +129,19 @@ void filePlayerBlock (benchmark::State& state)
 
     for (auto _ : state)
     {
-        player.processBlock (buffer, midi);
+        playing.player.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        refillOutsideTiming (state, blocks, *player.getCurrentTransport());
+        refillOutsideTiming (state, blocks, {playing.transport()});
     }
 
-    mainFilePlayer = nullptr;
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
 void bareTransportBlock (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    registerAudioFormats (audioFormatManager);
-    juce::TimeSliceThread thread ("bench read-ahead");
-    thread.startThread();
-
-    std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (benchmarkFile()));
-    const double fileRate = reader->sampleRate;
-    juce::AudioFormatReaderSource source (reader.release(), true);
-    juce::AudioTransportSource transport;
-    transport.setSource (&source, 0xffff, &thread, fileRate, 2);
-    transport.prepareToPlay (blockSize, rate);
-    transport.setPosition (1.0);
+    BareTransport bare;
     juce::Thread::sleep (200);
-    transport.start();
+    bare.transport.start();
 
     juce::AudioBuffer<float> buffer (2, blockSize);
     const juce::AudioSourceChannelInfo info (&buffer, 0, blockSize);
@@ -118,13 +149,11 @@ void bareTransportBlock (benchmark::State& state)
 
     for (auto _ : state)
     {
-        transport.getNextAudioBlock (info);
+        bare.transport.getNextAudioBlock (info);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        refillOutsideTiming (state, blocks, transport);
+        refillOutsideTiming (state, blocks, {&bare.transport});
     }
 
-    transport.setSource (nullptr);
-    thread.stopThread (2000);
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
@@ -132,31 +161,11 @@ void bareTransportBlock (benchmark::State& state)
 // moment weighs on both alike; the counter is the ratio of their total times.
 void playerOverBareTransport (benchmark::State& state)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    registerAudioFormats (audioFormatManager);
-    const auto path = benchmarkFile().getFullPathName();
-
-    FilePlayerProcessor player;
-    player.prepareToPlay (rate, blockSize);
-    player.preloadFile (path, 0.0, 0.0);
-    player.selectFile (path, false, 0.0, 0.0);
-    player.setPosition (1.0);
-    mainFilePlayer = &player;
-    FilePlayerProcessor::setVolumeDb (-3.0f);
-
-    juce::TimeSliceThread thread ("bench read-ahead");
-    thread.startThread();
-    std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (benchmarkFile()));
-    const double fileRate = reader->sampleRate;
-    juce::AudioFormatReaderSource source (reader.release(), true);
-    juce::AudioTransportSource transport;
-    transport.setSource (&source, 0xffff, &thread, fileRate, 2);
-    transport.prepareToPlay (blockSize, rate);
-    transport.setPosition (1.0);
-
+    PlayingPlayer playing;
+    BareTransport bare;
     juce::Thread::sleep (200);
-    player.startWithFade (10000.0);
-    transport.start();
+    playing.start();
+    bare.transport.start();
 
     juce::AudioBuffer<float> playerBuffer (2, blockSize), bareBuffer (2, blockSize);
     const juce::AudioSourceChannelInfo info (&bareBuffer, 0, blockSize);
@@ -167,36 +176,17 @@ void playerOverBareTransport (benchmark::State& state)
     for (auto _ : state)
     {
         const auto t0 = std::chrono::steady_clock::now();
-        player.processBlock (playerBuffer, midi);
+        playing.player.processBlock (playerBuffer, midi);
         const auto t1 = std::chrono::steady_clock::now();
-        transport.getNextAudioBlock (info);
+        bare.transport.getNextAudioBlock (info);
         const auto t2 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize (playerBuffer.getReadPointer (0));
         benchmark::DoNotOptimize (bareBuffer.getReadPointer (0));
         playerSeconds += std::chrono::duration<double> (t1 - t0).count();
         bareSeconds += std::chrono::duration<double> (t2 - t1).count();
-
-        if (++blocks == blocksBetweenRefills)
-        {
-            blocks = 0;
-            state.PauseTiming();
-            if (transport.getCurrentPosition() > fileSeconds - 5.0)
-            {
-                transport.setPosition (0.0);
-                player.getCurrentTransport()->setPosition (0.0);
-                juce::Thread::sleep (150);
-            }
-            else
-            {
-                juce::Thread::sleep (30);
-            }
-            state.ResumeTiming();
-        }
+        refillOutsideTiming (state, blocks, {&bare.transport, playing.transport()});
     }
 
-    mainFilePlayer = nullptr;
-    transport.setSource (nullptr);
-    thread.stopThread (2000);
     state.counters["playerOverBare"] = playerSeconds / bareSeconds;
     state.counters["playerUs"] = 1e6 * playerSeconds / (double)state.iterations();
     state.counters["bareUs"] = 1e6 * bareSeconds / (double)state.iterations();

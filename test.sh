@@ -14,4 +14,4 @@ ke_start_dummy_audio
 export KE_JACK_RUNNING=1
 
 cd "$build_dir"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+ctest --output-on-failure -j "${KE_JOBS:-$(nproc)}" --timeout 600

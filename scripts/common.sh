@@ -47,7 +47,7 @@ ke_install_missing() {
 
 ke_build() {
     cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build_dir" --parallel "$(nproc)"
+    cmake --build "$build_dir" --parallel "${KE_JOBS:-$(nproc)}"
 }
 
 # Registers the bundled stand-in lighting controller (built into bin/lighting) in the registry

@@ -4,8 +4,8 @@
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/TrackImport.h"
-#include "shell/settings/AudioFormats.h"
-#include "shell/settings/Settings.h"
+#include "settings/AudioFormats.h"
+#include "settings/Settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // file, and the limiter alone.
 #include "engine/FilePlayerProcessor.h"
 #include "engine/Limiter.h"
-#include "shell/settings/AudioFormats.h"
+#include "settings/AudioFormats.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #include "MediaFolder.h"
 
 #include "platform/Dialogs.h"
-#include "shell/settings/AudioFormats.h"
-#include "shell/settings/Settings.h"
+#include "settings/AudioFormats.h"
+#include "settings/Settings.h"
 
 const char* const supportContactAddress = "support@kestrune.invalid";
 

@@ -1,7 +1,7 @@
 #include "FilePlayerProcessor.h"
 
 #include "platform/Dialogs.h"
-#include "shell/settings/AudioFormats.h"
+#include "settings/AudioFormats.h"
 
 #include <cmath>
 

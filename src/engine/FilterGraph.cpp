@@ -5,7 +5,7 @@
 #include "PluginFormats.h"
 #include "PluginWindow.h"
 #include "platform/Dialogs.h"
-#include "shell/settings/Settings.h"
+#include "settings/Settings.h"
 
 namespace
 {

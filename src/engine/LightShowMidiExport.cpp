@@ -3,7 +3,7 @@
 #include "LightingHost.h"
 #include "datastore/LightShowModel.h"
 #include "platform/Dialogs.h"
-#include "shell/settings/Settings.h"
+#include "settings/Settings.h"
 
 #include <cmath>
 #include <cstdio>

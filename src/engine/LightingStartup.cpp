@@ -7,7 +7,7 @@
 #include "platform/ProcessExit.h"
 #include "platform/Registry.h"
 #include "platform/vst2compat/pluginterfaces/vst2.x/aeffectx.h"
-#include "shell/settings/Settings.h"
+#include "settings/Settings.h"
 
 const char* const lightingDownloadPage = "https://www.kestrune.example/downloads";
 const char* const supportEmailAddress = "support@kestrune.example";

@@ -7,8 +7,8 @@
 #include "engine/LightingStartup.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformPaths.h"
-#include "shell/settings/AppState.h"
-#include "shell/settings/Settings.h"
+#include "settings/AppState.h"
+#include "settings/Settings.h"
 
 MainHostWindow* mainWindowInstance = nullptr;
 

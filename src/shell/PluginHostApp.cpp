@@ -2,9 +2,9 @@
 
 #include "MainHostWindow.h"
 #include "engine/PluginFormats.h"
-#include "shell/look/LuxanLookAndFeel.h"
-#include "shell/settings/AudioFormats.h"
-#include "shell/settings/Settings.h"
+#include "look/LuxanLookAndFeel.h"
+#include "settings/AudioFormats.h"
+#include "settings/Settings.h"
 #include "platform/PlatformPaths.h"
 
 juce::ApplicationCommandManager* commandManager = nullptr;

@@ -2,7 +2,7 @@
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/MediaFolder.h"
-#include "shell/settings/Settings.h"
+#include "settings/Settings.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "datastore/MediaFolder.h"
-#include "shell/settings/AudioFormats.h"
+#include "settings/AudioFormats.h"
 
 #include <gtest/gtest.h>
 

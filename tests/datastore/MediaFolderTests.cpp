@@ -1,6 +1,6 @@
 #include "ScriptedDialogs.h"
 #include "datastore/MediaFolder.h"
-#include "shell/settings/Settings.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

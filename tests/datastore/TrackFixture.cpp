@@ -1,7 +1,7 @@
 #include "TrackFixture.h"
 
-#include "shell/settings/AudioFormats.h"
-#include "shell/settings/Settings.h"
+#include "settings/AudioFormats.h"
+#include "settings/Settings.h"
 
 TrackFixture::TrackFixture()
 {

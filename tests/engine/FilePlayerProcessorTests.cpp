@@ -2,7 +2,7 @@
 #include "EngineFixtures.h"
 #include "ScriptedDialogs.h"
 #include "engine/FilePlayerProcessor.h"
-#include "shell/settings/AudioFormats.h"
+#include "settings/AudioFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "engine/GraphDocumentComponent.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/PluginFormats.h"
-#include "shell/settings/AudioFormats.h"
-#include "shell/settings/Settings.h"
+#include "settings/AudioFormats.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "engine/GraphEditorPanel.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/PluginFormats.h"
-#include "shell/settings/AudioFormats.h"
+#include "settings/AudioFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/FilePlayerProcessor.h"
 #include "engine/GraphDocumentComponent.h"
 #include "engine/PluginFormats.h"
-#include "shell/settings/AudioFormats.h"
+#include "settings/AudioFormats.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>

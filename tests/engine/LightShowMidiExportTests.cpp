@@ -1,7 +1,7 @@
 #include "engine/LightShowMidiExport.h"
 
 #include "ScriptedDialogs.h"
-#include "shell/settings/Settings.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ScriptedDialogs.h"
 #include "engine/LightShowMidiExport.h"
 #include "engine/LightingHost.h"
-#include "shell/settings/Settings.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

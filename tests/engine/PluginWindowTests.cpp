@@ -2,7 +2,7 @@
 #include "TestProcessor.h"
 #include "engine/PluginFormats.h"
 #include "engine/PluginWindow.h"
-#include "shell/settings/AudioFormats.h"
+#include "settings/AudioFormats.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "engine/GraphDocumentComponent.h"
 #include "engine/PluginFormats.h"
 #include "shell/VertPanel.h"
-#include "shell/settings/AudioFormats.h"
-#include "shell/settings/Settings.h"
+#include "settings/AudioFormats.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "shell/look/Palette.h"
-#include "shell/settings/Settings.h"
+#include "look/Palette.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "shell/look/LuxanLookAndFeel.h"
-#include "shell/look/Palette.h"
-#include "shell/settings/Settings.h"
+#include "look/LuxanLookAndFeel.h"
+#include "look/Palette.h"
+#include "settings/Settings.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 

@@ -2,7 +2,7 @@
 
 #include "Palette.h"
 
-#include "shell/settings/Settings.h"
+#include "settings/Settings.h"
 #include <juce_gui_extra/juce_gui_extra.h>
 
 LuxanLookAndFeel* currentLookAndFeel = nullptr;

@@ -1,4 +1,4 @@
-#include "shell/look/BinaryData.h"
+#include "look/BinaryData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,12 +1,12 @@
 // A sheet of every kind of widget the program draws, rendered in the compiled-in colours and
 // in a light scheme. With KE_SCREENSHOT_DIR set, the pictures are kept there to be looked at.
-#include "shell/look/BinaryData.h"
-#include "shell/look/ColouredBox.h"
-#include "shell/look/KeTableListBox.h"
-#include "shell/look/LuxanLookAndFeel.h"
-#include "shell/look/LuxanToolbar.h"
-#include "shell/look/Palette.h"
-#include "shell/settings/Settings.h"
+#include "look/BinaryData.h"
+#include "look/ColouredBox.h"
+#include "look/KeTableListBox.h"
+#include "look/LuxanLookAndFeel.h"
+#include "look/LuxanToolbar.h"
+#include "look/Palette.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

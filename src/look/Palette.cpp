@@ -1,6 +1,6 @@
 #include "Palette.h"
 
-#include "shell/settings/Settings.h"
+#include "settings/Settings.h"
 
 juce::Colour guiColour{0xff444d5a};
 juce::Colour guiShadeDark{0xff3b414a};

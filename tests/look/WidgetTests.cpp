@@ -1,9 +1,9 @@
-#include "shell/look/ColouredBox.h"
-#include "shell/look/KeTableListBox.h"
-#include "shell/look/LuxanButton.h"
-#include "shell/look/LuxanLookAndFeel.h"
-#include "shell/look/LuxanToolbar.h"
-#include "shell/settings/Settings.h"
+#include "look/ColouredBox.h"
+#include "look/KeTableListBox.h"
+#include "look/LuxanButton.h"
+#include "look/LuxanLookAndFeel.h"
+#include "look/LuxanToolbar.h"
+#include "settings/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,227 @@
+#include "Timeline.h"
+
+#include "TimelineObj.h"
+#include "WaveEditor.h"
+#include "datastore/AudioFileModel.h"
+#include "datastore/LightShowModel.h"
+#include "engine/FilePlayerProcessor.h"
+#include "engine/LightingHost.h"
+#include "look/Palette.h"
+
+Timeline* timelineInstance = nullptr;
+
+namespace
+{
+WaveEditor* editor()
+{
+    return timelineInstance != nullptr ? timelineInstance->waveEditor : nullptr;
+}
+
+template <typename Record> std::vector<Record> selectedRecords (int objectType)
+{
+    std::vector<Record> records;
+    if (auto* e = editor())
+        for (auto* object : e->objects)
+            if (object->getObjectType() == objectType && object->selected)
+                records.emplace_back (object->id);
+    return records;
+}
+} // namespace
+
+Timeline::Timeline() : ColouredBox (guiShadeDark), waveEditor (new WaveEditor())
+{
+    setName ("Timeline");
+    setWantsKeyboardFocus (true);
+    addAndMakeVisible (waveEditor);
+    resized();
+    timelineInstance = this;
+}
+
+Timeline::~Timeline()
+{
+    if (timelineInstance == this)
+        timelineInstance = nullptr;
+}
+
+void Timeline::resized()
+{
+    waveEditor->setBounds (4, 4, getWidth() - 8, getHeight() - 8);
+}
+
+void Timeline::loadAudioFile (int audioFileId)
+{
+    if (timelineInstance == nullptr)
+        return;
+    if (auto* e = editor())
+        e->setAudioFile (AudioFileModel (audioFileId).getFullPath());
+    timelineInstance->currentLightShowId = -1;
+}
+
+void Timeline::clearAudioFile()
+{
+    if (auto* e = editor())
+        e->setAudioFile ({});
+}
+
+void Timeline::loadLightShow (int lightShowId, bool force)
+{
+    if (timelineInstance == nullptr)
+        return;
+    if (lightShowId == timelineInstance->currentLightShowId && !force)
+        return;
+
+    timelineInstance->currentLightShowId = lightShowId;
+    auto* e = editor();
+
+    if (lightingControlTable != nullptr)
+    {
+        const LightShowModel lightShow (lightShowId);
+        if (e != nullptr)
+            e->setTempo (lightShow.getFloat ("Tempo"));
+        FilePlayerProcessor::setVolumeDb (lightShow.getFloat ("AudioVolume"));
+    }
+
+    if (e != nullptr)
+        e->setLightShow (lightShowId);
+}
+
+void Timeline::unloadLightShow()
+{
+    loadLightShow (-1, false);
+}
+
+int Timeline::getCurrentLightShowId()
+{
+    return timelineInstance != nullptr ? timelineInstance->currentLightShowId : -1;
+}
+
+void Timeline::refresh()
+{
+    if (auto* e = editor())
+        e->refreshFromDb (false);
+}
+
+void Timeline::setTempo (float bpm)
+{
+    if (auto* e = editor())
+        e->setTempo (bpm);
+}
+
+std::vector<ShowMemoModel> Timeline::getSelectedMemos()
+{
+    return selectedRecords<ShowMemoModel> (TimelineObj::memoType);
+}
+
+std::vector<LuxanCueModel> Timeline::getSelectedCues()
+{
+    return selectedRecords<LuxanCueModel> (TimelineObj::cueType);
+}
+
+void Timeline::selectAll()
+{
+    auto* e = editor();
+    if (e == nullptr)
+        return;
+
+    e->selection.clear();
+    for (auto* object : e->objects)
+    {
+        object->selected = true;
+        e->selection.add (object);
+    }
+    timelineInstance->repaint();
+}
+
+void Timeline::setReadOnly (bool readOnly)
+{
+    if (auto* e = editor())
+    {
+        e->readOnly = readOnly;
+        e->repaint();
+    }
+}
+
+bool Timeline::isReadOnly()
+{
+    auto* e = editor();
+    return e == nullptr || e->readOnly;
+}
+
+bool Timeline::toggleFollowPlayback()
+{
+    auto* e = editor();
+    if (e == nullptr)
+        return false;
+    e->followPlayback = !e->followPlayback;
+    return e->followPlayback;
+}
+
+bool Timeline::isFollowPlayback()
+{
+    auto* e = editor();
+    return e != nullptr && e->followPlayback;
+}
+
+void Timeline::setSetPlayerMode (bool on)
+{
+    if (auto* e = editor())
+        e->setSetPlayerMode (on);
+}
+
+float Timeline::getTrimStart()
+{
+    auto* e = editor();
+    return e != nullptr ? (float)e->window.trimStart : 0.0f;
+}
+
+void Timeline::setTrimStart (float seconds)
+{
+    auto* e = editor();
+    if (e == nullptr)
+        return;
+    e->window.trimStart = seconds;
+    LightShowModel (e->lightShowId).setFloat ("TrimStart", seconds);
+    FilePlayerProcessor::reloadBoth (e->window.trimStart, e->window.trimEnd);
+    e->repaint();
+}
+
+void Timeline::setTrimEnd (float endTime)
+{
+    auto* e = editor();
+    if (e == nullptr)
+        return;
+    e->window.trimEnd = e->window.fileLength - endTime;
+    LightShowModel (e->lightShowId).setFloat ("TrimEnd", (float)e->window.trimEnd);
+    FilePlayerProcessor::reloadBoth (e->window.trimStart, e->window.trimEnd);
+    e->repaint();
+}
+
+float Timeline::getTrimmedLength()
+{
+    auto* e = editor();
+    return e != nullptr ? (float)(e->window.fileLength - e->window.trimStart - e->window.trimEnd) : 0.0f;
+}
+
+float Timeline::getPlayPosition()
+{
+    auto* e = editor();
+    return e != nullptr ? (float)e->playPosition : 0.0f;
+}
+
+bool Timeline::isStopConfirmShown()
+{
+    auto* e = editor();
+    return e != nullptr && e->stopConfirm != nullptr;
+}
+
+void Timeline::showStopConfirm (const juce::String& message)
+{
+    if (auto* e = editor())
+        e->setStopConfirm (true, message);
+}
+
+void Timeline::hideStopConfirm()
+{
+    if (auto* e = editor())
+        e->setStopConfirm (false, {});
+}

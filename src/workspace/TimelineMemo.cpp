@@ -1,0 +1,130 @@
+#include "TimelineMemo.h"
+
+#include "datastore/KeDatabase.h"
+#include "datastore/ShowMemoModel.h"
+#include "look/BinaryData.h"
+#include "look/Palette.h"
+
+namespace
+{
+// Loaded with the first memo and kept for the life of the process: every memo that sends a
+// chunk draws it.
+juce::Image memoImage;
+
+void loadMemoImageOnce()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+
+    int size = 0;
+    if (const char* data = getImageDataForFile ("midi-green.png", size))
+        memoImage = juce::ImageFileFormat::loadFrom (data, (size_t)size);
+}
+} // namespace
+
+TimelineMemo::TimelineMemo (int showId, int rowId, const juce::String& name, const juce::String& text, int beats,
+                            int startChunk, int endChunk, double startTime, double memoLength)
+    : TimelineObj (showId, rowId, startTime, memoLength), shortName (name), memoText (text), countIn (beats),
+      startChunkId (startChunk == 0 ? -1 : startChunk), endChunkId (endChunk == 0 ? -1 : endChunk)
+{
+    loadMemoImageOnce();
+}
+
+juce::String TimelineMemo::getDisplayText() const
+{
+    return memoText.isEmpty() ? shortName : memoText;
+}
+
+void TimelineMemo::saveToDatabase()
+{
+    auto* database = KeDatabase::getInstance();
+    database->beginUndoableAction ("Edit Memo");
+
+    ShowMemoModel memo (id);
+    if (id == 0)
+    {
+        memo.create (lightShowId, (float)time, shortName, memoText, countIn, startChunkId, endChunkId, (float)length);
+        id = memo.getId();
+    }
+    memo.setString ("ShortName", shortName);
+    memo.setString ("Memo", memoText);
+    memo.setFloat ("MemoTime", (float)time);
+    memo.setFloat ("MemoLength", (float)length);
+    memo.setInt ("CountIn", countIn);
+
+    database->endUndoableAction();
+}
+
+void TimelineMemo::draw (juce::Graphics& g, double viewStart, double viewEnd, int areaHeight, bool readOnly,
+                         bool setPlayerMode)
+{
+    const int h = setPlayerMode ? 2 * areaHeight / 3 : (int)rowHeight;
+    boxLeft = (float)startX;
+    boxRight = (float)endX;
+    boxTop = boxY;
+    boxBottom = boxY + (float)h;
+
+    if (!isInView (viewStart, viewEnd))
+        return;
+
+    const juce::Colour yellow (0xffffff00);
+    const juce::Rectangle<float> box (boxLeft, boxTop, boxRight - boxLeft, boxBottom - boxTop);
+
+    juce::Colour fill;
+    if (!enabled)
+        fill = juce::Colour (0xffff0000).withAlpha (0.9f);
+    else if (readOnly)
+        fill = textColour.withAlpha (0.7f);
+    else if (selected && isNewCopy)
+        fill = yellow.withAlpha (0.3f);
+    else if (selected)
+        fill = yellow.withAlpha (0.6f);
+    else
+        fill = textColour.withAlpha (0.7f);
+    g.setColour (fill);
+    g.fillRoundedRectangle (box, 5.0f);
+
+    if (selected && !readOnly)
+    {
+        g.setColour (isNewCopy ? yellow.withAlpha (0.5f) : yellow);
+        g.drawRoundedRectangle (box, 5.0f, 2.0f);
+    }
+
+    if (memoImage.isValid() && (startChunkId != -1 || endChunkId != -1))
+    {
+        const int side = endX - startX > h ? h - 6 : endX - startX - 6;
+        g.setOpacity (1.0f);
+        g.drawImageWithin (memoImage, startX + 3, (int)boxTop + 3, side, side, juce::RectanglePlacement::xLeft);
+        boxLeft += (float)(h + 3);
+    }
+
+    g.setColour (enabled ? textColourInverse : textColour);
+    g.setFont (timelineObjectFont());
+    const int textX = (int)boxLeft + 3;
+    const int textWidth = (int)(boxRight - boxLeft - 6.0f);
+    if (setPlayerMode)
+        g.drawFittedText (shortName, textX, (int)boxTop, textWidth, h, juce::Justification::left, 6, 1.0f);
+    else
+        g.drawFittedText (shortName, textX, (int)boxTop, textWidth, h, juce::Justification::left, h > 20 ? 2 : 1, 0.7f);
+}
+
+void TimelineMemo::drawLine (juce::Graphics& g, int x, int height)
+{
+    const juce::Colour white (0xffffffff);
+    const auto fx = (float)x;
+    g.setGradientFill (juce::ColourGradient (white, fx - 1.0f, boxY, white.withAlpha (0.0f), fx + 1.0f,
+                                             boxY + (float)(height / 8), true));
+    g.fillRect (fx - 1.0f, 0.0f, 2.0f, (float)height);
+}
+
+void TimelineMemo::drawStartLine (juce::Graphics& g, int height)
+{
+    drawLine (g, startX, height);
+}
+
+void TimelineMemo::drawEndLine (juce::Graphics& g, int height)
+{
+    drawLine (g, endX, height);
+}

@@ -1,0 +1,399 @@
+#include "WaveEditor.h"
+
+#include "StopConfirm.h"
+#include "TimelineCue.h"
+#include "TimelineLayout.h"
+#include "TimelineMemo.h"
+#include "datastore/LightShowModel.h"
+#include "engine/FilePlayerProcessor.h"
+#include "engine/LightingHost.h"
+#include "engine/MyPlayHead.h"
+#include "look/Palette.h"
+#include "settings/Settings.h"
+
+namespace
+{
+const juce::Colour white (0xffffffff);
+const juce::Colour black (0xff000000);
+const juce::Colour yellow (0xffffff00);
+const juce::Colour red (0xffff0000);
+const juce::Colour lightBlue (0xffadd8e6);
+const float playHeadDashes[] = {9.0f, 1.0f};
+
+// The count-in beats of a memo, each with the numbers still to come and the memo's text.
+void appendCountIns (juce::OwnedArray<TimelineObj>& objects, const TimelineMemo& memo, double tempo)
+{
+    const auto beat = (double)(60.0f / (float)tempo);
+    double t = memo.time - memo.countIn * beat;
+    for (int k = 0; k < memo.countIn; ++k)
+    {
+        juce::String text;
+        for (int n = memo.countIn - k; n >= 1; --n)
+            text << n << "    ";
+        text << "\n\n" << memo.getDisplayText();
+        objects.add (new TimelineCountIn (t, beat, text));
+        t += beat;
+    }
+}
+} // namespace
+
+WaveEditor::WaveEditor()
+{
+    overview.getThumbnail().addChangeListener (this);
+    listenedPlayer = mainFilePlayer;
+    if (listenedPlayer != nullptr)
+        listenedPlayer->addChangeListener (this);
+    refreshFromDb (false);
+}
+
+WaveEditor::~WaveEditor()
+{
+    overview.getThumbnail().removeChangeListener (this);
+    if (listenedPlayer != nullptr && listenedPlayer == mainFilePlayer)
+        listenedPlayer->removeChangeListener (this);
+    selection.clear();
+    objects.clear();
+}
+
+void WaveEditor::setAudioFile (const juce::String& path)
+{
+    const double length = overview.setAudioFile (path);
+    if (path.isEmpty())
+        return;
+
+    window.openFile (length);
+}
+
+void WaveEditor::layoutObjects()
+{
+    if (window.setPlayerMode)
+        return;
+
+    placeObjects (objects, window, getWidth());
+    assignCueRows (objects, window, getWidth());
+}
+
+void WaveEditor::clampToTrims()
+{
+    window.clampToTrims();
+}
+
+void WaveEditor::setStopConfirm (bool show, const juce::String& message)
+{
+    if (!show)
+    {
+        if (stopConfirm != nullptr)
+            removeChildComponent (stopConfirm.get());
+        stopConfirm.reset();
+        return;
+    }
+
+    if (stopConfirm != nullptr)
+        return;
+
+    stopConfirm = std::make_unique<StopConfirm> (message);
+    addAndMakeVisible (*stopConfirm);
+    stopConfirm->toFront (false);
+    resized();
+}
+
+void WaveEditor::refreshFromDb (bool resetView)
+{
+    juce::Array<int> selectedCueIds;
+    juce::Array<int> selectedOtherIds;
+    for (auto* object : objects)
+        if (object->selected)
+            (dynamic_cast<TimelineCue*> (object) != nullptr ? selectedCueIds : selectedOtherIds).add (object->id);
+
+    selection.clear();
+    dragObject = nullptr;
+    objects.clear();
+
+    if (lightShowId == -1)
+        return;
+
+    const LightShowModel lightShow (lightShowId);
+    window.trimStart = (double)lightShow.getFloat ("TrimStart");
+    window.trimEnd = (double)lightShow.getFloat ("TrimEnd");
+
+    for (const auto& cueRow : lightShow.getCues())
+    {
+        const double fadeOut = cueRow.getFloat ("FadeOutTime");
+        const double fadeIn = cueRow.getFloat ("FadeInTime");
+        const double duration = cueRow.getFloat ("CueDuration");
+        const double time = cueRow.getFloat ("CueTime");
+        const auto preset = cueRow.getString ("PresetName");
+        const auto bank = cueRow.getString ("BankName");
+        objects.add (new TimelineCue (lightShowId, cueRow.getId(), bank, preset, time, duration, fadeIn, fadeOut));
+    }
+
+    for (const auto& memoRow : lightShow.getMemos())
+    {
+        const double length = memoRow.getFloat ("MemoLength");
+        const double time = memoRow.getFloat ("MemoTime");
+        const int endChunk = memoRow.getInt ("EndMidiEventID");
+        const int startChunk = memoRow.getInt ("StartMidiEventID");
+        const int countIn = memoRow.getInt ("CountIn");
+        const auto text = memoRow.getString ("Memo");
+        const auto shortName = memoRow.getString ("ShortName");
+        auto memo = std::make_unique<TimelineMemo> (lightShowId, memoRow.getId(), shortName, text, countIn, startChunk,
+                                                    endChunk, time, length);
+        if (memo->countIn >= 1)
+            appendCountIns (objects, *memo, tempo);
+        objects.add (memo.release());
+    }
+
+    for (auto* object : objects)
+    {
+        const bool isCue = dynamic_cast<TimelineCue*> (object) != nullptr;
+        if ((isCue ? selectedCueIds : selectedOtherIds).contains (object->id))
+        {
+            object->selected = true;
+            selection.add (object);
+        }
+    }
+
+    if (resetView)
+    {
+        window.viewStart = 0.0;
+        window.viewEnd = window.fileLength;
+        if (!window.setPlayerMode)
+        {
+            if (window.trimStart > 1.0)
+                window.viewStart = window.trimStart - 1.0;
+            if (window.trimEnd > 1.0)
+                window.viewEnd = window.fileLength - window.trimEnd + 1.0;
+        }
+        window.viewLength = window.viewEnd - window.viewStart;
+        window.clampToTrims();
+    }
+
+    repaint();
+    layoutObjects();
+}
+
+void WaveEditor::setLightShow (int id)
+{
+    FilePlayerProcessor::setPositionOfBoth (0.0);
+    lightShowId = id;
+    refreshFromDb (true);
+}
+
+void WaveEditor::setTempo (float bpm)
+{
+    tempo = bpm;
+    if (lightingControlTable != nullptr && lightingControlTable->setTempo != nullptr)
+        lightingControlTable->setTempo (bpm);
+    playHead.setBpm ((float)tempo);
+}
+
+void WaveEditor::resized()
+{
+    layOutHeights();
+}
+
+void WaveEditor::layOutHeights()
+{
+    stripHeight = juce::jmin (getHeight() * 20 / 100, 60);
+    waveHeight = getHeight() - stripHeight;
+    if (stopConfirm != nullptr)
+    {
+        const int w = juce::jmin (getWidth() / 2, 400);
+        const int h = juce::jmin (waveHeight / 2, 100);
+        stopConfirm->setBounds (getWidth() / 2 - w / 2, waveHeight / 2 - h / 2, w, h);
+    }
+}
+
+void WaveEditor::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (overview.getThumbnail().getTotalLength() <= 0.0)
+        return;
+
+    const double delta = (double)wheel.deltaX + (double)wheel.deltaY;
+    if (TimelineWindow::wheelZooms (event.y, getHeight()))
+    {
+        window.zoom (event.x, getWidth(), delta);
+        layoutObjects();
+    }
+    else
+    {
+        window.scroll (delta, overview.getThumbnail().getTotalLength());
+    }
+    window.clampToTrims();
+    repaint();
+}
+
+void WaveEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &overview.getThumbnail())
+        overview.thumbnailChanged();
+
+    const int state = FilePlayerProcessor::getMainState();
+    if (state == FilePlayerProcessor::stateEndReached || state == FilePlayerProcessor::statePositionSet ||
+        state == FilePlayerProcessor::stateSecondTick || state == FilePlayerProcessor::stateRestartedByLooping)
+        repaint();
+}
+
+bool WaveEditor::isRightZoomDrag (const TimelineObj* object) const
+{
+    return rightZoomActive && object == dragObject;
+}
+
+void WaveEditor::paint (juce::Graphics& g)
+{
+    const int width = getWidth();
+    g.fillAll (guiShadeDark);
+
+    auto& thumbnail = overview.getThumbnail();
+    if (thumbnail.getTotalLength() <= 0.0 || window.fileLength <= 0.0)
+    {
+        g.setColour (textColour);
+        g.setFont (arialFont (defaultFontSize));
+        g.drawFittedText ("- no track loaded -", 0, 0, width, getHeight(), juce::Justification::centred, 2, 0.0f);
+        return;
+    }
+
+    if (mouseMode != scrubMode)
+    {
+        const bool hasTransport = mainFilePlayer != nullptr && mainFilePlayer->hasCurrentTransport();
+        playPosition =
+            (hasTransport ? mainFilePlayer->getPosition() : 0.0) - (double)FilePlayerProcessor::getMainOutputLatency();
+    }
+    playPosition = juce::jmax (0.0, playPosition);
+
+    if (mainFilePlayer != nullptr && mainFilePlayer->isPlaying() && followPlayback)
+        window.follow (playPosition);
+
+    g.setColour (complementColour);
+    thumbnail.drawChannels (g, {0, 0, width, waveHeight}, window.viewStart, window.viewEnd, 1.0f);
+
+    if (!window.setPlayerMode)
+        paintTrims (g);
+
+    playHeadX = window.timeToX (window.trimStart + playPosition, width);
+
+    placeObjects (objects, window, width);
+    applyRowHeights (objects, waveHeight);
+    paintObjects (g);
+    paintOverviewStrip (g);
+    paintPlayHead (g);
+
+    if (dropMarkerVisible)
+    {
+        g.setColour (yellow);
+        g.drawDashedLine ({(float)dropMarkerX, 0.0f, (float)dropMarkerX, (float)waveHeight}, playHeadDashes, 2, 4.0f);
+    }
+
+    if (mouseMode == lassoMode)
+    {
+        g.setColour (textColour);
+        // The corners in either order: a lasso dragged up or left has a negative size.
+        g.drawRect (juce::Rectangle<int> (juce::Point<int> (lassoX, lassoY),
+                                          juce::Point<int> (lassoX + lassoWidth, lassoY + lassoHeight)),
+                    1);
+    }
+}
+
+void WaveEditor::paintTrims (juce::Graphics& g)
+{
+    const int width = getWidth();
+    trimStartX = juce::jmax (0, window.timeToX (window.trimStart, width));
+    trimEndX = window.timeToX (window.fileLength - window.trimEnd, width);
+    const int endShadeWidth = window.lengthToPixels (window.trimEnd, width);
+
+    if (waveHeight > 0)
+    {
+        g.setColour (black.withAlpha (0.5f));
+        if (trimStartX > 0)
+            g.fillRect (0, 0, trimStartX, waveHeight);
+        if (endShadeWidth > 0)
+            g.fillRect (trimEndX, 0, endShadeWidth, waveHeight);
+    }
+
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (0, 0, width, waveHeight);
+    for (const int x : {trimStartX, trimEndX})
+    {
+        const auto fx = (float)x;
+        g.setColour (white);
+        g.drawLine (fx, 0.0f, fx, (float)waveHeight, 1.0f);
+        drawCueMarker (g, fx, 0.0f, 5.0f, 0.0f, white, white);
+        drawCueMarker (g, fx, (float)waveHeight, 5.0f, 0.0f, white, white);
+    }
+}
+
+void WaveEditor::paintObjects (juce::Graphics& g)
+{
+    for (int i = objects.size(); --i >= 0;)
+    {
+        auto* object = objects.getUnchecked (i);
+        if (!rightZoomActive || isRightZoomDrag (object))
+            object->draw (g, window.viewStart, window.viewEnd, waveHeight, readOnly, window.setPlayerMode);
+    }
+
+    if (readOnly || window.setPlayerMode)
+        return;
+
+    for (auto* object : objects)
+        if (object->selected && (!rightZoomActive || isRightZoomDrag (object)))
+        {
+            object->drawStartLine (g, waveHeight);
+            object->drawEndLine (g, waveHeight);
+        }
+}
+
+void WaveEditor::paintOverviewStrip (juce::Graphics& g)
+{
+    const int width = getWidth();
+    auto& thumbnail = overview.getThumbnail();
+    g.setColour (complementColour.withAlpha ((juce::uint8)128));
+    thumbnail.drawChannel (g, {0, waveHeight, width, stripHeight}, window.overviewStart(), window.overviewEnd(), 0,
+                           1.0f);
+
+    if (!window.setPlayerMode)
+    {
+        for (auto* object : objects)
+        {
+            const auto x = (float)window.overviewX (object->time, width);
+            if (object->getObjectType() == TimelineObj::memoType)
+            {
+                drawCueMarker (g, x, (float)(waveHeight + stripHeight / 2), 5.0f, 0.0f, lightBlue, black);
+                continue;
+            }
+            const bool hasLength = object->length > 0.0;
+            const auto y = (float)(waveHeight + (hasLength ? stripHeight - 10 : 10));
+            const auto w = hasLength ? (float)(int)(object->length * width / window.fileLength) : 0.0f;
+            drawCueMarker (g, x, y, 5.0f, w, object->enabled ? yellow : red, black);
+        }
+    }
+
+    overviewX = window.overviewX (window.viewStart, width);
+    overviewWidth =
+        (int)(window.overviewPosition (window.viewEnd, width) - window.overviewPosition (window.viewStart, width));
+
+    g.setColour (black.withAlpha ((juce::uint8)64));
+    if (overviewX > 0 && stripHeight > 0)
+        g.fillRect (0, waveHeight, overviewX, stripHeight);
+    const int rightWidth = width - (overviewX + overviewWidth);
+    if (rightWidth > 0 && stripHeight > 0)
+        g.fillRect (overviewX + overviewWidth, waveHeight, rightWidth, stripHeight);
+
+    if (overviewWidth > 0 && stripHeight > 0)
+    {
+        g.setColour (textColour.withAlpha ((juce::uint8)191));
+        g.drawRect (overviewX, waveHeight, overviewWidth, stripHeight, 1);
+    }
+}
+
+void WaveEditor::paintPlayHead (juce::Graphics& g)
+{
+    const int width = getWidth();
+    const double playTime = window.trimStart + playPosition;
+    g.setColour (yellow);
+
+    const auto x = (float)window.timeToPosition (playTime, width);
+    g.drawDashedLine ({x, 0.0f, x, (float)waveHeight}, playHeadDashes, 2, 3.0f);
+
+    const auto stripX = (float)window.overviewPosition (playTime, width);
+    g.drawDashedLine ({stripX, (float)waveHeight, stripX, (float)(waveHeight + stripHeight)}, playHeadDashes, 2, 2.0f);
+}

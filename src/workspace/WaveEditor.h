@@ -1,0 +1,106 @@
+#pragma once
+
+#include "TimelineObj.h"
+#include "TimelineWindow.h"
+#include "WaveformOverview.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class StopConfirm;
+
+// The waveform of the current track with its light show drawn over it (cues, memos, trims,
+// the play head) and an overview strip of the whole track underneath. One editor serves the
+// song editor (editable), the light-show list (read-only) and the set player (set-player
+// mode). The window arithmetic lives in `window`, the placing of objects in TimelineLayout,
+// the waveform and its cache file in `overview`; this class draws and reacts.
+// Message thread only.
+class WaveEditor final : public juce::Component, public juce::ChangeListener
+{
+public:
+    enum MouseMode
+    {
+        noMouseMode = 0,
+        scrubMode = 8,
+        lassoMode = 11
+    };
+
+    WaveEditor();
+    ~WaveEditor() override;
+
+    // Loads a track (an empty path unloads the waveform); the objects are not touched.
+    void setAudioFile (const juce::String& path);
+
+    // Pixel positions of all objects, then cue rows; not in set-player mode, where paint
+    // places them.
+    void layoutObjects();
+
+    // In set-player mode only: keeps the window inside the trimmed range.
+    void clampToTrims();
+
+    // Shows or removes the stop-confirmation overlay; a second show keeps the first text.
+    void setStopConfirm (bool show, const juce::String& message);
+
+    // The light show's objects from the database (cues, then each memo after its count-ins);
+    // resetView also shows the whole file again.
+    void refreshFromDb (bool resetView);
+
+    // Rewinds both players and shows the light show.
+    void setLightShow (int id);
+
+    void setTempo (float bpm);
+
+    void setSetPlayerMode (bool on) { window.setPlayerMode = on; }
+    bool isSetPlayerMode() const noexcept { return window.setPlayerMode; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    WaveformOverview overview;
+    TimelineWindow window;
+
+    int stripHeight = 60;
+    int waveHeight = 200;
+    int overviewX = 0;
+    int overviewWidth = 0;
+    int playHeadX = 0;
+    int trimStartX = 0;
+    int trimEndX = 0;
+
+    juce::OwnedArray<TimelineObj> objects;
+    juce::Array<TimelineObj*> selection;
+
+    bool readOnly = true;
+    bool followPlayback = true;
+    double playPosition = 0.0; // seconds from the trim start
+    double tempo = 120.0;
+    int lightShowId = -1;
+
+    // Read by paint; set by the mouse editing.
+    int mouseMode = noMouseMode;
+    TimelineObj* dragObject = nullptr;
+    bool rightZoomActive = false;
+    bool dropMarkerVisible = false;
+    int dropMarkerX = 0;
+    int lassoX = 0;
+    int lassoY = 0;
+    int lassoWidth = 0;
+    int lassoHeight = 0;
+
+    std::unique_ptr<StopConfirm> stopConfirm;
+
+private:
+    void layOutHeights();
+    void paintTrims (juce::Graphics&);
+    void paintObjects (juce::Graphics&);
+    void paintOverviewStrip (juce::Graphics&);
+    void paintPlayHead (juce::Graphics&);
+    bool isRightZoomDrag (const TimelineObj*) const;
+
+    // The main player this editor listens to; it outlives the editor (the graph is built
+    // before the views and deleted after them).
+    juce::ChangeBroadcaster* listenedPlayer = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveEditor)
+};

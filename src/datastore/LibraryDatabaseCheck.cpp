@@ -1,5 +1,6 @@
 #include "LibraryDatabaseCheck.h"
 #include "KeDatabase.h"
+#include "SupportContact.h"
 #include "ThingModel.h"
 
 #include "platform/Dialogs.h"
@@ -10,8 +11,6 @@
 
 namespace
 {
-const char* const supportAddress = "support@kestrune.example";
-
 void refuse (const juce::String& title, const juce::String& text, juce::Component* parent)
 {
     dialogs().showMessageBox (Dialogs::Icon::none, title, text, "OK", parent);
@@ -57,7 +56,7 @@ bool LibraryDatabaseCheck::check (const juce::String& path, juce::Component* par
                 fullPath +
                     "\n\nThere is a problem with the Kestrune Setlist database file. Please restore from a "
                     "backup, or contact " +
-                    supportAddress + " for assistance.",
+                    supportContactAddress + " for assistance.",
                 parent);
         return false;
     }
@@ -80,7 +79,7 @@ bool LibraryDatabaseCheck::check (const juce::String& path, juce::Component* par
                 fullPath +
                     "\n\nThe Kestrune Setlist database file could not be upgraded and has been left as it "
                     "was. Please restore from a backup, or contact " +
-                    supportAddress + " for assistance.",
+                    supportContactAddress + " for assistance.",
                 parent);
         return false;
     }

@@ -1,10 +1,9 @@
 #include "MediaFolder.h"
+#include "SupportContact.h"
 
 #include "platform/Dialogs.h"
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
-
-const char* const supportContactAddress = "support@kestrune.invalid";
 
 namespace
 {

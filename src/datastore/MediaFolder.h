@@ -48,9 +48,6 @@ juce::File overviewCacheOf (const juce::File& mediaFile);
 // True when the folder holds no entries at all, hidden ones included.
 bool isEmptyFolder (const juce::File& folder);
 
-// The address that ends the messages asking the user to report a problem.
-extern const char* const supportContactAddress;
-
 // Copies a source file ("/" separators) to its place in the media folder, replacing a file
 // already there and deleting that file's stale overview cache. Each failure is shown in its
 // own box and gives false.

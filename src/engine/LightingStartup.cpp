@@ -2,6 +2,7 @@
 
 #include "LightingHost.h"
 #include "MyPlayHead.h"
+#include "datastore/SupportContact.h"
 #include "platform/Dialogs.h"
 #include "platform/Launcher.h"
 #include "platform/ProcessExit.h"
@@ -10,7 +11,6 @@
 #include "settings/Settings.h"
 
 const char* const lightingDownloadPage = "https://www.kestrune.example/downloads";
-const char* const supportEmailAddress = "support@kestrune.example";
 
 namespace
 {
@@ -26,7 +26,7 @@ const juce::uint32 midiChannel = juce::AudioProcessorGraph::midiChannelIndex;
 
 juce::String contactLine()
 {
-    return juce::String (".\n\nContact ") + supportEmailAddress + " if help required.";
+    return juce::String (".\n\nContact ") + supportContactAddress + " if help required.";
 }
 } // namespace
 
@@ -108,7 +108,7 @@ void LightingStartup::failToOpen()
 {
     fail ("Failed opening lighting control window",
           juce::String ("Please install the latest Kestrune Active or LUXAN release.\n\nContact ") +
-              supportEmailAddress + " if help required.");
+              supportContactAddress + " if help required.");
 }
 
 juce::OwnedArray<juce::PluginDescription> LightingStartup::scan (LightingProduct product)

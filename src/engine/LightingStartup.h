@@ -57,9 +57,9 @@ juce::String getLightingProductName (LightingProduct);
 // followed by VST32 and the product's file name.
 juce::File getLightingPluginFile (LightingProduct);
 
-// The addresses named in the lighting messages.
+// The download page named in the lighting messages (the support address is the program's
+// one supportContactAddress).
 extern const char* const lightingDownloadPage;
-extern const char* const supportEmailAddress;
 
 // Finds, loads, checks and wires the lighting controller. Message thread; run once at start-up.
 // Every failure shows its box and ends the process (exit code 1 when no lighting software is

@@ -6,7 +6,7 @@
 
 namespace
 {
-const juce::String report = "\n\nPlease report this issue to " + juce::String (supportContactAddress);
+const juce::String report = "\n\nPlease report this issue to support@kestrune.example";
 
 class AudioFileModelTest : public TrackFixture
 {

@@ -140,7 +140,7 @@ TEST_F (MediaFolderFixture, CopyOntoItselfSucceedsWithoutTouchingTheFile)
 
 TEST_F (MediaFolderFixture, EachCopyFailureShowsItsNumberedBox)
 {
-    const juce::String report = "\n\nPlease report this issue to " + juce::String (supportContactAddress);
+    const juce::String report = "\n\nPlease report this issue to support@kestrune.example";
 
     {
         // The media folder would have to be made inside a file.

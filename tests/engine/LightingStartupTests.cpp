@@ -1,6 +1,7 @@
 #include "LightingTestSupport.h"
 
 #include "ScriptedDialogs.h"
+#include "datastore/SupportContact.h"
 #include "engine/LightShowMidiExport.h"
 #include "engine/LightingHost.h"
 #include "settings/Settings.h"
@@ -152,7 +153,7 @@ TEST_F (LightingStartupTest, AnUnreadableLuxanFallsBackToKestruneActiveAfterSayi
 TEST_F (LightingStartupTest, VersionsAndTablesAreCheckedInTheirOrder)
 {
     const juce::String download = lightingDownloadPage;
-    const juce::String contact = juce::String (".\n\nContact ") + supportEmailAddress + " if help required.";
+    const juce::String contact = juce::String (".\n\nContact ") + supportContactAddress + " if help required.";
 
     struct Case
     {
@@ -246,7 +247,7 @@ TEST_F (LightingStartupTest, APluginThatCannotBeCreatedEndsLikeAnUnreadableOne)
     EXPECT_EQ (dialogs.shown()[0].message,
                juce::String ("Please install the latest Kestrune Active or LUXAN release.\n\n"
                              "Contact ") +
-                   supportEmailAddress + " if help required.");
+                   supportContactAddress + " if help required.");
 }
 
 // The real exits, in a child process each.

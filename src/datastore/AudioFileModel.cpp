@@ -4,6 +4,7 @@
 #include "LightShowModel.h"
 #include "MediaFolder.h"
 #include "SqlText.h"
+#include "TrackImport.h"
 #include "platform/Dialogs.h"
 
 namespace
@@ -23,23 +24,21 @@ juce::String afterLastSlash (const juce::String& path)
     return path.fromLastOccurrenceOf ("/", false, false);
 }
 
-int firstIntOf (CppSQLite3Query query)
-{
-    if (!query.hasRow() || query.numFields() < 1 || query.fieldDataType (0) == 5)
-        return 0;
-
-    return query.fieldInt (0);
-}
-
 void deleteFolderIfEmpty (const juce::File& folder)
 {
     if (isEmptyFolder (folder))
         folder.deleteFile();
 }
 
-void showMoveError (const juce::String& text)
+void showFileError (const juce::String& text)
 {
     dialogs().showMessageBox (Dialogs::Icon::warning, "File Error", text, "OK", nullptr);
+}
+
+// How the messages name a folder of the media folder.
+juce::String describeMediaFolder (const juce::String& folderName)
+{
+    return folderName.isEmpty() ? juce::String ("the media folder itself") : "'" + folderName + "'";
 }
 } // namespace
 
@@ -81,6 +80,13 @@ void AudioFileModel::importClickTrack (int mainTrackId, const juce::String& sour
     if (existing.findByPath (path))
     {
         if (existing.getId() == mainTrackId)
+            return;
+
+        // The track's own click track is refreshed like the track itself; any other track
+        // there (an ordinary "X click" imported on its own) is the user's, and changes only
+        // when the user says so.
+        const bool ownClickTrack = existing.getInt ("MainAudioFileID") == mainTrackId;
+        if (!ownClickTrack && !askToOverwriteTrack (existing))
             return;
 
         if (!existing.overwriteFile (path))
@@ -169,21 +175,27 @@ int AudioFileModel::countOtherTracksWithPath (const juce::String& relativePath) 
 
 void AudioFileModel::deleteTrack()
 {
-    deleteClickTrack();
+    // No undo brings the media files back, so none brings back the rows: an undo of part
+    // of them (a light show without its track) could never be replayed.
+    KeDatabase::getInstance()->runWithoutUndo (
+        [this]
+        {
+            deleteClickTrack();
 
-    const auto relativePath = getString ("Path");
+            const auto relativePath = getString ("Path");
 
-    // A path brought in from elsewhere that points outside the media folder is never acted
-    // on, and a file that another track still plays stays.
-    if (isConfinedMediaPath (relativePath) && countOtherTracksWithPath (relativePath) == 0)
-    {
-        const juce::File file (getFullPath());
-        file.deleteFile();
-        overviewCacheOf (file).deleteFile();
-        deleteFolderIfEmpty (juce::File (upToLastSlash (getFullPath())));
-    }
+            // A path brought in from elsewhere that points outside the media folder is never
+            // acted on, and a file that another track still plays stays.
+            if (isConfinedMediaPath (relativePath) && countOtherTracksWithPath (relativePath) == 0)
+            {
+                const juce::File file (getFullPath());
+                file.deleteFile();
+                overviewCacheOf (file).deleteFile();
+                deleteFolderIfEmpty (juce::File (upToLastSlash (getFullPath())));
+            }
 
-    KeDatabase::getInstance()->execQuery ("DELETE FROM AudioFiles WHERE AudioFileID=" + juce::String (id));
+            KeDatabase::getInstance()->execQuery ("DELETE FROM AudioFiles WHERE AudioFileID=" + juce::String (id));
+        });
 }
 
 bool AudioFileModel::moveToFolder (const juce::String& folderName)
@@ -203,7 +215,7 @@ bool AudioFileModel::moveToFolder (const juce::String& folderName)
 
     if (!isConfinedMediaPath (oldPath))
     {
-        showMoveError ("Could not move '" + oldPath + "': it does not lie in the Kestrune Setlist media folder.");
+        showFileError ("Could not move '" + oldPath + "': it does not lie in the Kestrune Setlist media folder.");
         return false;
     }
 
@@ -213,11 +225,11 @@ bool AudioFileModel::moveToFolder (const juce::String& folderName)
 
     const juce::File oldFile (mediaFolderWithSlashes() + oldPath);
     const juce::File newFile (mediaFolderWithSlashes() + newPath);
-    const auto folderText = folderName.isEmpty() ? juce::String ("the media folder itself") : "'" + folderName + "'";
+    const auto folderText = describeMediaFolder (folderName);
 
     if (newFile.exists() || countOtherTracksWithPath (newPath) > 0)
     {
-        showMoveError ("Could not move '" + fileName + "' into " + folderText +
+        showFileError ("Could not move '" + fileName + "' into " + folderText +
                        ": a file of that name is already there.");
         return false;
     }
@@ -235,7 +247,7 @@ bool AudioFileModel::moveToFolder (const juce::String& folderName)
         if (!folderExisted)
             deleteFolderIfEmpty (newFolder);
 
-        showMoveError ("Could not move '" + fileName + "' into " + folderText + ".");
+        showFileError ("Could not move '" + fileName + "' into " + folderText + ".");
         return false;
     }
 
@@ -283,10 +295,20 @@ bool AudioFileModel::locateMissingFile()
     }
 
     const auto chosenPath = withSlashes (file.getFullPathName());
+    const auto place = mediaPlaceOf (chosenPath);
+
+    // Copying into a place that another track names would replace that track's audio.
+    if (place.relativePath() != getString ("Path") && countOtherTracksWithPath (place.relativePath()) > 0)
+    {
+        showFileError ("Could not copy '" + fileName + "' into " + describeMediaFolder (place.folderName) +
+                       ": another track of the library uses the file of that name there.");
+        return false;
+    }
+
     if (!copyAudioFileToMediaFolder (chosenPath))
         return false;
 
-    setString ("Path", mediaPlaceOf (chosenPath).relativePath());
+    setString ("Path", place.relativePath());
     return true;
 }
 
@@ -308,12 +330,6 @@ void AudioFileModel::ensureLengthSecs()
 
 std::vector<LightShowModel> AudioFileModel::getLightShows() const
 {
-    std::vector<LightShowModel> lightShows;
-    auto query = KeDatabase::getInstance()->execQuery ("SELECT LightShowID FROM LightShows WHERE AudioFileID=" +
-                                                       juce::String (id));
-
-    for (; query.hasRow(); query.nextRow())
-        lightShows.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
-
-    return lightShows;
+    return KeDatabase::getInstance()->listOf<LightShowModel> ("SELECT LightShowID FROM LightShows WHERE AudioFileID=" +
+                                                              juce::String (id));
 }

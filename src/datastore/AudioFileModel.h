@@ -22,7 +22,8 @@ public:
 
     // Attaches the file as the click track of the given backing track when an audio format
     // opens it. A track already at the file's place in the media folder becomes the click
-    // track (its file copied again), so one media file never gets a second row.
+    // track (its file copied again), so one media file never gets a second row; unless it is
+    // already this track's click track, the user is asked first, as for any overwrite.
     void importClickTrack (int mainTrackId, const juce::String& sourcePath);
 
     // Copies the file again over this track's media file and reads its length again. The row
@@ -52,7 +53,8 @@ public:
     // that already holds a file of that name; a move that fails changes nothing and says so.
     bool moveToFolder (const juce::String& folderName);
 
-    // True when the file is there, or after the user picked it and it was copied in.
+    // True when the file is there, or after the user picked it and it was copied in. A pick
+    // that would land on another track's file is refused with a box.
     bool locateMissingFile();
 
     // Reads the length from the file and stores it; 0 when no format opens the file.

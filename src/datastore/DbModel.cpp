@@ -16,30 +16,21 @@ juce::String DbModel::getString (const juce::String& field) const
 {
     auto query = KeDatabase::getInstance()->execQuery (selectFieldSql (field));
 
-    if (!query.hasRow() || query.numFields() < 1 || query.fieldDataType (0) == 5)
-        return {};
-
-    return juce::String::fromUTF8 (query.fieldText (0).c_str());
+    return query.hasRow() && query.numFields() > 0 ? textAt (query, 0) : juce::String();
 }
 
 int DbModel::getInt (const juce::String& field) const
 {
     auto query = KeDatabase::getInstance()->execQuery (selectFieldSql (field));
 
-    if (!query.hasRow() || query.numFields() < 1 || query.fieldDataType (0) == 5)
-        return 0;
-
-    return query.fieldInt (0);
+    return firstIntOf (query);
 }
 
 float DbModel::getFloat (const juce::String& field) const
 {
     auto query = KeDatabase::getInstance()->execQuery (selectFieldSql (field));
 
-    if (!query.hasRow() || query.numFields() < 1 || query.fieldDataType (0) == 5)
-        return 0.0f;
-
-    return (float)query.fieldDouble (0);
+    return query.hasRow() && query.numFields() > 0 ? floatAt (query, 0) : 0.0f;
 }
 
 void DbModel::notifyChanged (int extra) const
@@ -84,7 +75,7 @@ void DbModel::setFloat (const juce::String& field, float value, int extra)
     double current = 0.0;
     {
         auto query = KeDatabase::getInstance()->execQuery (selectFieldSql (field));
-        if (query.hasRow() && query.numFields() > 0 && query.fieldDataType (0) != 5)
+        if (query.hasRow() && query.numFields() > 0 && !isNullAt (query, 0))
             current = query.fieldDouble (0);
     }
 

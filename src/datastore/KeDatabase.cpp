@@ -77,6 +77,20 @@ bool KeDatabase::open (const juce::String& path)
 
 void KeDatabase::close()
 {
+    // An action still open ends here, as its own end would end it: what it did is kept and
+    // the notification it held is delivered while the library can still be read.
+    if (undoDepth > 0 && opened)
+    {
+        undoDepth = 1;
+        endUndoableAction();
+    }
+    else if (undoDepth > 0)
+    {
+        undoDepth = 0;
+        undoDescription.clear();
+        resumeNotifications();
+    }
+
     if (opened)
     {
         // Compacting rewrites the file; a session that wrote nothing leaves it byte for byte
@@ -169,32 +183,20 @@ int KeDatabase::insertRow (const juce::String& sql, const SqlValues& parameters)
 
 std::vector<AudioFileModel> KeDatabase::searchAudioFiles (juce::String text)
 {
-    std::vector<AudioFileModel> found;
     if (!opened)
-        return found;
+        return {};
 
-    auto query = execQuery ("SELECT AudioFileID FROM AudioFiles WHERE Name LIKE ? ORDER BY Name",
-                            {SqlValue::text (("%" + toStoredText (text) + "%").toStdString())});
-
-    for (; query.hasRow(); advance (query))
-        found.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
-
-    return found;
+    return listOf<AudioFileModel> ("SELECT AudioFileID FROM AudioFiles WHERE Name LIKE ? ORDER BY Name",
+                                   {SqlValue::text (("%" + toStoredText (text) + "%").toStdString())});
 }
 
 std::vector<SetModel> KeDatabase::searchSets (juce::String text)
 {
-    std::vector<SetModel> found;
     if (!opened)
-        return found;
+        return {};
 
-    auto query = execQuery ("SELECT SetID FROM Sets WHERE Name LIKE ? ORDER BY Name",
-                            {SqlValue::text (("%" + toStoredText (text) + "%").toStdString())});
-
-    for (; query.hasRow(); advance (query))
-        found.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
-
-    return found;
+    return listOf<SetModel> ("SELECT SetID FROM Sets WHERE Name LIKE ? ORDER BY Name",
+                             {SqlValue::text (("%" + toStoredText (text) + "%").toStdString())});
 }
 
 bool KeDatabase::upgradeSchema (const juce::String& path, int version)
@@ -283,16 +285,26 @@ void KeDatabase::createUndoTables()
 
     for (auto* table : trackedTables)
         createUndoTriggers (table);
+
+    // Edits of single messages are not undone, but a chunk's messages go with the chunk: the
+    // foreign key removes them after their chunk, and only then are they logged, so that an
+    // undo of the chunk's deletion brings them back. Nothing refers to a message's id, and
+    // new messages may have taken it since, so a message comes back under a new one.
+    juce::StringArray messageColumns;
+    forEachRow ("PRAGMA main.table_info('MidiMessages')", {},
+                [&messageColumns] (const CppSQLite3Query& row) { messageColumns.add (textAt (row, 1)); });
+    messageColumns.removeString ("MidiMessageID");
+    if (!messageColumns.isEmpty())
+        createReinsertTrigger ("MidiMessages", messageColumns, false,
+                               "old.MidiEventID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM MidiEvents WHERE "
+                               "MidiEventID=old.MidiEventID)");
 }
 
 void KeDatabase::createUndoTriggers (const juce::String& table)
 {
     juce::StringArray columns;
-    {
-        auto query = execQuery ("PRAGMA main.table_info('" + table + "')");
-        for (; query.hasRow(); advance (query))
-            columns.add (juce::String::fromUTF8 (query.fieldText (1).c_str()));
-    }
+    forEachRow ("PRAGMA main.table_info('" + table + "')", {},
+                [&columns] (const CppSQLite3Query& row) { columns.add (textAt (row, 1)); });
 
     // A table the file lacks gets no triggers; the version check refuses such a file.
     if (columns.isEmpty())
@@ -312,9 +324,17 @@ void KeDatabase::createUndoTriggers (const juce::String& table)
     update << " WHERE rowid='||old.rowid); END;";
     execQuery (update);
 
-    juce::String remove = "CREATE TEMP TRIGGER _" + table + "_dt BEFORE DELETE ON " + table + " BEGIN " +
-                          "INSERT INTO UndoStack VALUES(NULL, 'INSERT INTO " + table + "(rowid," +
-                          columns.joinIntoString (",") + ") VALUES('||old.rowid||','";
+    createReinsertTrigger (table, columns, true, {});
+}
+
+void KeDatabase::createReinsertTrigger (const juce::String& table, const juce::StringArray& columns, bool keepRowid,
+                                        const juce::String& condition)
+{
+    juce::String remove = "CREATE TEMP TRIGGER _" + table + "_dt BEFORE DELETE ON " + table +
+                          (condition.isEmpty() ? juce::String() : " WHEN " + condition) + " BEGIN " +
+                          "INSERT INTO UndoStack VALUES(NULL, 'INSERT INTO " + table + "(" +
+                          (keepRowid ? "rowid," : "") + columns.joinIntoString (",") + ") VALUES(" +
+                          (keepRowid ? "'||old.rowid||','" : "'");
     for (int i = 0; i < columns.size(); ++i)
     {
         if (i > 0)
@@ -332,4 +352,28 @@ void KeDatabase::clearUndoHistory()
 
     execQuery ("DELETE FROM UndoStack");
     execQuery ("DELETE FROM RedoStack");
+}
+
+void KeDatabase::runWithoutUndo (const std::function<void()>& change)
+{
+    long long top = -1;
+    if (opened && logsReady)
+    {
+        try
+        {
+            top = topRowid ("UndoStack");
+        }
+        catch (const CppSQLite3Exception& e)
+        {
+            showError (e);
+        }
+    }
+
+    change();
+
+    if (top < 0)
+        return;
+
+    execDML ("DELETE FROM UndoStack WHERE rowid > " + juce::String (top));
+    execDML ("DELETE FROM RedoStack");
 }

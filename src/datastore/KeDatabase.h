@@ -4,10 +4,13 @@
 #include "CppSQLite3DB.h"
 #include "DbObservable.h"
 #include "MidiEventModel.h"
+#include "RowReading.h"
 #include "SetModel.h"
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 class CppSQLite3Exception;
@@ -44,6 +47,25 @@ public:
     // its box and leaves the cursor without a statement, so a reading loop ends there.
     void advance (CppSQLite3Query& query);
 
+    // Calls readRow with the cursor standing on each row of the query in turn. Stepping
+    // goes through advance: a row that fails mid-way shows its box and ends the reading
+    // there, and no exception reaches the caller.
+    template <typename ReadRow>
+    void forEachRow (const juce::String& sql, const SqlValues& parameters, ReadRow&& readRow)
+    {
+        for (auto query = execQuery (sql, parameters); query.hasRow(); advance (query))
+            readRow (std::as_const (query));
+    }
+
+    // One record per row, bound to the id in the row's first column, in the rows' order.
+    template <typename Record> std::vector<Record> listOf (const juce::String& sql, const SqlValues& parameters = {})
+    {
+        std::vector<Record> records;
+        forEachRow (sql, parameters,
+                    [&records] (const CppSQLite3Query& row) { records.emplace_back (intAt (row, 0)); });
+        return records;
+    }
+
     // Runs an INSERT and returns the new row's id, or 0 when the INSERT failed, so that a
     // failed insert never hands out the id of an earlier one.
     int insertRow (const juce::String& sql, const SqlValues& parameters = {});
@@ -69,19 +91,31 @@ public:
     void endUndoableAction();
 
     // False when there was nothing to undo (or redo), or while an action is open. A step
-    // whose replay fails is rolled back whole and stays in its log; its error box has been
-    // shown, and the result is true because the request was answered.
+    // whose replay fails is rolled back whole, reported in one box and taken off its log, so
+    // that the next request reaches the step behind it; the result is then true, because the
+    // request was answered.
     bool undo();
     bool redo();
     void clearUndoHistory();
+
+    // Runs a change that no undo can take back (a track deletion also deletes its media
+    // files): whatever it logged is taken off the undo log, and the redo log, which it makes
+    // stale, is emptied.
+    void runWithoutUndo (const std::function<void()>& change);
     bool isInUndoableAction() const noexcept { return undoDepth > 0; }
 
     void showError (const CppSQLite3Exception&) const;
 
 private:
     void createUndoTriggers (const juce::String& table);
+    void createReinsertTrigger (const juce::String& table, const juce::StringArray& columns, bool keepRowid,
+                                const juce::String& condition);
     void undoStep (juce::String& description);
     void redoStep (juce::String& description);
+    void dropTopRow (const char* log, juce::String& description);
+    void takeStep (bool undoing, bool replayRows, juce::String& name);
+    void runReplayTransaction (const std::function<void()>& body);
+    bool dropRowsOfDeletedParents();
     bool replay (bool undoing);
     long long topRowid (const char* table);
 

@@ -2,13 +2,8 @@
 
 std::vector<MidiEventModel> KeDatabase::getAllMidiEvents()
 {
-    std::vector<MidiEventModel> chunks;
     if (!isOpen())
-        return chunks;
+        return {};
 
-    for (auto query = execQuery ("SELECT MidiEventID FROM MidiEvents ORDER BY Category,Name"); query.hasRow();
-         query.nextRow())
-        chunks.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
-
-    return chunks;
+    return listOf<MidiEventModel> ("SELECT MidiEventID FROM MidiEvents ORDER BY Category,Name");
 }

@@ -2,17 +2,14 @@
 // change of a tracked table into UndoStack; an undoable action is a marker row, the rows its
 // statements logged, and its newest row carrying its description. Undo pops rows and runs
 // them (their own reversals go to RedoStack); redo does the opposite.
+// Inside a replay every failure must reach the transaction's rollback, so this file reads
+// the connection directly rather than through the box-showing forEachRow.
 #include "CppSQLite3Exception.h"
 #include "KeDatabase.h"
 
-namespace
-{
-juce::String textOf (const CppSQLite3Query& query, int column)
-{
-    return query.fieldDataType (column) == 5 ? juce::String()
-                                             : juce::String::fromUTF8 (query.fieldText (column).c_str());
-}
-} // namespace
+#include "platform/Dialogs.h"
+
+#include <optional>
 
 void KeDatabase::beginUndoableAction (const juce::String& description)
 {
@@ -59,7 +56,7 @@ void KeDatabase::endUndoableAction()
 long long KeDatabase::topRowid (const char* table)
 {
     auto query = db.execQuery ((juce::String ("SELECT MAX(rowid) FROM ") + table).toRawUTF8());
-    return query.eof() || query.fieldDataType (0) == 5 ? 0 : query.fieldInt64 (0);
+    return query.eof() || isNullAt (query, 0) ? 0 : query.fieldInt64 (0);
 }
 
 void KeDatabase::undoStep (juce::String& description)
@@ -72,8 +69,8 @@ void KeDatabase::undoStep (juce::String& description)
     }
 
     const auto rowid = top.fieldInt64 (0);
-    description = textOf (top, 1);
-    const auto command = textOf (top, 2);
+    description = textAt (top, 1);
+    const auto command = textAt (top, 2);
     top.finalize();
 
     // Running the command logs its own reversal: usually one row, several when it cascades.
@@ -87,7 +84,7 @@ void KeDatabase::undoStep (juce::String& description)
         auto logged = db.execQuery (
             ("SELECT Command FROM UndoStack WHERE rowid > " + after + " ORDER BY rowid DESC").toRawUTF8());
         for (; !logged.eof(); logged.nextRow())
-            redo.add (textOf (logged, 0));
+            redo.add (textAt (logged, 0));
         logged.finalize();
         db.execDML (("DELETE FROM UndoStack WHERE rowid > " + after).toRawUTF8());
     }
@@ -108,8 +105,8 @@ void KeDatabase::redoStep (juce::String& description)
     }
 
     const auto rowid = top.fieldInt64 (0);
-    description = textOf (top, 1);
-    const auto command = textOf (top, 2);
+    description = textAt (top, 1);
+    const auto command = textAt (top, 2);
     top.finalize();
 
     if (description.isNotEmpty() && command.isEmpty())
@@ -127,49 +124,175 @@ void KeDatabase::redoStep (juce::String& description)
     db.execDML (("DELETE FROM RedoStack WHERE rowid = " + juce::String (rowid)).toRawUTF8());
 }
 
-bool KeDatabase::replay (bool undoing)
+void KeDatabase::dropTopRow (const char* log, juce::String& description)
+{
+    const juce::String table (log);
+    auto top = db.execQuery (("SELECT rowid, Desc FROM " + table + " ORDER BY rowid DESC LIMIT 1").toRawUTF8());
+    if (top.eof())
+    {
+        description.clear();
+        return;
+    }
+
+    const auto rowid = top.fieldInt64 (0);
+    description = textAt (top, 1);
+    top.finalize();
+    db.execDML (("DELETE FROM " + table + " WHERE rowid = " + juce::String (rowid)).toRawUTF8());
+}
+
+void KeDatabase::takeStep (bool undoing, bool replayRows, juce::String& name)
 {
     const char* log = undoing ? "UndoStack" : "RedoStack";
+    auto pop = [&] (juce::String& description)
+    {
+        if (!replayRows)
+            dropTopRow (log, description);
+        else if (undoing)
+            undoStep (description);
+        else
+            redoStep (description);
+    };
 
+    pop (name);
+    if (name.isEmpty())
+        return;
+
+    juce::String popped;
+    while (topRowid (log) != 0)
+    {
+        pop (popped);
+        if (popped == name)
+            break;
+    }
+}
+
+bool KeDatabase::dropRowsOfDeletedParents()
+{
+    struct Orphan
+    {
+        juce::String table;
+        long long rowid;
+        int foreignKey;
+    };
+
+    std::vector<Orphan> orphans;
+    {
+        auto check = db.execQuery ("PRAGMA foreign_key_check");
+        for (; !check.eof(); check.nextRow())
+            orphans.push_back ({textAt (check, 0), check.fieldInt64 (1), check.fieldInt (3)});
+    }
+
+    const auto logTop = topRowid ("UndoStack");
+    bool dropped = false;
+
+    for (auto& orphan : orphans)
+    {
+        juce::String column, onDelete;
+        {
+            auto keys = db.execQuery (("PRAGMA foreign_key_list('" + orphan.table + "')").toRawUTF8());
+            for (; !keys.eof(); keys.nextRow())
+                if (keys.fieldInt (0) == orphan.foreignKey)
+                {
+                    column = textAt (keys, 3);
+                    onDelete = textAt (keys, 6);
+                }
+        }
+
+        const auto where = " WHERE rowid = " + juce::String (orphan.rowid);
+        if (onDelete == "CASCADE")
+            db.execDML (("DELETE FROM " + orphan.table + where).toRawUTF8());
+        else if (onDelete == "SET NULL")
+            db.execDML (("UPDATE " + orphan.table + " SET " + column + " = NULL" + where).toRawUTF8());
+        else
+            continue;
+
+        dropped = true;
+    }
+
+    // What the triggers logged for these rows is no part of the step.
+    db.execDML (("DELETE FROM UndoStack WHERE rowid > " + juce::String (logTop)).toRawUTF8());
+    return dropped;
+}
+
+void KeDatabase::runReplayTransaction (const std::function<void()>& body)
+{
     // The whole step is one transaction: rows come back in the reverse order of their
     // deletion, children before their parents, so foreign keys are checked at its end; any
     // failure puts both logs and every table back as they were.
+    db.execDML ("BEGIN TRANSACTION");
+
     try
     {
-        db.execDML ("BEGIN TRANSACTION");
+        db.execDML ("PRAGMA defer_foreign_keys = ON");
+        body();
 
         try
         {
-            db.execDML ("PRAGMA defer_foreign_keys = ON");
-
-            juce::String name, popped;
-            undoing ? undoStep (name) : redoStep (name);
-
-            if (name.isNotEmpty())
-            {
-                while (topRowid (log) != 0)
-                {
-                    undoing ? undoStep (popped) : redoStep (popped);
-                    if (popped == name)
-                        break;
-                }
-            }
-
             db.execDML ("COMMIT");
         }
         catch (const CppSQLite3Exception&)
         {
-            try
-            {
-                db.execDML ("ROLLBACK");
-            }
-            catch (const CppSQLite3Exception&)
-            {
-                // SQLite has already rolled the transaction back.
-            }
-            throw;
+            // A row can come back whose parent has been deleted for good since (tracks are
+            // deleted without undo). It goes the way that deletion took its siblings, and
+            // the rest of the step stands. The failed COMMIT left the transaction open.
+            if (!dropRowsOfDeletedParents())
+                throw;
+
+            db.execDML ("COMMIT");
+        }
+    }
+    catch (const CppSQLite3Exception&)
+    {
+        try
+        {
+            db.execDML ("ROLLBACK");
+        }
+        catch (const CppSQLite3Exception&)
+        {
+            // SQLite has already rolled the transaction back.
+        }
+        throw;
+    }
+}
+
+bool KeDatabase::replay (bool undoing)
+{
+    juce::String name;
+    std::optional<CppSQLite3Exception> failure;
+
+    try
+    {
+        runReplayTransaction ([&] { takeStep (undoing, true, name); });
+    }
+    catch (const CppSQLite3Exception& e)
+    {
+        failure = e;
+    }
+
+    // Left on its log, a step that cannot be replayed would fail again at every request and
+    // hide every step behind it: it is reported once and taken off.
+    if (failure.has_value())
+    {
+        try
+        {
+            runReplayTransaction ([&] { takeStep (undoing, false, name); });
+        }
+        catch (const CppSQLite3Exception& e)
+        {
+            showError (e);
         }
 
+        const auto step = name.isEmpty() ? juce::String ("The last change") : "'" + name + "'";
+        const auto doneWord = undoing ? juce::String ("undone") : juce::String ("redone");
+        const auto logWord = undoing ? juce::String ("undo") : juce::String ("redo");
+        dialogs().showMessageBox (Dialogs::Icon::warning, undoing ? "Cannot undo" : "Cannot redo",
+                                  step + " could not be " + doneWord + " and has been removed from the " + logWord +
+                                      " history.\n\n" + juce::String::fromUTF8 (failure->message.c_str()),
+                                  "OK", nullptr);
+    }
+
+    try
+    {
         lastUndoTopRowid = (int)topRowid ("UndoStack");
     }
     catch (const CppSQLite3Exception& e)

@@ -4,34 +4,6 @@
 #include "ShowMemoModel.h"
 #include "SqlText.h"
 
-namespace
-{
-template <typename Record> std::vector<Record> listOf (const juce::String& sql)
-{
-    std::vector<Record> records;
-    auto query = KeDatabase::getInstance()->execQuery (sql);
-    for (; query.hasRow(); KeDatabase::getInstance()->advance (query))
-        records.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
-    return records;
-}
-
-// Reads a column the way a getter does: NULL as empty text or 0, numbers as 32-bit floats.
-juce::String textAt (const CppSQLite3Query& q, int column)
-{
-    return q.fieldDataType (column) == 5 ? juce::String() : juce::String::fromUTF8 (q.fieldText (column).c_str());
-}
-
-float floatAt (const CppSQLite3Query& q, int column)
-{
-    return q.fieldDataType (column) == 5 ? 0.0f : (float)q.fieldDouble (column);
-}
-
-int intAt (const CppSQLite3Query& q, int column)
-{
-    return q.fieldDataType (column) == 5 ? 0 : q.fieldInt (column);
-}
-} // namespace
-
 void LightShowModel::create (int audioFileId, const juce::String& name, const juce::String& luxanShowName,
                              const juce::String& note, float tempo)
 {
@@ -71,21 +43,26 @@ void LightShowModel::copyCuesAndMemos (const LightShowModel& source)
     deleteAllNotes();
 
     // One query per table reads what the getters of every cue and memo would.
-    {
-        auto cues = database->execQuery ("SELECT CueTime, CueDuration, FadeInTime, FadeOutTime, BankName, PresetName "
-                                         "FROM LuxanCues WHERE LightShowID=" +
-                                         juce::String (source.getId()) + " ORDER BY CueTime,CueDuration");
-        for (; cues.hasRow(); KeDatabase::getInstance()->advance (cues))
-            LuxanCueModel().create (id, floatAt (cues, 0), floatAt (cues, 1), floatAt (cues, 2), floatAt (cues, 3),
-                                    textAt (cues, 4), textAt (cues, 5));
-    }
+    database->forEachRow ("SELECT CueTime, CueDuration, FadeInTime, FadeOutTime, BankName, PresetName "
+                          "FROM LuxanCues WHERE LightShowID=" +
+                              juce::String (source.getId()) + " ORDER BY CueTime,CueDuration",
+                          {},
+                          [this] (const CppSQLite3Query& cue)
+                          {
+                              LuxanCueModel().create (id, floatAt (cue, 0), floatAt (cue, 1), floatAt (cue, 2),
+                                                      floatAt (cue, 3), textAt (cue, 4), textAt (cue, 5));
+                          });
 
-    auto memos = database->execQuery ("SELECT MemoTime, ShortName, Memo, CountIn, StartMidiEventID, EndMidiEventID, "
-                                      "MemoLength FROM ShowMemos WHERE LightShowID=" +
-                                      juce::String (source.getId()) + " ORDER BY MemoTime");
-    for (; memos.hasRow(); KeDatabase::getInstance()->advance (memos))
-        ShowMemoModel().create (id, floatAt (memos, 0), textAt (memos, 1), textAt (memos, 2), intAt (memos, 3),
-                                intAt (memos, 4), intAt (memos, 5), floatAt (memos, 6));
+    database->forEachRow ("SELECT MemoTime, ShortName, Memo, CountIn, StartMidiEventID, EndMidiEventID, "
+                          "MemoLength FROM ShowMemos WHERE LightShowID=" +
+                              juce::String (source.getId()) + " ORDER BY MemoTime",
+                          {},
+                          [this] (const CppSQLite3Query& memo)
+                          {
+                              ShowMemoModel().create (id, floatAt (memo, 0), textAt (memo, 1), textAt (memo, 2),
+                                                      intAt (memo, 3), intAt (memo, 4), intAt (memo, 5),
+                                                      floatAt (memo, 6));
+                          });
 }
 
 void LightShowModel::deleteAllCues()
@@ -157,14 +134,14 @@ void LightShowModel::addMemo (const juce::String& shortName, const juce::String&
 
 std::vector<LuxanCueModel> LightShowModel::getCues() const
 {
-    return listOf<LuxanCueModel> ("SELECT LuxanCueID FROM LuxanCues WHERE LightShowID=" + juce::String (id) +
-                                  " ORDER BY CueTime,CueDuration");
+    return KeDatabase::getInstance()->listOf<LuxanCueModel> (
+        "SELECT LuxanCueID FROM LuxanCues WHERE LightShowID=" + juce::String (id) + " ORDER BY CueTime,CueDuration");
 }
 
 std::vector<ShowMemoModel> LightShowModel::getMemos() const
 {
-    return listOf<ShowMemoModel> ("SELECT ShowMemoID FROM ShowMemos WHERE LightShowID=" + juce::String (id) +
-                                  " ORDER BY MemoTime");
+    return KeDatabase::getInstance()->listOf<ShowMemoModel> (
+        "SELECT ShowMemoID FROM ShowMemos WHERE LightShowID=" + juce::String (id) + " ORDER BY MemoTime");
 }
 
 int LightShowModel::getUseCount() const
@@ -172,5 +149,5 @@ int LightShowModel::getUseCount() const
     auto query = KeDatabase::getInstance()->execQuery ("SELECT COUNT(SetElementID) FROM SetElements WHERE "
                                                        "LightShowID=" +
                                                        juce::String (id));
-    return query.hasRow() ? intAt (query, 0) : 0;
+    return firstIntOf (query);
 }

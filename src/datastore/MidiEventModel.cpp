@@ -6,14 +6,6 @@
 
 namespace
 {
-int firstIntOf (const CppSQLite3Query& query)
-{
-    if (!query.hasRow() || query.numFields() < 1 || query.fieldDataType (0) == 5)
-        return 0;
-
-    return query.fieldInt (0);
-}
-
 const char* const sendingOrder = " ORDER BY CASE OutDevice WHEN '' THEN 1 ELSE 0 END, Time,OutDevice,Channel,Message";
 } // namespace
 
@@ -57,14 +49,8 @@ juce::String MidiEventModel::getDisplayName() const
 
 std::vector<MidiMessageModel> MidiEventModel::getMessages() const
 {
-    std::vector<MidiMessageModel> messages;
-    auto query = KeDatabase::getInstance()->execQuery (
+    return KeDatabase::getInstance()->listOf<MidiMessageModel> (
         "SELECT MidiMessageID FROM MidiMessages WHERE MidiEventID=" + juce::String (id) + sendingOrder);
-
-    for (; query.hasRow(); query.nextRow())
-        messages.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
-
-    return messages;
 }
 
 std::vector<MidiChunkMessage> MidiEventModel::getMessageData() const
@@ -72,25 +58,21 @@ std::vector<MidiChunkMessage> MidiEventModel::getMessageData() const
     std::vector<MidiChunkMessage> messages;
 
     // One statement for the whole chunk: a memo's chunk is sent from the show's timer.
-    auto query = KeDatabase::getInstance()->execQuery (
+    KeDatabase::getInstance()->forEachRow (
         "SELECT OutDevice, Time, Channel, Message, Data1, Data2 FROM MidiMessages WHERE MidiEventID=" +
-        juce::String (id) + sendingOrder);
-
-    for (; query.hasRow(); query.nextRow())
-    {
-        auto intAt = [&query] (int column) { return query.fieldDataType (column) == 5 ? 0 : query.fieldInt (column); };
-
-        MidiChunkMessage m;
-        m.outDevice =
-            query.fieldDataType (0) == 5 ? juce::String() : juce::String::fromUTF8 (query.fieldText (0).c_str());
-        // Times are kept as the 32-bit values the rest of the program reads.
-        m.time = (double)(float)(query.fieldDataType (1) == 5 ? 0.0 : query.fieldDouble (1));
-        m.channel = intAt (2);
-        m.message = intAt (3);
-        m.data1 = intAt (4);
-        m.data2 = intAt (5);
-        messages.push_back (m);
-    }
+            juce::String (id) + sendingOrder,
+        {},
+        [&messages] (const CppSQLite3Query& row)
+        {
+            MidiChunkMessage m;
+            m.outDevice = textAt (row, 0);
+            m.time = (double)floatAt (row, 1);
+            m.channel = intAt (row, 2);
+            m.message = intAt (row, 3);
+            m.data1 = intAt (row, 4);
+            m.data2 = intAt (row, 5);
+            messages.push_back (m);
+        });
 
     return messages;
 }
@@ -144,7 +126,8 @@ void MidiEventModel::deleteChunk()
 {
     auto* db = KeDatabase::getInstance();
     db->beginUndoableAction ("Delete MIDI Chunk");
-    deleteAllMessages();
+    // The foreign key removes the messages after their chunk: only then does the undo log
+    // keep them, so that an undo of the deletion brings them back.
     db->execQuery ("DELETE FROM MidiEvents WHERE MidiEventID=" + juce::String (id));
     db->endUndoableAction();
 }

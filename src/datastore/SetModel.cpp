@@ -72,10 +72,6 @@ void SetModel::insertElement (int lightShowId, int position, bool autoStart, boo
 
 std::vector<SetElementModel> SetModel::getElements() const
 {
-    std::vector<SetElementModel> songs;
-    auto query = KeDatabase::getInstance()->execQuery (
+    return KeDatabase::getInstance()->listOf<SetElementModel> (
         "SELECT SetElementID FROM SetElements WHERE SetID=" + juce::String (id) + " ORDER BY PlayOrder,SetElementID");
-    for (; query.hasRow(); KeDatabase::getInstance()->advance (query))
-        songs.emplace_back (query.fieldDataType (0) == 5 ? 0 : query.fieldInt (0));
-    return songs;
 }

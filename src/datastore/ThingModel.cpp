@@ -9,12 +9,12 @@ std::vector<juce::String> ThingModel::findByName (const juce::String& name) cons
     if (!database->isOpen())
         return found;
 
-    auto query =
-        database->execQuery ("SELECT ThingID,Value FROM Things WHERE Name=?", {SqlValue::text (name.toStdString())});
-
-    for (; query.hasRow(); KeDatabase::getInstance()->advance (query))
-        found.push_back (juce::String::fromUTF8 (query.fieldText (0).c_str()) + "|" +
-                         juce::String::fromUTF8 (query.fieldText (1).c_str()));
+    database->forEachRow ("SELECT ThingID,Value FROM Things WHERE Name=?", {SqlValue::text (name.toStdString())},
+                          [&found] (const CppSQLite3Query& row)
+                          {
+                              found.push_back (juce::String::fromUTF8 (row.fieldText (0).c_str()) + "|" +
+                                               juce::String::fromUTF8 (row.fieldText (1).c_str()));
+                          });
 
     return found;
 }

@@ -42,20 +42,27 @@ juce::StringArray clickFilesWithinBatch (const juce::StringArray& readablePaths)
     return clickFiles;
 }
 
-void importAudioFile (const juce::String& path)
+bool askToOverwriteTrack (const AudioFileModel& track)
+{
+    return dialogs().showOkCancelBox (
+        Dialogs::Icon::warning, "Overwrite existing audio track?",
+        "'" + track.getString ("Path") +
+            "' is already in your track library. Do you want to overwrite it?\n\n(You will need to edit the "
+            "lightshows if the track's timing has changed)",
+        "Overwrite", "Cancel", nullptr);
+}
+
+namespace
+{
+// importAudioFile, telling whether the file's track is in the library afterwards (imported,
+// overwritten or kept), which is when its click-track step has run.
+bool importTrackWithClick (const juce::String& path)
 {
     AudioFileModel track;
 
     if (track.findByPath (path))
     {
-        const bool overwrite = dialogs().showOkCancelBox (
-            Dialogs::Icon::warning, "Overwrite existing audio track?",
-            "'" + track.getString ("Path") +
-                "' is already in your track library. Do you want to overwrite it?\n\n(You will need to edit the "
-                "lightshows if the track's timing has changed)",
-            "Overwrite", "Cancel", nullptr);
-
-        if (overwrite)
+        if (askToOverwriteTrack (track))
             track.overwriteFile (path);
     }
     else
@@ -66,11 +73,19 @@ void importAudioFile (const juce::String& path)
     // A backing track that was not imported gets no click track (the click file would
     // otherwise become a track of its own).
     if (track.getId() <= 0)
-        return;
+        return false;
 
     const auto clickPath = clickTrackPathOf (path);
     if (juce::File::getCurrentWorkingDirectory().getChildFile (clickPath).existsAsFile())
         AudioFileModel().importClickTrack (track.getId(), clickPath);
+
+    return true;
+}
+} // namespace
+
+void importAudioFile (const juce::String& path)
+{
+    importTrackWithClick (path);
 }
 
 void importAudioFileBatch (const juce::StringArray& paths)
@@ -85,9 +100,16 @@ void importAudioFileBatch (const juce::StringArray& paths)
 
     db->beginUndoableAction ("Import Files");
 
+    // A click file whose backing track could not be imported is imported as a track of its
+    // own, as it would be without that file in the batch.
+    juce::StringArray clickFilesWithoutTrack;
     for (auto& path : readable)
-        if (!clickFiles.contains (withSlashes (path)))
-            importAudioFile (path);
+        if (!clickFiles.contains (withSlashes (path)) && !importTrackWithClick (path))
+            if (const auto click = clickTrackPathOf (path); clickFiles.contains (click))
+                clickFilesWithoutTrack.add (click);
+
+    for (auto& click : clickFilesWithoutTrack)
+        importAudioFile (click);
 
     db->endUndoableAction();
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+class AudioFileModel;
+
 // How audio files become tracks of the library. Message thread only: the overwrite question
 // is a modal box.
 
@@ -9,6 +11,9 @@
 // extension ("D:/Gig/Intro.wav" -> "D:/Gig/Intro click.wav", "D:/Gig/Intro" ->
 // "D:/Gig/Intro click").
 juce::String clickTrackPathOf (const juce::String& sourcePath);
+
+// Asks "Overwrite existing audio track?" about the track; true for "Overwrite".
+bool askToOverwriteTrack (const AudioFileModel& track);
 
 // Imports one audio file that a registered format opens, given by its absolute path (either
 // separator): asks before overwriting a track at the same place in the media folder, then
@@ -18,7 +23,7 @@ void importAudioFile (const juce::String& path);
 // Imports the files in order as the one undo step "Import Files", skipping files that no
 // audio format opens. A file that is the click track of another readable file of the batch
 // is left to that file's click-track step, so that it is neither imported twice nor asked
-// about.
+// about; when that file's track could not be imported, it is imported as a track of its own.
 void importAudioFileBatch (const juce::StringArray& paths);
 
 // The paths of the batch that its click-track steps import (see above).

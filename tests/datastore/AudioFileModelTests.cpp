@@ -2,6 +2,7 @@
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/MediaFolder.h"
+#include "datastore/SetModel.h"
 #include "settings/Settings.h"
 
 namespace
@@ -19,6 +20,25 @@ protected:
     }
 
     Rows tracks() const { return rows ("SELECT AudioFileID, Name, Path, LengthSecs, MainAudioFileID FROM AudioFiles"); }
+
+    // Two tracks whose default light shows are both songs of the show "Tour"; the second
+    // light show has a cue. The undo history starts empty.
+    void makeTwoTracksInAShow()
+    {
+        kept = import (writeWav ("Gig/Kept.wav"));
+        gone = import (writeWav ("Gig/Gone.wav"));
+        keptShow = kept.getLightShows().at (0);
+        goneShow = gone.getLightShows().at (0);
+        goneShow.addCue ("Bank", "Blue", 1.0f, 0.0f, 0.5f, 0.5f);
+        tour.create ("Tour", "");
+        tour.insertElement (keptShow.getId(), 0, false, false, 0);
+        tour.insertElement (goneShow.getId(), 1, false, false, 0);
+        KeDatabase::getInstance()->clearUndoHistory();
+    }
+
+    AudioFileModel kept, gone;
+    LightShowModel keptShow, goneShow;
+    SetModel tour;
 };
 } // namespace
 
@@ -255,6 +275,49 @@ TEST_F (AudioFileModelTest, DeletingATrackWhosePathLeavesTheMediaFolderTouchesNo
     EXPECT_TRUE (tracks().empty());
 }
 
+TEST_F (AudioFileModelTest, DeletingATrackLeavesNothingToUndoAndTheStepBeforeStaysReachable)
+{
+    makeTwoTracksInAShow();
+    auto* database = KeDatabase::getInstance();
+    database->beginUndoableAction ("Edit Show Name");
+    keptShow.setString ("Name", "Renamed");
+    database->endUndoableAction();
+
+    gone.deleteTrack();
+
+    EXPECT_TRUE (database->undo());
+    EXPECT_EQ (keptShow.getString ("Name"), "Default lightshow");
+    EXPECT_EQ (rows ("SELECT Name FROM AudioFiles"), (Rows{{"Kept"}}));
+    EXPECT_EQ (rows ("SELECT LightShowID FROM SetElements"), (Rows{{std::to_string (keptShow.getId())}}));
+    EXPECT_FALSE (database->undo());
+    EXPECT_TRUE (dialogs.shown().empty()) << dialogs.titles().joinIntoString (", ");
+}
+
+TEST_F (AudioFileModelTest, UndoOfAStepBeforeATrackDeletionBringsBackWhatTheDeletionDidNotTake)
+{
+    makeTwoTracksInAShow();
+    auto* database = KeDatabase::getInstance();
+    goneShow.deleteAllCues();
+    tour.deleteSet();
+    gone.deleteTrack();
+
+    // The show comes back with the song of the track that is still there; the cues of the
+    // deleted track's light show stay deleted.
+    EXPECT_TRUE (database->undo());
+    EXPECT_EQ (rows ("SELECT Name FROM Sets"), (Rows{{"Tour"}}));
+    EXPECT_EQ (rows ("SELECT SetID, LightShowID FROM SetElements"),
+               (Rows{{std::to_string (tour.getId()), std::to_string (keptShow.getId())}}));
+    EXPECT_TRUE (database->undo());
+    EXPECT_TRUE (rows ("SELECT * FROM LuxanCues").empty());
+    EXPECT_TRUE (rows ("SELECT * FROM LightShows WHERE LightShowID=" + std::to_string (goneShow.getId())).empty());
+    EXPECT_FALSE (database->undo());
+
+    EXPECT_TRUE (database->redo());
+    EXPECT_TRUE (database->redo());
+    EXPECT_TRUE (rows ("SELECT * FROM Sets").empty());
+    EXPECT_TRUE (dialogs.shown().empty()) << dialogs.titles().joinIntoString (", ");
+}
+
 TEST_F (AudioFileModelTest, MovingATrackMovesFileAndCacheThenTheRowAndRemovesTheEmptiedFolder)
 {
     auto track = import (writeWav ("Rock'n'Roll/Don't Stop.wav"));
@@ -369,6 +432,25 @@ TEST_F (AudioFileModelTest, LocatingCopiesThePickedFileIntoItsFolderAndRewritesT
     EXPECT_TRUE (track.fileExists());
 }
 
+TEST_F (AudioFileModelTest, LocatingOntoAnotherTracksFileIsRefusedAndLeavesThatFile)
+{
+    auto missing = import (writeWav ("Old Set/intro.wav", 0.25, 0.1f));
+    mediaFile ("Old Set/intro.wav").deleteFile();
+    auto othersSource = writeWav ("Live Set/intro.wav", 0.25, 0.2f);
+    import (othersSource);
+    dialogs.answerChooser ({writeWav ("Backup/Live Set/intro.wav", 0.25, 0.3f)});
+
+    EXPECT_FALSE (missing.locateMissingFile());
+
+    EXPECT_EQ (dialogs.titles().joinIntoString ("|"),
+               "Audio file not found in Kestrune Setlist media folder|Locate intro.wav|File Error");
+    EXPECT_EQ (dialogs.shown()[2].message,
+               "Could not copy 'intro.wav' into 'Live Set': another track of the library uses the file of that name "
+               "there.");
+    EXPECT_TRUE (mediaFile ("Live Set/intro.wav").hasIdenticalContentTo (othersSource));
+    EXPECT_EQ (missing.getString ("Path"), "Old Set/intro.wav");
+}
+
 TEST_F (AudioFileModelTest, LocatingReportsFailureWhenTheCopyFailed)
 {
     auto track = import (writeWav ("Live Set/intro.wav"));
@@ -382,6 +464,23 @@ TEST_F (AudioFileModelTest, LocatingReportsFailureWhenTheCopyFailed)
                "Audio file not found in Kestrune Setlist media folder|Locate intro.wav|File Error");
     EXPECT_EQ (dialogs.shown()[2].message, "[#2004] Could not remove old wave thumbnail file." + report);
     EXPECT_EQ (track.getString ("Path"), "Live Set/intro.wav");
+}
+
+TEST_F (AudioFileModelTest, ListingLightShowsEndsWithABoxWhenARowFails)
+{
+    auto track = import (writeWav ("Gig/Intro.wav"));
+
+    // A view of the program's own connection stands in for the table; its second row fails.
+    KeDatabase::getInstance()->execDML ("CREATE TEMP VIEW LightShows AS SELECT abs(v) AS LightShowID, " +
+                                        juce::String (track.getId()) +
+                                        " AS AudioFileID FROM (SELECT 7 AS v UNION ALL SELECT -9223372036854775808)");
+
+    std::vector<LightShowModel> lightShows;
+    EXPECT_NO_THROW (lightShows = track.getLightShows());
+
+    ASSERT_EQ (lightShows.size(), 1u);
+    EXPECT_EQ (lightShows[0].getId(), 7);
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ("SQLITE_ERROR"));
 }
 
 TEST_F (AudioFileModelTest, LengthIsReadFromTheFileAndAnUnreadableFileLeavesItUnknown)

@@ -3,6 +3,7 @@
 #include "datastore/AudioFileModel.h"
 #include "datastore/DbObserver.h"
 #include "datastore/KeDatabase.h"
+#include "datastore/SetModel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -144,6 +145,45 @@ TEST_F (KeDatabaseTest, SuspendedNotificationsDeliverOnlyTheLatestOnResume)
     database->resumeNotifications();
     database->resumeNotifications();
     EXPECT_EQ (observer.ownLog, (Log{"o:Sets:9:0"}));
+}
+
+TEST_F (KeDatabaseTest, ClosingOrReopeningDuringAnActionKeepsItsWorkAndDeliversItsNotification)
+{
+    openFreshLibrary();
+    auto* database = KeDatabase::getInstance();
+    Recorder observer ("o");
+    database->addObserver (&observer);
+
+    for (bool reopen : {false, true})
+    {
+        SCOPED_TRACE (reopen ? "reopen" : "close");
+        observer.ownLog.clear();
+
+        database->beginUndoableAction ("Edit Show Name");
+        SetModel set;
+        set.create (reopen ? "Reopened" : "Closed", "");
+        EXPECT_TRUE (observer.ownLog.empty());
+
+        if (reopen)
+            database->open (dbFile.getFullPathName());
+        else
+            database->close();
+
+        EXPECT_EQ (observer.ownLog, (Log{"o:Sets:" + std::to_string (set.getId()) + ":0"}));
+        database->endUndoableAction();
+        EXPECT_FALSE (database->isInUndoableAction());
+
+        // Later notifications are no longer held.
+        database->notify ("AudioFiles", 9, 0);
+        EXPECT_EQ (observer.ownLog.back(), "o:AudioFiles:9:0");
+
+        if (!reopen)
+            database->open (dbFile.getFullPathName());
+    }
+
+    EXPECT_EQ (rows ("SELECT Name FROM Sets ORDER BY SetID"), (Rows{{"Closed"}, {"Reopened"}}));
+    EXPECT_TRUE (dialogs.shown().empty()) << dialogs.titles().joinIntoString (", ");
+    database->removeObserver (&observer);
 }
 
 TEST_F (KeDatabaseTest, SearchesListByNameAndTakeTextLiterallyExceptWildcards)

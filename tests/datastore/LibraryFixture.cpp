@@ -89,15 +89,21 @@ Rows LibraryFixture::programRows (const juce::String& sql)
     return result;
 }
 
-Rows LibraryFixture::dumpLibrary() const
+Rows LibraryFixture::dumpLibraryOf (const juce::File& file)
 {
     Rows dump;
     for (auto* table : {"AudioFiles", "LuxanCues", "LightShows", "MidiEvents", "SetElements", "Sets", "ShowMemos"})
     {
         dump.push_back ({std::string ("table ") + table});
-        for (auto& row : rows (std::string ("SELECT * FROM ") + table + " ORDER BY rowid"))
+        for (auto& row : queryRows (file, std::string ("SELECT * FROM ") + table + " ORDER BY rowid"))
             dump.push_back (row);
     }
+
+    dump.push_back ({"table MidiMessages"});
+    for (auto& row : queryRows (file, "SELECT MidiEventID, Time, OutDevice, Channel, Message, Data1, Data2 FROM "
+                                      "MidiMessages ORDER BY 1, 2, 3, 4, 5, 6, 7"))
+        dump.push_back (row);
+
     return dump;
 }
 

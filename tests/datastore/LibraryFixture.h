@@ -38,8 +38,10 @@ protected:
     // Rows of a query through the program's own connection (which alone sees the undo logs).
     static Rows programRows (const juce::String& sql);
 
-    // Every row of every table that undo and redo replay, in row-id order.
-    Rows dumpLibrary() const;
+    // Every row of every table that undo and redo replay, in row-id order, and the MIDI
+    // messages without their ids (which nothing refers to).
+    Rows dumpLibrary() const { return dumpLibraryOf (dbFile); }
+    static Rows dumpLibraryOf (const juce::File& file);
 
     // A track with the given name, made with the test's own SQL; its id.
     int addTrack (const std::string& name);

@@ -146,6 +146,55 @@ TEST_F (MidiEventModelTest, DeletingAChunkClearsTheMemosReferencesAndIsOneUndoSt
     EXPECT_EQ (top.fieldText (0), "Delete MIDI Chunk");
 }
 
+TEST_F (MidiEventModelTest, UndoingAChunkDeletionBringsBackItsMessagesAndRedoTakesThemAgain)
+{
+    auto other = makeChunk ("Pads", "Intro");
+    other.addMessage (1.0f, "Synth", 1, 192, 5, 0);
+    auto chunk = makeChunk ("FX", "Hit");
+    chunk.addMessage (0.0f, "Synth", 0, 144, 60, 100);
+    chunk.addMessage (0.5f, "Synth", 0, 128, 60, 0);
+    chunk.addMessage (0.5f, "Lights", 3, 176, 7, 127);
+    makeLightShow();
+    const auto id = std::to_string (chunk.getId());
+    runSql (dbFile, "INSERT INTO ShowMemos(LightShowID, MemoTime, StartMidiEventID, EndMidiEventID) VALUES(1, 2.0, " +
+                        id + ", " + id + ");");
+
+    // Message ids are nobody's reference: a message comes back equal, under any id. The
+    // messages from 1.5 s on are added after the deletion.
+    const std::string messagesSql = "SELECT MidiEventID, Time, OutDevice, Channel, Message, Data1, Data2 FROM "
+                                    "MidiMessages WHERE Time < 1.5 ORDER BY MidiEventID, Time, OutDevice";
+    const auto before = rows (messagesSql);
+    const auto memosBefore = rows ("SELECT * FROM ShowMemos");
+    auto* database = KeDatabase::getInstance();
+    database->clearUndoHistory();
+
+    // A single message's deletion is an edit of the chunk, which is not undone.
+    other.addMessage (3.0f, "Synth", 1, 192, 7, 0);
+    MidiMessageModel (other.getMessages().back().getId()).deleteRow();
+    EXPECT_FALSE (database->undo());
+
+    chunk.deleteChunk();
+    const auto after = rows (messagesSql);
+    ASSERT_EQ (after.size(), 1u);
+
+    // A message added since takes the id of one of the deleted ones.
+    other.addMessage (2.0f, "Synth", 1, 192, 6, 0);
+    ASSERT_EQ (rows ("SELECT COUNT(*) FROM MidiMessages WHERE MidiMessageID = 2"), (Rows{{"1"}}));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE (database->undo());
+        EXPECT_EQ (rows (messagesSql), before);
+        EXPECT_EQ (rows ("SELECT * FROM ShowMemos"), memosBefore);
+        EXPECT_EQ (chunk.getMessages().size(), 3u);
+
+        ASSERT_TRUE (database->redo());
+        EXPECT_EQ (rows (messagesSql), after);
+        EXPECT_FALSE (MidiEventModel::exists ("FX", "Hit"));
+    }
+    EXPECT_TRUE (dialogs.shown().empty()) << dialogs.titles().joinIntoString (", ");
+}
+
 TEST_F (MidiEventModelTest, AllChunksAreListedByCategoryThenName)
 {
     makeChunk ("Pads", "Intro");

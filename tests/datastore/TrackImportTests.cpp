@@ -144,6 +144,45 @@ TEST_F (TrackImportTest, ABatchWithXAndXClickImportsEachFileOnceInEitherOrder)
     }
 }
 
+TEST_F (TrackImportTest, InABatchAClickFileWhoseTrackFailedIsImportedAsATrackOfItsOwn)
+{
+    auto x = writeWav ("Gig/X.wav");
+    auto xClick = writeWav ("Gig/X click.wav");
+    mediaFile ("Gig/X.wav.luxan/inside").create();
+
+    importAudioFileBatch ({x.getFullPathName(), xClick.getFullPathName()});
+
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ({"File Error"}));
+    EXPECT_EQ (rows ("SELECT Name, Path, MainAudioFileID FROM AudioFiles"),
+               (Rows{{"X click", "Gig/X click.wav", "0"}}));
+    EXPECT_TRUE (mediaFile ("Gig/X click.wav").hasIdenticalContentTo (xClick));
+}
+
+TEST_F (TrackImportTest, AnOrdinaryTrackAtTheClickFilesPlaceBecomesTheClickTrackOnlyAfterTheOverwriteQuestion)
+{
+    for (bool overwrite : {false, true})
+    {
+        SCOPED_TRACE (overwrite ? "Overwrite" : "Cancel");
+        runSql (dbFile, "DELETE FROM AudioFiles");
+        media.deleteRecursively();
+        dialogs.clear();
+
+        auto ordinary = writeWav ("First/Gig/X click.wav", 0.25, 0.1f);
+        importAudioFile (ordinary.getFullPathName());
+        auto click = writeWav ("Second/Gig/X click.wav", 0.5, 0.3f);
+        dialogs.answerOkCancel (overwrite);
+        importAudioFile (writeWav ("Second/Gig/X.wav").getFullPathName());
+
+        ASSERT_EQ (dialogs.shown().size(), 1u);
+        EXPECT_EQ (dialogs.shown()[0].title, "Overwrite existing audio track?");
+        EXPECT_EQ (dialogs.shown()[0].message, "'Gig/X click.wav" + overwriteQuestion);
+        auto all = rows ("SELECT Name, Path, MainAudioFileID = (SELECT AudioFileID FROM AudioFiles WHERE Name='X') "
+                         "FROM AudioFiles ORDER BY Name");
+        EXPECT_EQ (all, (Rows{{"X", "Gig/X.wav", "0"}, {"X click", "Gig/X click.wav", overwrite ? "1" : "0"}}));
+        EXPECT_TRUE (mediaFile ("Gig/X click.wav").hasIdenticalContentTo (overwrite ? click : ordinary));
+    }
+}
+
 TEST_F (TrackImportTest, ABatchIsOneImportFilesStepWithOneNotificationAndSkipsUnreadableFiles)
 {
     RecordingObserver observer;

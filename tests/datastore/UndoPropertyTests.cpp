@@ -1,23 +1,25 @@
-#include "LibraryFixture.h"
+#include "TrackFixture.h"
 
+#include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LightShowModel.h"
+#include "datastore/MidiEventModel.h"
 #include "datastore/SetModel.h"
+#include "datastore/TrackImport.h"
 
 #include <random>
 
 namespace
 {
-class UndoPropertyTest : public LibraryFixture
+class UndoPropertyTest : public TrackFixture
 {
 protected:
     void SetUp() override
     {
-        openFreshLibrary();
         // Every action commits; the file need not reach the disk in between for this test.
         database().execDML ("PRAGMA synchronous = OFF");
         for (auto* name : {"Opener", "Ballad", "Closer"})
-            tracks.push_back (addTrack (name));
+            addTrack (name);
     }
 
     KeDatabase& database() const { return *KeDatabase::getInstance(); }
@@ -40,16 +42,22 @@ protected:
         return texts[anyInt (0, 4)];
     }
 
+    // A chunk id for a memo to send, or -1 for none.
+    int anyChunkOrNone() { return anyInt (0, 1) == 0 ? -1 : anyOf ("MidiEvents", "MidiEventID"); }
+
     // One user step chosen at random; false when it found nothing to work on.
     bool randomAction()
     {
-        switch (anyInt (0, 10))
+        switch (anyInt (0, 15))
         {
             case 0:
             {
+                const int track = anyOf ("AudioFiles", "AudioFileID");
+                if (track == 0)
+                    return false;
                 database().beginUndoableAction ("Create");
                 LightShowModel show;
-                show.create (tracks[(size_t)anyInt (0, 2)], anyText(), anyText(), anyText(), 120.0f);
+                show.create (track, anyText(), anyText(), anyText(), 120.0f);
                 for (int i = anyInt (0, 3); i > 0; --i)
                     show.addCue ("Bank", anyText(), anyTime(), anyTime(), 0.5f, 0.5f);
                 for (int i = anyInt (0, 2); i > 0; --i)
@@ -119,7 +127,8 @@ protected:
             case 8:
                 if (int id = anyOf ("LightShows", "LightShowID"))
                 {
-                    LightShowModel (id).addMemo (anyText(), anyText(), anyTime(), anyInt (0, 4), -1, -1, 4.0f);
+                    LightShowModel (id).addMemo (anyText(), anyText(), anyTime(), anyInt (0, 4), anyChunkOrNone(),
+                                                 anyChunkOrNone(), 4.0f);
                     return true;
                 }
                 return false;
@@ -132,7 +141,7 @@ protected:
                     return true;
                 }
                 return false;
-            default:
+            case 10:
             {
                 int from = anyOf ("LightShows", "LightShowID"), to = anyOf ("LightShows", "LightShowID");
                 if (from == 0 || to == 0 || from == to)
@@ -142,39 +151,112 @@ protected:
                 database().endUndoableAction();
                 return true;
             }
+            case 11:
+            {
+                const juce::String name = "Imports/Track " + juce::String (++imported);
+                if (anyInt (0, 1) == 1)
+                    writeWav (name + " click.wav");
+                importAudioFileBatch ({writeWav (name + ".wav").getFullPathName()});
+                return true;
+            }
+            case 12:
+                if (int id = anyOf ("AudioFiles", "AudioFileID"))
+                {
+                    AudioFileModel (id).deleteTrack();
+                    return true;
+                }
+                return false;
+            case 13:
+            {
+                MidiEventModel chunk;
+                chunk.create (anyText(), anyText() + juce::String (anyInt (0, 1000)));
+                for (int i = anyInt (0, 3); i > 0; --i)
+                    chunk.addMessage (anyTime(), anyText(), anyInt (0, 15), 144, anyInt (0, 127), anyInt (0, 127));
+                return true;
+            }
+            case 14:
+                if (int id = anyOf ("MidiEvents", "MidiEventID"))
+                {
+                    MidiEventModel (id).deleteChunk();
+                    return true;
+                }
+                return false;
+            default:
+                if (int id = anyOf ("AudioFiles", "AudioFileID"))
+                {
+                    AudioFileModel track (id);
+                    juce::File (track.getFullPath()).deleteFile();
+                    const auto fileName = track.getString ("Path").fromLastOccurrenceOf ("/", false, false);
+                    EXPECT_TRUE (dialogs.shown().empty()) << dialogs.titles().joinIntoString (", ");
+                    dialogs.answerChooser ({writeWav ("Located " + juce::String (anyInt (0, 2)) + "/" + fileName)});
+                    track.locateMissingFile();
+                    // Its own boxes: the question, the chooser, and a refusal when the picked
+                    // file would land on another track's file.
+                    dialogs.clear();
+                    return true;
+                }
+                return false;
         }
     }
 
+    int trackCount() const { return std::stoi (rows ("SELECT COUNT(*) FROM AudioFiles").at (0).at (0)); }
+
+    long long undoLogTop() const
+    {
+        const auto top = programRows ("SELECT IFNULL(MAX(rowid), 0) FROM UndoStack");
+        return std::stoll (top.at (0).at (0));
+    }
+
     std::mt19937 random{20261212};
-    std::vector<int> tracks;
+    int imported = 0;
 };
 } // namespace
 
-TEST_F (UndoPropertyTest, UndoingEveryActionRestoresTheStartAndRedoingEveryOneTheEnd)
+TEST_F (UndoPropertyTest, UndoingEveryStepRestoresTheStartLessDeletedTracksAndRedoingEveryOneTheEnd)
 {
     database().clearUndoHistory();
-    const auto start = dumpLibrary();
+    const auto startCopy = folder.getChildFile ("start.db");
+    ASSERT_TRUE (dbFile.copyFileTo (startCopy));
+    const auto startTracks = rows ("SELECT AudioFileID FROM AudioFiles");
 
-    int actions = 0;
-    for (int attempt = 0; actions < 300 && attempt < 2000; ++attempt)
-        if (randomAction())
-            ++actions;
+    // A step is whatever an action left on the undo log: a track deletion leaves nothing.
+    int actions = 0, steps = 0, trackDeletions = 0;
+    for (int attempt = 0; actions < 300 && attempt < 3000; ++attempt)
+    {
+        const auto top = undoLogTop();
+        const auto tracksBefore = trackCount();
+        if (!randomAction())
+            continue;
+        ++actions;
+        if (undoLogTop() > top)
+            ++steps;
+        else if (trackCount() < tracksBefore)
+            ++trackDeletions;
+    }
     const auto end = dumpLibrary();
     ASSERT_TRUE (dialogs.shown().empty()) << dialogs.titles().joinIntoString (", ");
-    ASSERT_NE (start, end);
+    ASSERT_GT (trackDeletions, 3);
+    ASSERT_FALSE (rows ("SELECT 1 FROM MidiMessages").empty());
 
-    // A step whose replay fails stays in the log; the bound keeps such a fault from looping.
+    // The bound keeps a step that could be replayed for ever from looping the test.
     int undone = 0;
     while (undone <= actions && database().undo())
         ++undone;
-    EXPECT_EQ (dumpLibrary(), start);
+    EXPECT_EQ (undone, steps);
+
+    // What the deleted tracks took stays deleted; everything else is as it was at the start.
+    std::string deletedTracks;
+    for (auto& row : startTracks)
+        if (rows ("SELECT 1 FROM AudioFiles WHERE AudioFileID=" + row[0]).empty())
+            deletedTracks += (deletedTracks.empty() ? "" : ",") + row[0];
+    runSql (startCopy, "PRAGMA foreign_keys = ON; DELETE FROM AudioFiles WHERE AudioFileID IN (" + deletedTracks + ")");
+    EXPECT_EQ (dumpLibrary(), dumpLibraryOf (startCopy));
 
     int redone = 0;
     while (redone <= actions && database().redo())
         ++redone;
+    EXPECT_EQ (redone, steps);
     EXPECT_EQ (dumpLibrary(), end);
 
-    EXPECT_EQ (undone, actions);
-    EXPECT_EQ (redone, actions);
     EXPECT_TRUE (dialogs.shown().empty()) << dialogs.titles().joinIntoString (", ");
 }

@@ -161,7 +161,7 @@ TEST_F (UndoRedoTest, UndoAndRedoAreRefusedWhileAnActionIsOpen)
     EXPECT_EQ (show.getString ("Note"), "");
 }
 
-TEST_F (UndoRedoTest, FailedReplayKeepsItsStepAndTheStepBefore)
+TEST_F (UndoRedoTest, FailedReplayIsReportedOnceAndTheStepBeforeStaysReachable)
 {
     database().clearUndoHistory();
     database().beginUndoableAction ("Edit Show Name");
@@ -174,20 +174,43 @@ TEST_F (UndoRedoTest, FailedReplayKeepsItsStepAndTheStepBefore)
     // A row with the deleted light show's id appears behind the log's back: its replay fails.
     runSql (dbFile, "INSERT INTO LightShows(LightShowID, AudioFileID, Name) VALUES(" + std::to_string (show.getId()) +
                         ", " + std::to_string (track) + ", 'Squatter')");
-    const auto undoLog = programRows ("SELECT * FROM UndoStack ORDER BY rowid");
 
     EXPECT_TRUE (database().undo());
-    ASSERT_EQ (dialogs.titles(), juce::StringArray ("SQLITE_CONSTRAINT"));
-    EXPECT_EQ (dialogs.shown()[0].message, "SQLITE_CONSTRAINT[19]: UNIQUE constraint failed: LightShows.LightShowID");
-    EXPECT_EQ (programRows ("SELECT * FROM UndoStack ORDER BY rowid"), undoLog);
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].icon, Dialogs::Icon::warning);
+    EXPECT_EQ (dialogs.shown()[0].title, "Cannot undo");
+    EXPECT_EQ (dialogs.shown()[0].message,
+               "'Delete Lightshow' could not be undone and has been removed from the undo history.\n\n"
+               "SQLITE_CONSTRAINT[19]: UNIQUE constraint failed: LightShows.LightShowID");
+    EXPECT_EQ (logOf ("UndoStack"), (Rows{{"Edit Show Name"}, {"Edit Show Name"}}));
     EXPECT_TRUE (logOf ("RedoStack").empty());
     EXPECT_EQ (rows ("SELECT Name FROM LightShows"), (Rows{{"Squatter"}}));
 
-    runSql (dbFile, "DELETE FROM LightShows");
-    EXPECT_TRUE (database().undo());
-    EXPECT_EQ (rows ("SELECT Name FROM LightShows"), (Rows{{"Renamed"}}));
+    // The next Undo reaches the step before (it writes the row with that id back), without a
+    // further box.
     EXPECT_TRUE (database().undo());
     EXPECT_EQ (rows ("SELECT Name FROM LightShows"), (Rows{{"Main"}}));
+    EXPECT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_FALSE (database().undo());
+}
+
+TEST_F (UndoRedoTest, FailedRedoIsReportedOnceAndTakenOffTheRedoHistory)
+{
+    database().clearUndoHistory();
+    database().beginUndoableAction ("Add Song To Set");
+    SetModel().create ("Tour", "");
+    database().endUndoableAction();
+    ASSERT_TRUE (database().undo());
+
+    // The set's id is taken behind the log's back: the replayed insert fails.
+    runSql (dbFile, "INSERT INTO Sets(SetID, Name) VALUES(1, 'Squatter')");
+
+    EXPECT_TRUE (database().redo());
+    ASSERT_EQ (dialogs.titles(), juce::StringArray ("Cannot redo"));
+    EXPECT_TRUE (dialogs.shown()[0].message.startsWith (
+        "'Add Song To Set' could not be redone and has been removed from the redo history."));
+    EXPECT_FALSE (database().redo());
+    EXPECT_EQ (dialogs.shown().size(), 1u);
 }
 
 TEST_F (UndoRedoTest, NothingToUndoOnAnEmptyLogOrAClosedDatabase)

@@ -97,12 +97,12 @@ public:
     bool undo();
     bool redo();
     void clearUndoHistory();
+    bool isInUndoableAction() const noexcept { return undoDepth > 0; }
 
     // Runs a change that no undo can take back (a track deletion also deletes its media
     // files): whatever it logged is taken off the undo log, and the redo log, which it makes
     // stale, is emptied.
     void runWithoutUndo (const std::function<void()>& change);
-    bool isInUndoableAction() const noexcept { return undoDepth > 0; }
 
     void showError (const CppSQLite3Exception&) const;
 

@@ -38,7 +38,8 @@ public:
     // The number of memos that send this chunk at their start or end.
     int getUseCount() const;
 
-    // One undo step, "Delete MIDI Chunk". Memos that sent it then send nothing.
+    // One undo step, "Delete MIDI Chunk". Memos that sent it then send nothing; an undo
+    // brings the chunk back with its messages and the memos' references.
     void deleteChunk();
 
     // Hands one buffer per output device to the MIDI output server, which emits the messages

@@ -94,6 +94,8 @@ MainHostWindow::MainHostWindow()
     appInitialised = true;
     menuItemsChanged();
 
+    switchView (lightShowListView, -1);
+
     openLightingWindowPending = true;
 
     openMidiOutputs();

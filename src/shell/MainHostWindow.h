@@ -3,6 +3,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 class VertPanel;
+class RightPanel;
 class LightingGraphHost;
 class LightingStartup;
 
@@ -64,6 +65,37 @@ public:
     // otherwise its box has been shown and the database is closed.
     bool checkDatabaseVersion (const juce::String& path);
 
+    // The right-hand views.
+    enum ViewType
+    {
+        lightShowListView = 0,
+        songEditorView = 1,
+        setPlayerView = 2
+    };
+
+    // Shows one right-hand view and hides the others: the light-show list, the song editor
+    // editing light show `id`, or the set player playing show `id` (-1: the show it holds; with
+    // none, nothing changes). The set player takes the timeline into its own panel; the other
+    // two have it under the views. A view that does not exist is not shown; another type does
+    // nothing.
+    void switchView (int viewType, int id);
+
+    // Resets every view after an edit that may have removed or changed what it shows: the
+    // library trees (rebuilt from the message loop), the timeline, both players (emptied, not
+    // looping) and the set player's timeline; with `showTrackLibrary` the track library and the
+    // light-show list come to the front.
+    void refreshAll (bool showTrackLibrary);
+
+    // Shows or hides the library panel; every run starts with it shown.
+    void toggleLibraryPanel();
+
+    // Opens the lighting controller's editor window, or closes every plug-in window when it is
+    // open.
+    void toggleLightingEditorWindow();
+
+    // Asks, then removes every setting whose key ends with "Tip" and saves at once.
+    void resetAllTips();
+
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     VertPanel* getContentPanel() const noexcept { return contentPanel; }
 
@@ -75,6 +107,10 @@ private:
     void warnIfTrackLibraryEmpty();
     void openMidiOutputs();
     void closeDatabase();
+
+    RightPanel* getRightPanel() const noexcept;
+    void bringViewForward (juce::Component& view, bool timelineUnderViews);
+    void refreshLibraryTrees();
 
     // Finds, loads, checks and wires the lighting controller; any failure ends the process.
     void initGraph();

@@ -1,25 +1,12 @@
 #pragma once
 
+#include "TestFiles.h"
 #include "ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
-#include <string>
-#include <vector>
-
 class DbObserver;
-
-using Rows = std::vector<std::vector<std::string>>;
-
-// Runs SQL on a file through a connection of the test's own, beside the program's.
-void runSql (const juce::File& file, const std::string& sql);
-
-// Every row of the query, each value as text ("NULL" for NULL).
-Rows queryRows (const juce::File& file, const std::string& sql);
-
-// A fresh version-7 library, as the build makes it.
-void writeFreshLibrary (const juce::File& file);
 
 // A library in a temporary folder, with every box recorded. The database is closed and its
 // instance deleted at the end.

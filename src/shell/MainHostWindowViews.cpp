@@ -1,0 +1,150 @@
+// The main window's operations on its content: which right-hand view is shown, the library
+// panel and the timeline, the reset of every view after a library edit, the lighting design
+// window and the tips.
+#include "MainHostWindow.h"
+
+#include "HorPanel.h"
+#include "RightPanel.h"
+#include "Tips.h"
+#include "VertPanel.h"
+#include "engine/FilePlayerProcessor.h"
+#include "engine/GraphDocumentComponent.h"
+#include "engine/PluginWindow.h"
+#include "platform/Dialogs.h"
+#include "settings/AppState.h"
+#include "settings/Settings.h"
+
+RightPanel* MainHostWindow::getRightPanel() const noexcept
+{
+    return contentPanel != nullptr ? contentPanel->getHorPanel()->getRightPanel() : nullptr;
+}
+
+void MainHostWindow::switchView (int viewType, int id)
+{
+    auto* views = getRightPanel();
+    if (views == nullptr)
+        return;
+
+    switch (viewType)
+    {
+        case lightShowListView:
+            if (views->lightShowList != nullptr)
+                bringViewForward (*views->lightShowList, true);
+            break;
+
+        case songEditorView:
+            // The song editor loads light show `id` between the timeline's return and its own
+            // appearance.
+            if (views->songEditor != nullptr)
+                bringViewForward (*views->songEditor, true);
+            break;
+
+        case setPlayerView:
+            // Id -1 stands for the show the set player holds; with none there, nothing at all
+            // changes. The set player loads the show before it appears, and then takes the
+            // timeline into its own panel.
+            if (views->setPlayer != nullptr)
+            {
+                bringViewForward (*views->setPlayer, false);
+                showGridModeTipOncePerRun();
+            }
+            break;
+
+        default:
+            break;
+    }
+
+    juce::ignoreUnused (id);
+}
+
+void MainHostWindow::bringViewForward (juce::Component& view, bool timelineUnderViews)
+{
+    auto* views = getRightPanel();
+    for (auto* other : { views->songEditor, views->lightShowList, views->setPlayer })
+        if (other != nullptr)
+            other->setVisible (false);
+
+    contentPanel->setTimelineVisible (timelineUnderViews);
+
+    view.setVisible (true);
+    view.toFront (true);
+}
+
+void MainHostWindow::refreshAll (bool showTrackLibrary)
+{
+    // A tree item's own handler may be what asked for this refresh: rebuilding the trees now
+    // would delete that item while its handler still runs.
+    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainHostWindow> (this)] {
+        if (window != nullptr && ! appQuitting)
+            window->refreshLibraryTrees();
+    });
+
+    for (auto* player : { mainFilePlayer, clickFilePlayer })
+        if (player != nullptr)
+            player->selectFile ({}, true, 0.0, 0.0);
+
+    // Selecting has just switched looping on: both players end with it off, and their
+    // listeners hear of it.
+    FilePlayerProcessor::toggleLoopOfBoth();
+
+    if (showTrackLibrary)
+        switchView (lightShowListView, -1);
+}
+
+void MainHostWindow::refreshLibraryTrees()
+{
+    // The library panel's tabs rebuild their trees here once the library panel exists.
+}
+
+void MainHostWindow::toggleLibraryPanel()
+{
+    if (contentPanel == nullptr)
+        return;
+
+    auto* panel = contentPanel->getHorPanel();
+    panel->setLibraryPanelShown (! panel->isLibraryPanelShown());
+}
+
+void MainHostWindow::toggleLightingEditorWindow()
+{
+    if (lightingEditorWindow != nullptr)
+    {
+        PluginWindow::closeAllCurrentlyOpenWindows();
+        lightingEditorWindow = nullptr;
+        return;
+    }
+
+    if (contentPanel == nullptr)
+        return;
+
+    auto node = contentPanel->getGraphComponent()->getGraph().getLightingPluginNode();
+    if (node == nullptr)
+        return;
+
+    lightingEditorWindow = PluginWindow::getWindowFor (node.get());
+    if (lightingEditorWindow != nullptr)
+        lightingEditorWindow->toFront (true);
+}
+
+void MainHostWindow::resetAllTips()
+{
+    if (! dialogs().showOkCancelBox (Dialogs::Icon::question, {},
+                                     "This will re-enable all the 'Tip' windows displayed by the application.\n"
+                                     "Do you want to continue?",
+                                     "Yes", "No", nullptr))
+        return;
+
+    auto& settings = userSettings();
+
+    juce::StringArray tipKeys;
+    for (auto& key : settings.getAllProperties().getAllKeys())
+        if (key.endsWith ("Tip"))
+            tipKeys.add (key);
+
+    for (auto& key : tipKeys)
+        settings.removeValue (key);
+
+    settings.saveIfNeeded();
+
+    dialogs().showMessageBox (Dialogs::Icon::info, "Success", "All tips have been re-enabled");
+}

@@ -1,0 +1,208 @@
+#include "WindowDriver.h"
+
+#include "TestFiles.h"
+#include "datastore/KeDatabase.h"
+#include "platform/PlatformPaths.h"
+#include "platform/Registry.h"
+#include "settings/AudioFormats.h"
+#include "settings/Settings.h"
+#include "shell/MainHostWindow.h"
+#include "shell/PluginHostApp.h"
+#include "shell/VertPanel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+juce::String currentTestName()
+{
+    auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    return info != nullptr ? juce::String (info->test_suite_name()) + "." + info->name() : juce::String ("test");
+}
+
+juce::JUCEApplicationBase* createApplication()
+{
+    return new PluginHostApp();
+}
+} // namespace
+
+WindowDriver::WindowDriver()
+    : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                .getNonexistentChildFile ("kestrune-window-" + juce::String (getpid()), "", false))
+{
+    executableFolder().createDirectory();
+    mediaFolder().createDirectory();
+    PlatformPaths::overrideExecutableFolder (executableFolder());
+    writeFreshLibrary (libraryFile());
+
+    // The bundled controller, registered as the test command registers it beside the program;
+    // its call log stays in this test's folder.
+    auto registry = root.getChildFile ("registry.conf");
+    registry.replaceWithText ("HKEY_LOCAL_MACHINE\\SOFTWARE\\quarnet\\Kestrune Active\\InstallDir=" KE_STANDIN_FOLDER
+                              "/Kestrune Active\n"
+                              "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tolvek\\LUXAN\\InstallDir=" KE_STANDIN_FOLDER "/LUXAN\n");
+    Registry::overrideFile (registry);
+    setenv ("KE_STANDIN_LOG", root.getChildFile ("standin.log").getFullPathName().toRawUTF8(), 1);
+
+    createAppProperties();
+    auto& settings = userSettings();
+    settings.setValue ("mediaFolder", mediaFolder().getFullPathName());
+
+    if (std::getenv ("KE_JACK_RUNNING") != nullptr)
+        settings.setValue ("audioDeviceState", "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" "
+                                               "audioInputDeviceName=\"\"/>");
+    else
+        // Chosen devices with empty names: the window runs without an audio device, whatever
+        // the machine has.
+        settings.setValue ("audioDeviceState", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"\" "
+                                               "audioInputDeviceName=\"\"/>");
+}
+
+WindowDriver::~WindowDriver()
+{
+    // The program's own end: the settings files close, then the window goes with the
+    // application object.
+    if (app != nullptr)
+    {
+        app->shutdown();
+        app = nullptr;
+    }
+    juce::JUCEApplicationBase::createInstance = nullptr;
+
+    Registry::overrideFile ({});
+    PlatformPaths::clearOverrides();
+    root.deleteRecursively();
+}
+
+const TestLibrary& WindowDriver::generateLibrary()
+{
+    registerAudioFormats (audioFormatManager);
+    mediaFolderPath = mediaFolder().getFullPathName() + "/";
+
+    auto* database = KeDatabase::getInstance();
+    EXPECT_TRUE (database->open (libraryFile().getFullPathName()));
+    generated = TestLibrary::generate (root.getChildFile ("Sources"));
+    database->close();
+    return *generated;
+}
+
+void WindowDriver::start()
+{
+    juce::JUCEApplicationBase::createInstance = &createApplication;
+    app.reset (static_cast<PluginHostApp*> (juce::JUCEApplicationBase::createInstance()));
+    app->initialise ({});
+    ASSERT_NE (mainWindowInstance, nullptr);
+    pump();
+}
+
+MainHostWindow& WindowDriver::window() const
+{
+    jassert (mainWindowInstance != nullptr);
+    return *mainWindowInstance;
+}
+
+VertPanel& WindowDriver::content() const
+{
+    return *window().getContentPanel();
+}
+
+bool WindowDriver::invokeCommand (juce::CommandID command)
+{
+    return commandManager != nullptr && commandManager->invokeDirectly (command, false);
+}
+
+void WindowDriver::pressKey (const juce::KeyPress& key)
+{
+    auto* peer = window().getPeer();
+    ASSERT_NE (peer, nullptr);
+    juce::ModifierKeys::currentModifiers = key.getModifiers();
+    peer->handleKeyUpOrDown (true);
+    peer->handleKeyPress (key);
+    peer->handleKeyUpOrDown (false);
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+void WindowDriver::mouseEvent (juce::Component& component, juce::Point<int> position, juce::ModifierKeys buttons)
+{
+    auto* peer = component.getPeer();
+    ASSERT_NE (peer, nullptr) << "the component is not on the screen";
+
+    const auto inPeer = peer->getComponent().getLocalPoint (&component, position).toFloat();
+    juce::ModifierKeys::currentModifiers = buttons;
+    // Events carry increasing times, a little apart, as a hand would make them.
+    eventTime = juce::jmax (eventTime + 20, juce::Time::currentTimeMillis());
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, buttons,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            eventTime);
+}
+
+void WindowDriver::click (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers)
+{
+    const auto down = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
+    mouseEvent (component, position, modifiers);
+    mouseEvent (component, position, down);
+    mouseEvent (component, position, modifiers);
+    // A later click at the same place must not count as the second half of a double click.
+    eventTime += 1000;
+}
+
+void WindowDriver::doubleClick (juce::Component& component, juce::Point<int> position)
+{
+    const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    mouseEvent (component, position, {});
+    for (int i = 0; i < 2; ++i)
+    {
+        mouseEvent (component, position, down);
+        mouseEvent (component, position, {});
+    }
+    eventTime += 1000;
+}
+
+void WindowDriver::drag (juce::Component& component, juce::Point<int> from, juce::Point<int> to,
+                         juce::ModifierKeys modifiers, int steps)
+{
+    const auto down = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
+    mouseEvent (component, from, modifiers);
+    mouseEvent (component, from, down);
+    for (int i = 1; i <= steps; ++i)
+        mouseEvent (component, from + (to - from) * i / steps, down);
+    mouseEvent (component, to, modifiers);
+    eventTime += 1000;
+}
+
+bool WindowDriver::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
+}
+
+void WindowDriver::pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::File WindowDriver::snapshot (juce::Component& component, const juce::String& name)
+{
+    const auto screenshotDir = juce::SystemStats::getEnvironmentVariable ("KE_SCREENSHOT_DIR", {});
+    auto folder = screenshotDir.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (screenshotDir)
+                                             : root.getChildFile ("snapshots");
+    folder.createDirectory();
+
+    auto file = folder.getChildFile (currentTestName() + "-" + name + ".png");
+    file.deleteFile();
+
+    auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+    juce::PNGImageFormat png;
+    juce::FileOutputStream stream (file);
+    EXPECT_TRUE (stream.openedOk() && png.writeImageToStream (image, stream)) << file.getFullPathName();
+    return file;
+}

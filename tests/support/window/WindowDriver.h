@@ -1,0 +1,81 @@
+#pragma once
+
+#include "ScriptedDialogs.h"
+#include "TestLibrary.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class MainHostWindow;
+class PluginHostApp;
+class VertPanel;
+
+// Drives the real program's main window inside a test process (on the display the test
+// command starts): the application object starts as the program does, over a temporary
+// machine with its own library, media folder and settings, the bundled stand-in lighting
+// controller, and JACK's dummy device when the test command runs one (KE_JACK_RUNNING), else
+// no audio device. Every box goes to the scripted dialogs.
+//
+// One driver per test, and one test per process: the program's singletons and process-wide
+// pointers are never reset. Everything runs on the test's thread, which is the message thread.
+class WindowDriver
+{
+public:
+    WindowDriver();
+    ~WindowDriver();
+
+    // Fills the library with the generated tracks, light shows and show. Call before start();
+    // without it the window opens on an empty library.
+    const TestLibrary& generateLibrary();
+    const TestLibrary& library() const { return *generated; }
+
+    // Builds the main window as the program's start-up does; returns once it is up. Settings
+    // written before it (userSettings()) are what the program finds.
+    void start();
+
+    MainHostWindow& window() const;
+    VertPanel& content() const;
+    ScriptedDialogs& dialogs() { return scripted; }
+
+    // Invokes a command as its menu item or key would; false when no target performs it.
+    bool invokeCommand (juce::CommandID);
+
+    // A key pressed and released through the window's peer, as the display delivers it.
+    void pressKey (const juce::KeyPress&);
+
+    // Mouse clicks and drags at a point of a component, delivered through the window's peer
+    // that holds it. Each starts from the mouse resting at the first point.
+    void click (juce::Component&, juce::Point<int> position, juce::ModifierKeys modifiers = {});
+    void doubleClick (juce::Component&, juce::Point<int> position);
+    void drag (juce::Component&, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys modifiers = {},
+               int steps = 8);
+
+    // Runs the message loop until the condition holds; false when `timeoutMs` passed first.
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+    // Runs the message loop for a while.
+    void pump (int milliseconds = 50);
+
+    // A picture of the component as drawn now, saved as "<test name>-<name>.png" in
+    // KE_SCREENSHOT_DIR when that is set, else in the test's temporary folder. Returns the file.
+    juce::File snapshot (juce::Component&, const juce::String& name);
+
+    // The folder that stands in for the executable's (the library file lies there), and the
+    // media folder.
+    juce::File executableFolder() const { return root.getChildFile ("bin"); }
+    juce::File mediaFolder() const { return root.getChildFile ("Media Files"); }
+    juce::File libraryFile() const { return executableFolder().getChildFile ("Kestrune.db"); }
+
+private:
+    void mouseEvent (juce::Component&, juce::Point<int> position, juce::ModifierKeys buttons);
+
+    juce::File root;
+    juce::ScopedJuceInitialiser_GUI gui;
+    ScriptedDialogs scripted;
+    std::optional<TestLibrary> generated;
+    std::unique_ptr<PluginHostApp> app;
+    juce::int64 eventTime = 0;
+};

@@ -22,13 +22,13 @@ HorPanel::HorPanel (juce::AudioDeviceManager& deviceManager) : ColouredBox (guiS
 
 void HorPanel::resized()
 {
-    if (! libraryPanelShown)
+    if (!libraryPanelShown)
     {
         rightPanel->setBounds (getLocalBounds());
         return;
     }
 
-    juce::Component* items[] = { libraryPanel, resizerBar, rightPanel };
+    juce::Component* items[] = {libraryPanel, resizerBar, rightPanel};
     layout.layOutComponents (items, 3, 0, 0, getWidth(), getHeight(), false, true);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "settings/AppState.h"
 #include "settings/Settings.h"
+#include "workspace/Timeline.h"
 
 RightPanel* MainHostWindow::getRightPanel() const noexcept
 {
@@ -60,7 +61,7 @@ void MainHostWindow::switchView (int viewType, int id)
 void MainHostWindow::bringViewForward (juce::Component& view, bool timelineUnderViews)
 {
     auto* views = getRightPanel();
-    for (auto* other : { views->songEditor, views->lightShowList, views->setPlayer })
+    for (auto* other : {views->songEditor, views->lightShowList, views->setPlayer})
         if (other != nullptr)
             other->setVisible (false);
 
@@ -74,12 +75,19 @@ void MainHostWindow::refreshAll (bool showTrackLibrary)
 {
     // A tree item's own handler may be what asked for this refresh: rebuilding the trees now
     // would delete that item while its handler still runs.
-    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<MainHostWindow> (this)] {
-        if (window != nullptr && ! appQuitting)
-            window->refreshLibraryTrees();
-    });
+    juce::MessageManager::callAsync (
+        [window = juce::Component::SafePointer<MainHostWindow> (this)]
+        {
+            if (window != nullptr && !appQuitting)
+                window->refreshLibraryTrees();
+        });
 
-    for (auto* player : { mainFilePlayer, clickFilePlayer })
+    Timeline::clearAudioFile();
+    Timeline::unloadLightShow();
+
+    // The light-show list forgets its track here once it exists.
+
+    for (auto* player : {mainFilePlayer, clickFilePlayer})
         if (player != nullptr)
             player->selectFile ({}, true, 0.0, 0.0);
 
@@ -87,8 +95,14 @@ void MainHostWindow::refreshAll (bool showTrackLibrary)
     // listeners hear of it.
     FilePlayerProcessor::toggleLoopOfBoth();
 
+    // The set player's timeline reloads its songs here once the set player exists.
+
     if (showTrackLibrary)
+    {
+        // The library's tab bar selects the "Track Library" tab here once the library panel
+        // exists.
         switchView (lightShowListView, -1);
+    }
 }
 
 void MainHostWindow::refreshLibraryTrees()
@@ -102,7 +116,7 @@ void MainHostWindow::toggleLibraryPanel()
         return;
 
     auto* panel = contentPanel->getHorPanel();
-    panel->setLibraryPanelShown (! panel->isLibraryPanelShown());
+    panel->setLibraryPanelShown (!panel->isLibraryPanelShown());
 }
 
 void MainHostWindow::toggleLightingEditorWindow()
@@ -128,10 +142,10 @@ void MainHostWindow::toggleLightingEditorWindow()
 
 void MainHostWindow::resetAllTips()
 {
-    if (! dialogs().showOkCancelBox (Dialogs::Icon::question, {},
-                                     "This will re-enable all the 'Tip' windows displayed by the application.\n"
-                                     "Do you want to continue?",
-                                     "Yes", "No", nullptr))
+    if (!dialogs().showOkCancelBox (Dialogs::Icon::question, {},
+                                    "This will re-enable all the 'Tip' windows displayed by the application.\n"
+                                    "Do you want to continue?",
+                                    "Yes", "No", nullptr))
         return;
 
     auto& settings = userSettings();

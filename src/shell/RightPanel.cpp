@@ -2,13 +2,11 @@
 
 #include "look/Palette.h"
 
-RightPanel::RightPanel() : ColouredBox (guiShadeDarker)
-{
-}
+RightPanel::RightPanel() : ColouredBox (guiShadeDarker) {}
 
 void RightPanel::resized()
 {
-    for (auto* view : { setPlayer, songEditor, lightShowList })
+    for (auto* view : {setPlayer, songEditor, lightShowList})
         if (view != nullptr)
             view->setBounds (getLocalBounds());
 }

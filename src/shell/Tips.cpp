@@ -8,7 +8,7 @@ bool gridModeTipShown = false;
 
 void showTip (juce::String key, const juce::String& text, juce::Component* parent)
 {
-    if (! key.endsWith ("Tip"))
+    if (!key.endsWith ("Tip"))
         key << "Tip";
 
     auto& settings = userSettings();
@@ -16,8 +16,7 @@ void showTip (juce::String key, const juce::String& text, juce::Component* paren
         return;
 
     const bool ok = dialogs().showOkCancelBox (Dialogs::Icon::info, "Kestrune Setlist Tip", text, "OK",
-                                               "Don't show tip again",
-                                               parent != nullptr ? parent : mainWindowInstance);
+                                               "Don't show tip again", parent != nullptr ? parent : mainWindowInstance);
     if (ok)
         return;
 

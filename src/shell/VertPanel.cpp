@@ -2,13 +2,14 @@
 
 #include "HorPanel.h"
 #include "look/Palette.h"
+#include "workspace/Timeline.h"
 
 VertPanel::VertPanel (juce::AudioDeviceManager& deviceManager) : ColouredBox (guiShadeLight)
 {
     horPanel = new HorPanel (deviceManager);
     addAndMakeVisible (horPanel);
 
-    timeline = new ColouredBox (guiShadeDark);
+    timeline = new Timeline();
     addAndMakeVisible (timeline);
 
     resizerBar = new juce::StretchableLayoutResizerBar (&layout, 1, false);
@@ -26,13 +27,13 @@ GraphDocumentComponent* VertPanel::getGraphComponent() const noexcept
 
 void VertPanel::resized()
 {
-    if (! timelineVisible)
+    if (!timelineVisible)
     {
         horPanel->setBounds (getLocalBounds());
         return;
     }
 
-    juce::Component* items[] = { horPanel, resizerBar, timeline };
+    juce::Component* items[] = {horPanel, resizerBar, timeline};
     layout.layOutComponents (items, 3, 0, 0, getWidth(), getHeight(), true, true);
 }
 
@@ -42,6 +43,7 @@ void VertPanel::setTimelineVisible (bool show)
     {
         timeline->setVisible (true);
         addChildComponent (timeline);
+        Timeline::setSetPlayerMode (false);
     }
 
     timelineVisible = show;

@@ -6,6 +6,7 @@
 
 class GraphDocumentComponent;
 class HorPanel;
+class Timeline;
 
 // The main window's content: the library and the right-hand views above, the timeline below,
 // and a bar between them. Deleting it deletes every view and then the graph component, which
@@ -33,7 +34,7 @@ private:
     bool timelineVisible = true;
 
     HorPanel* horPanel = nullptr;
-    juce::Component* timeline = nullptr;
+    Timeline* timeline = nullptr;
     juce::StretchableLayoutResizerBar* resizerBar = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VertPanel)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TestFiles.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

@@ -1,9 +1,10 @@
 #include "engine/FilePlayerProcessor.h"
 #include "engine/GraphDocumentComponent.h"
 #include "engine/PluginFormats.h"
-#include "shell/VertPanel.h"
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
+#include "shell/HorPanel.h"
+#include "shell/VertPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST (VertPanelGraph, ContentHoldsTheHiddenGraphAndDeletingItTakesThePlayersOffT
 
     auto* graphComponent = content->getGraphComponent();
     ASSERT_NE (graphComponent, nullptr);
-    EXPECT_EQ (graphComponent->getParentComponent(), content.get());
+    EXPECT_EQ (graphComponent->getParentComponent(), content->getHorPanel());
     EXPECT_FALSE (graphComponent->isVisible());
     EXPECT_EQ (&graphComponent->getDeviceManager(), &deviceManager);
     EXPECT_EQ (graphComponent->getGraphPlayer().getCurrentProcessor(), &graphComponent->getGraph().getGraph());

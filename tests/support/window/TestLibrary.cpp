@@ -57,18 +57,17 @@ int firstLightShowOf (int trackId)
 TestLibrary TestLibrary::generate (const juce::File& sourcesFolder)
 {
     TestLibrary library;
-    library.tracks = { { "Opening Tone", 75.0 }, { "Ballad Tone", 20.0 }, { "Encore Tone", 12.0 } };
+    library.tracks = {{"Opening Tone", 75.0}, {"Ballad Tone", 20.0}, {"Encore Tone", 12.0}};
 
-    const double frequencies[] = { 220.0, 330.0, 440.0 };
+    const double frequencies[] = {220.0, 330.0, 440.0};
     for (size_t i = 0; i < library.tracks.size(); ++i)
     {
         auto& track = library.tracks[i];
         auto source = sourcesFolder.getChildFile ("Gig").getChildFile (track.name + ".wav");
         writeWavFile (source, makeTone (track.seconds, frequencies[i]), sampleRate);
-        writeWavFile (juce::File (clickTrackPathOf (source.getFullPathName())), makeClick (track.seconds),
-                      sampleRate);
+        writeWavFile (juce::File (clickTrackPathOf (source.getFullPathName())), makeClick (track.seconds), sampleRate);
 
-        importAudioFileBatch ({ source.getFullPathName() });
+        importAudioFileBatch ({source.getFullPathName()});
 
         AudioFileModel model;
         EXPECT_TRUE (model.findByPath (source.getFullPathName())) << track.name;
@@ -102,10 +101,10 @@ TestLibrary TestLibrary::generate (const juce::File& sourcesFolder)
         const char* preset;
     };
     const Cue cues[] = {
-        { 0.0f, 0.0f, 0.0f, 0.0f, "Front Wash", "Warm" },     { 2.0f, 6.0f, 0.5f, 1.0f, "Back Light", "Amber" },
-        { 4.0f, 0.0f, 0.0f, 0.0f, "Movers", "Sweep" },        { 9.0f, 4.0f, 1.0f, 0.5f, "Front Wash", "Red" },
-        { 12.0f, 10.0f, 0.0f, 2.0f, "Movers", "Circle" },     { 16.0f, 0.0f, 0.0f, 0.0f, "Back Light", "Strobe" },
-        { 24.0f, 0.0f, 2.0f, 0.0f, "Front Wash", "Blue" },    { 40.0f, 8.0f, 1.0f, 1.0f, "Movers", "Ballyhoo" },
+        {0.0f, 0.0f, 0.0f, 0.0f, "Front Wash", "Warm"},  {2.0f, 6.0f, 0.5f, 1.0f, "Back Light", "Amber"},
+        {4.0f, 0.0f, 0.0f, 0.0f, "Movers", "Sweep"},     {9.0f, 4.0f, 1.0f, 0.5f, "Front Wash", "Red"},
+        {12.0f, 10.0f, 0.0f, 2.0f, "Movers", "Circle"},  {16.0f, 0.0f, 0.0f, 0.0f, "Back Light", "Strobe"},
+        {24.0f, 0.0f, 2.0f, 0.0f, "Front Wash", "Blue"}, {40.0f, 8.0f, 1.0f, 1.0f, "Movers", "Ballyhoo"},
     };
     for (auto& cue : cues)
         LuxanCueModel().create (opening, cue.time, cue.duration, cue.fadeIn, cue.fadeOut, cue.bank, cue.preset);

@@ -125,12 +125,19 @@ void WindowDriver::pressKey (const juce::KeyPress& key)
     juce::ModifierKeys::currentModifiers = {};
 }
 
-void WindowDriver::mouseEvent (juce::Component& component, juce::Point<int> position, juce::ModifierKeys buttons)
+juce::Point<float> WindowDriver::toPeer (juce::Component& component, juce::Point<int> position)
 {
     auto* peer = component.getPeer();
-    ASSERT_NE (peer, nullptr) << "the component is not on the screen";
+    EXPECT_NE (peer, nullptr) << "the component is not on the screen";
+    return peer != nullptr ? peer->getComponent().getLocalPoint (&component, position).toFloat() : position.toFloat();
+}
 
-    const auto inPeer = peer->getComponent().getLocalPoint (&component, position).toFloat();
+void WindowDriver::mouseEvent (juce::Component& component, juce::Point<float> inPeer, juce::ModifierKeys buttons)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr)
+        return;
+
     juce::ModifierKeys::currentModifiers = buttons;
     // Events carry increasing times, a little apart, as a hand would make them.
     eventTime = juce::jmax (eventTime + 20, juce::Time::currentTimeMillis());
@@ -141,22 +148,24 @@ void WindowDriver::mouseEvent (juce::Component& component, juce::Point<int> posi
 
 void WindowDriver::click (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers)
 {
+    const auto at = toPeer (component, position);
     const auto down = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
-    mouseEvent (component, position, modifiers);
-    mouseEvent (component, position, down);
-    mouseEvent (component, position, modifiers);
+    mouseEvent (component, at, modifiers);
+    mouseEvent (component, at, down);
+    mouseEvent (component, at, modifiers);
     // A later click at the same place must not count as the second half of a double click.
     eventTime += 1000;
 }
 
 void WindowDriver::doubleClick (juce::Component& component, juce::Point<int> position)
 {
+    const auto at = toPeer (component, position);
     const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    mouseEvent (component, position, {});
+    mouseEvent (component, at, {});
     for (int i = 0; i < 2; ++i)
     {
-        mouseEvent (component, position, down);
-        mouseEvent (component, position, {});
+        mouseEvent (component, at, down);
+        mouseEvent (component, at, {});
     }
     eventTime += 1000;
 }
@@ -164,19 +173,23 @@ void WindowDriver::doubleClick (juce::Component& component, juce::Point<int> pos
 void WindowDriver::drag (juce::Component& component, juce::Point<int> from, juce::Point<int> to,
                          juce::ModifierKeys modifiers, int steps)
 {
+    // Both ends are fixed on the screen where the drag starts: the component may move under
+    // the mouse as it is dragged.
+    const auto start = toPeer (component, from);
+    const auto end = toPeer (component, to);
     const auto down = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
-    mouseEvent (component, from, modifiers);
-    mouseEvent (component, from, down);
+    mouseEvent (component, start, modifiers);
+    mouseEvent (component, start, down);
     for (int i = 1; i <= steps; ++i)
-        mouseEvent (component, from + (to - from) * i / steps, down);
-    mouseEvent (component, to, modifiers);
+        mouseEvent (component, start + (end - start) * (float)i / (float)steps, down);
+    mouseEvent (component, end, modifiers);
     eventTime += 1000;
 }
 
 bool WindowDriver::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-    while (! condition())
+    while (!condition())
     {
         if (juce::Time::getMillisecondCounter() >= end)
             return false;

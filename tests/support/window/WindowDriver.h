@@ -46,8 +46,9 @@ public:
     // A key pressed and released through the window's peer, as the display delivers it.
     void pressKey (const juce::KeyPress&);
 
-    // Mouse clicks and drags at a point of a component, delivered through the window's peer
-    // that holds it. Each starts from the mouse resting at the first point.
+    // Mouse clicks and drags at points of a component (where it is when the gesture starts),
+    // delivered through the peer that holds it. Each starts with the mouse moving to the first
+    // point.
     void click (juce::Component&, juce::Point<int> position, juce::ModifierKeys modifiers = {});
     void doubleClick (juce::Component&, juce::Point<int> position);
     void drag (juce::Component&, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys modifiers = {},
@@ -70,7 +71,8 @@ public:
     juce::File libraryFile() const { return executableFolder().getChildFile ("Kestrune.db"); }
 
 private:
-    void mouseEvent (juce::Component&, juce::Point<int> position, juce::ModifierKeys buttons);
+    static juce::Point<float> toPeer (juce::Component&, juce::Point<int> position);
+    void mouseEvent (juce::Component&, juce::Point<float> inPeer, juce::ModifierKeys buttons);
 
     juce::File root;
     juce::ScopedJuceInitialiser_GUI gui;

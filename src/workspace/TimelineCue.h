@@ -29,15 +29,16 @@ public:
     void setBankAndPreset (const juce::String& bank, const juce::String& preset);
 
     // Moves the cue up (zero-length) or down (with a length) until its box meets no other
-    // cue of its kind in the same row. The list is the editor's objects, in list order.
+    // cue of its kind in the same row, pass by pass over the list (the editor's objects, in
+    // list order). The editor lays out a whole light show with assignCueRows, which comes to
+    // the same rows without the repeated passes.
     void assignRow (const juce::Array<TimelineObj*>& objects, double viewStart);
+
+    // The label box of a cue without length, as drawn: centred on startX, but not left of 0
+    // when the window starts at 0. Stored in boxLeft and boxRight.
+    void placeLabelBox (double viewStart);
 
     int fadeInWidth = 0;
     int fadeOutWidth = 0;
     int row = 0;
-
-private:
-    // The label box of a cue without length, as drawn: centred on startX, but not left of 0
-    // when the window starts at 0.
-    void placeLabelBox (double viewStart);
 };

@@ -3,6 +3,9 @@
 #include "TimelineCue.h"
 #include "TimelineMemo.h"
 
+#include <algorithm>
+#include <vector>
+
 void placeObjects (const juce::OwnedArray<TimelineObj>& objects, const TimelineWindow& window, int width)
 {
     for (auto* object : objects)
@@ -17,22 +20,78 @@ void placeObjects (const juce::OwnedArray<TimelineObj>& objects, const TimelineW
     }
 }
 
+namespace
+{
+// One cue's closed pixel range: its label box without length, its span with one.
+struct CueRange
+{
+    float left;
+    float right;
+    TimelineCue* cue;
+};
+
+// Rows for cues of one kind, in list order. A cue placed pass by pass climbs one row each
+// time it meets a cue of its own row, until a pass meets none: it ends on the lowest row
+// that no overlapping cue holds (earlier cues on their rows, later ones still on 0). That
+// row is found here directly, looking only at cues whose range can reach this one's.
+void assignRowsOfKind (std::vector<CueRange>& ranges)
+{
+    std::vector<const CueRange*> byLeft;
+    float widest = 0.0f;
+    for (auto& range : ranges)
+    {
+        byLeft.push_back (&range);
+        widest = juce::jmax (widest, range.right - range.left);
+    }
+    std::sort (byLeft.begin(), byLeft.end(), [] (auto* a, auto* b) { return a->left < b->left; });
+
+    std::vector<int> taken;
+    for (const auto& range : ranges)
+    {
+        taken.clear();
+        const float lowestLeft = range.left - widest;
+        auto it = std::lower_bound (byLeft.begin(), byLeft.end(), lowestLeft,
+                                    [] (const CueRange* r, float left) { return r->left < left; });
+        for (; it != byLeft.end() && (*it)->left <= range.right; ++it)
+            if (*it != &range && range.left <= (*it)->right)
+                taken.push_back ((*it)->cue->row);
+
+        std::sort (taken.begin(), taken.end());
+        int row = 0;
+        for (int t : taken)
+            if (t == row)
+                ++row;
+            else if (t > row)
+                break;
+        range.cue->row = row;
+    }
+}
+} // namespace
+
 void assignCueRows (const juce::OwnedArray<TimelineObj>& objects, const TimelineWindow& window, int width)
 {
-    juce::Array<TimelineCue*> cues;
+    std::vector<CueRange> zeroLength;
+    std::vector<CueRange> withLength;
     for (auto* object : objects)
         if (auto* cue = dynamic_cast<TimelineCue*> (object))
         {
             cue->row = 0;
-            cues.add (cue);
+            if (cue->length == 0.0)
+            {
+                cue->placeLabelBox (window.viewStart);
+                zeroLength.push_back ({cue->boxLeft, cue->boxRight, cue});
+            }
+            else if (cue->length > 0.0)
+            {
+                withLength.push_back ({(float)cue->startX, (float)cue->endX, cue});
+            }
         }
 
     if (!window.canMap (width))
         return;
 
-    const juce::Array<TimelineObj*> list (objects.begin(), objects.size());
-    for (auto* cue : cues)
-        cue->assignRow (list, window.viewStart);
+    assignRowsOfKind (zeroLength);
+    assignRowsOfKind (withLength);
 }
 
 void applyRowHeights (const juce::OwnedArray<TimelineObj>& objects, int waveHeight)

@@ -11,6 +11,8 @@
 #include "look/Palette.h"
 #include "settings/Settings.h"
 
+#include <cstring>
+
 namespace
 {
 const juce::Colour white (0xffffffff);
@@ -342,29 +344,89 @@ void WaveEditor::paintObjects (juce::Graphics& g)
         }
 }
 
+juce::int64 WaveEditor::stripSignature (float scale) const
+{
+    juce::uint64 key = 14695981039346656037ull;
+    const auto mix = [&key] (auto value)
+    {
+        juce::uint64 bits = 0;
+        std::memcpy (&bits, &value, juce::jmin (sizeof (bits), sizeof (value)));
+        key = (key ^ bits) * 1099511628211ull;
+    };
+
+    auto& thumbnail = overview.getThumbnail();
+    mix (getWidth());
+    mix (stripHeight);
+    mix (scale);
+    mix (thumbnail.getHashCode());
+    mix (thumbnail.getNumSamplesFinished());
+    mix (thumbnail.getTotalLength());
+    mix (window.fileLength);
+    mix (window.overviewStart());
+    mix (window.overviewEnd());
+    mix (window.setPlayerMode);
+    mix (guiShadeDark.getARGB());
+    mix (complementColour.getARGB());
+    if (!window.setPlayerMode)
+        for (auto* object : objects)
+        {
+            mix (object->getObjectType());
+            mix (object->time);
+            mix (object->length);
+            mix (object->enabled);
+        }
+    return (juce::int64)key;
+}
+
+void WaveEditor::paintStripContent (juce::Graphics& g)
+{
+    const int width = getWidth();
+    g.setColour (guiShadeDark);
+    g.fillRect (0, waveHeight, width, stripHeight);
+
+    g.setColour (complementColour.withAlpha ((juce::uint8)128));
+    overview.getThumbnail().drawChannel (g, {0, waveHeight, width, stripHeight}, window.overviewStart(),
+                                         window.overviewEnd(), 0, 1.0f);
+
+    if (window.setPlayerMode)
+        return;
+
+    for (auto* object : objects)
+    {
+        const auto x = (float)window.overviewX (object->time, width);
+        if (object->getObjectType() == TimelineObj::memoType)
+        {
+            drawCueMarker (g, x, (float)(waveHeight + stripHeight / 2), 5.0f, 0.0f, lightBlue, black);
+            continue;
+        }
+        const bool hasLength = object->length > 0.0;
+        const auto y = (float)(waveHeight + (hasLength ? stripHeight - 10 : 10));
+        const auto w = hasLength ? (float)(int)(object->length * width / window.fileLength) : 0.0f;
+        drawCueMarker (g, x, y, 5.0f, w, object->enabled ? yellow : red, black);
+    }
+}
+
 void WaveEditor::paintOverviewStrip (juce::Graphics& g)
 {
     const int width = getWidth();
-    auto& thumbnail = overview.getThumbnail();
-    g.setColour (complementColour.withAlpha ((juce::uint8)128));
-    thumbnail.drawChannel (g, {0, waveHeight, width, stripHeight}, window.overviewStart(), window.overviewEnd(), 0,
-                           1.0f);
 
-    if (!window.setPlayerMode)
+    // The strip shows the whole track whatever the window, so it is drawn again only when
+    // the track, its objects or the pane change: with thousands of marks it would otherwise
+    // cost most of every frame.
+    if (width > 0 && stripHeight > 0)
     {
-        for (auto* object : objects)
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto signature = stripSignature (scale);
+        if (stripImage.isNull() || signature != stripImageSignature)
         {
-            const auto x = (float)window.overviewX (object->time, width);
-            if (object->getObjectType() == TimelineObj::memoType)
-            {
-                drawCueMarker (g, x, (float)(waveHeight + stripHeight / 2), 5.0f, 0.0f, lightBlue, black);
-                continue;
-            }
-            const bool hasLength = object->length > 0.0;
-            const auto y = (float)(waveHeight + (hasLength ? stripHeight - 10 : 10));
-            const auto w = hasLength ? (float)(int)(object->length * width / window.fileLength) : 0.0f;
-            drawCueMarker (g, x, y, 5.0f, w, object->enabled ? yellow : red, black);
+            stripImage = juce::Image (juce::Image::RGB, juce::roundToInt ((float)width * scale),
+                                      juce::roundToInt ((float)stripHeight * scale), false);
+            juce::Graphics strip (stripImage);
+            strip.addTransform (juce::AffineTransform::translation (0.0f, (float)-waveHeight).scaled (scale));
+            paintStripContent (strip);
+            stripImageSignature = signature;
         }
+        g.drawImage (stripImage, juce::Rectangle<int> (0, waveHeight, width, stripHeight).toFloat());
     }
 
     overviewX = window.overviewX (window.viewStart, width);

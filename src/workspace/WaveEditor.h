@@ -95,12 +95,18 @@ private:
     void paintTrims (juce::Graphics&);
     void paintObjects (juce::Graphics&);
     void paintOverviewStrip (juce::Graphics&);
+    void paintStripContent (juce::Graphics&);
+    juce::int64 stripSignature (float scale) const;
     void paintPlayHead (juce::Graphics&);
     bool isRightZoomDrag (const TimelineObj*) const;
 
     // The main player this editor listens to; it outlives the editor (the graph is built
     // before the views and deleted after them).
     juce::ChangeBroadcaster* listenedPlayer = nullptr;
+
+    // The overview strip as last drawn, and what it was drawn from.
+    juce::Image stripImage;
+    juce::int64 stripImageSignature = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveEditor)
 };

@@ -23,6 +23,7 @@ public:
     void thumbnailChanged();
 
     juce::AudioThumbnail& getThumbnail() noexcept { return thumbnail; }
+    const juce::AudioThumbnail& getThumbnail() const noexcept { return thumbnail; }
     bool needsSaving() const noexcept { return overviewNeedsSaving; }
     const juce::String& getAudioPath() const noexcept { return audioPath; }
 

@@ -302,3 +302,46 @@ TEST (TimelineMemo, ChunkIdZeroMeansNoneAndTheDisplayTextFallsBackToTheShortName
     const TimelineMemo withText (1, 3, "Verse", "All the words", 0, 0, 0, 8.0, 4.0);
     EXPECT_EQ (withText.getDisplayText(), "All the words");
 }
+
+TEST (CueRows, LayoutComesToTheSameRowsAsPlacingEachCuePassByPass)
+{
+    // Random dense light shows in several windows: the editor's layout and the cue-by-cue
+    // passes must agree on every row.
+    juce::Random random (15);
+    for (int show = 0; show < 12; ++show)
+    {
+        juce::OwnedArray<TimelineObj> objects;
+        double time = 0.0;
+        for (int i = 0; i < 300; ++i)
+        {
+            time += random.nextDouble() * 0.8;
+            const double duration = random.nextInt (3) == 0 ? 0.0 : random.nextDouble() * 6.0;
+            objects.add (new TimelineCue (1, i + 1, "Wash", juce::String::repeatedString ("W", 1 + random.nextInt (12)),
+                                          time, duration, 0.5, 0.5));
+            if (random.nextInt (5) == 0)
+                objects.add (new TimelineMemo (1, i + 1, "Memo", "", 0, 0, 0, time, 1.0));
+        }
+
+        TimelineWindow window;
+        window.fileLength = time + 10.0;
+        const double starts[] = {0.0, 0.5, time / 2.0};
+        window.viewStart = starts[show % 3];
+        window.viewLength = show < 6 ? 10.0 : window.fileLength;
+        window.viewEnd = window.viewStart + window.viewLength;
+
+        placeObjects (objects, window, 1200);
+        assignCueRows (objects, window, 1200);
+        const auto laidOut = rowsOf (objects);
+
+        const juce::Array<TimelineObj*> list (objects.begin(), objects.size());
+        for (auto* object : objects)
+            if (auto* cue = dynamic_cast<TimelineCue*> (object))
+                cue->row = 0;
+        for (auto* object : objects)
+            if (auto* cue = dynamic_cast<TimelineCue*> (object))
+                cue->assignRow (list, window.viewStart);
+
+        EXPECT_EQ (laidOut, rowsOf (objects)) << "show " << show;
+        EXPECT_GT (laidOut.indexOf (2), 0) << "show " << show << " should stack some cues";
+    }
+}

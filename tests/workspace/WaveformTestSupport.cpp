@@ -1,5 +1,7 @@
 #include "WaveformTestSupport.h"
 
+#include "TestFiles.h"
+
 juce::File writeToneWav (const juce::File& file, double seconds, float level)
 {
     constexpr double sampleRate = 8000.0;
@@ -8,11 +10,7 @@ juce::File writeToneWav (const juce::File& file, double seconds, float level)
     for (int i = 0; i < numSamples; ++i)
         buffer.setSample (0, i, level * (float)std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / sampleRate));
 
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 1, 16, {}, 0));
-    writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
+    writeWavFile (file, buffer, sampleRate);
     return file;
 }
 

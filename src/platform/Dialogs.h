@@ -27,6 +27,7 @@ public:
         juce::String name;
         juce::String text;
         juce::String label;
+        int focusOrder = 0; // an explicit keyboard focus order (1 comes first); 0 keeps the window's
     };
 
     struct ComboField

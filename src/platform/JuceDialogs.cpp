@@ -76,7 +76,11 @@ int JuceDialogs::runAlertWindow (AlertRequest& request)
         juce::AlertWindow window (request.title, request.message, toJuceIcon (request.icon), request.parent);
 
         for (auto& field : request.textFields)
+        {
             window.addTextEditor (field.name, field.text, field.label);
+            if (auto* editor = window.getTextEditor (field.name); editor != nullptr && field.focusOrder != 0)
+                editor->setExplicitFocusOrder (field.focusOrder);
+        }
 
         for (auto& field : request.comboFields)
         {

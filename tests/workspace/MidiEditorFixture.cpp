@@ -1,18 +1,11 @@
 #include "MidiEditorFixture.h"
 
-#include "datastore/KeDatabase.h"
-#include "datastore/LibrarySchema.h"
 #include "engine/MidiServer.h"
 #include "workspace/MessageTable.h"
 
 MidiEditorTest::MidiEditorTest()
 {
-    library.getFile().create();
-    auto* db = KeDatabase::getInstance();
-    EXPECT_TRUE (db->open (library.getFile().getFullPathName()));
-    db->execDML (libraryDatabaseSchemaSql);
-    // Opened again, so that undo is recorded for the tables that now exist.
-    EXPECT_TRUE (db->open (library.getFile().getFullPathName()));
+    openFreshLibrary();
 
     MidiServer::SampleRates rates;
     rates.audioDevice = [] { return 48000.0; };
@@ -27,7 +20,6 @@ MidiEditorTest::~MidiEditorTest()
 {
     setMidiChunkSink (nullptr);
     MidiServer::deleteInstance();
-    KeDatabase::deleteInstance();
 }
 
 int MidiEditorTest::makeChunk (const juce::String& category, const juce::String& name)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FakeMidiPorts.h"
-#include "ScriptedDialogs.h"
+#include "LibraryFixture.h"
 #include "datastore/MidiChunkSink.h"
 #include "datastore/MidiEventModel.h"
 
@@ -21,9 +21,9 @@ inline void PrintTo (const String& text, std::ostream* os)
 }
 } // namespace juce
 
-// A fresh library in a temporary file, every box recorded, and MIDI outputs that record the
-// bytes that reach them through the MIDI output server.
-class MidiEditorTest : public testing::Test, public MidiChunkSink
+// A fresh library, every box recorded, and MIDI outputs that record the bytes that reach them
+// through the MIDI output server.
+class MidiEditorTest : public LibraryFixture, public MidiChunkSink
 {
 protected:
     MidiEditorTest();
@@ -41,8 +41,6 @@ protected:
     void sendBuffers (const MidiBuffersByDevice&, double positionSampleRate) override;
 
     juce::ScopedJuceInitialiser_GUI gui;
-    juce::TemporaryFile library{".db"};
-    ScriptedDialogs dialogs;
     FakeMidiPorts ports{{"Drums", "Synth"}};
 };
 

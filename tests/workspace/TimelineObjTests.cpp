@@ -345,3 +345,52 @@ TEST (CueRows, LayoutComesToTheSameRowsAsPlacingEachCuePassByPass)
         EXPECT_GT (laidOut.indexOf (2), 0) << "show " << show << " should stack some cues";
     }
 }
+
+TEST (TimelineCue, BoxesStackFromTheTopWithoutLengthAndFromTheBottomWithOne)
+{
+    juce::Image image (juce::Image::ARGB, 1000, 200, true);
+    juce::Graphics g (image);
+
+    auto zeroLength = cueAt (5.0, 0.0);
+    zeroLength->startX = 500;
+    zeroLength->row = 2;
+    zeroLength->rowHeight = 20.0f;
+    zeroLength->draw (g, 0.0, 10.0, 200, false, false);
+    EXPECT_EQ (zeroLength->boxLeft, (float)(500 - (zeroLength->labelWidth + 10) / 2));
+    EXPECT_EQ (zeroLength->boxRight, zeroLength->boxLeft + (float)zeroLength->labelWidth + 10.0f);
+    EXPECT_EQ (zeroLength->boxTop, 50.0f);
+    EXPECT_EQ (zeroLength->boxBottom, 70.0f);
+    EXPECT_EQ (zeroLength->handleTop, 60.0f);
+    EXPECT_EQ (zeroLength->handleBottom, 80.0f);
+
+    auto spanning = cueAt (5.0, 2.0);
+    spanning->startX = 500;
+    spanning->endX = 700;
+    spanning->row = 1;
+    spanning->rowHeight = 5.0f; // boxes are at least 10 high
+    spanning->draw (g, 0.0, 10.0, 200, false, false);
+    EXPECT_EQ (spanning->boxLeft, 500.0f);
+    EXPECT_EQ (spanning->boxRight, 700.0f);
+    EXPECT_EQ (spanning->boxTop, 180.0f);
+    EXPECT_EQ (spanning->boxBottom, 190.0f);
+    EXPECT_EQ (spanning->handleTop, 170.0f);
+}
+
+TEST (TimelineMemo, BoxStartsAfterTheMidiImageOnlyWhenTheMemoSendsAChunk)
+{
+    juce::Image image (juce::Image::ARGB, 1000, 200, true);
+    juce::Graphics g (image);
+    for (auto [startChunk, endChunk, expectedLeft] :
+         {std::tuple{0, 0, 100.0f}, std::tuple{4, 0, 127.0f}, std::tuple{0, 4, 127.0f}})
+    {
+        TimelineMemo memo (1, 3, "Verse", "", 0, startChunk, endChunk, 1.0, 3.0);
+        memo.startX = 100;
+        memo.endX = 400;
+        memo.rowHeight = 24.0f;
+        memo.boxY = 40.0f;
+        memo.draw (g, 0.0, 10.0, 200, false, false);
+        EXPECT_EQ (memo.boxLeft, expectedLeft) << startChunk << " " << endChunk;
+        EXPECT_EQ (memo.boxTop, 40.0f);
+        EXPECT_EQ (memo.boxBottom, 64.0f);
+    }
+}

@@ -281,6 +281,8 @@ void KeDatabase::createUndoTables()
     // and opening a file writes nothing into it.
     db.execDML ("CREATE TEMP TABLE UndoStack (Desc varchar(50),Command varchar(1000));");
     db.execDML ("CREATE TEMP TABLE RedoStack (Desc varchar(50),Command varchar(1000));");
+    // Holds a row while an action is open or a step is replayed.
+    db.execDML ("CREATE TEMP TABLE MessageEditScope (Open integer);");
     logsReady = true;
 
     for (auto* table : trackedTables)
@@ -298,6 +300,12 @@ void KeDatabase::createUndoTables()
         createReinsertTrigger ("MidiMessages", messageColumns, false,
                                "old.MidiEventID IS NOT NULL AND NOT EXISTS (SELECT 1 FROM MidiEvents WHERE "
                                "MidiEventID=old.MidiEventID)");
+
+    // Nor is a single message's edit, but one change of many messages at once (a device set for
+    // a whole chunk or more) is made inside an action and undone as that step: message updates
+    // are logged only while an action is open or a step is replayed.
+    if (!messageColumns.isEmpty())
+        createUpdateTrigger ("MidiMessages", messageColumns, "EXISTS (SELECT 1 FROM MessageEditScope)");
 }
 
 void KeDatabase::createUndoTriggers (const juce::String& table)
@@ -313,7 +321,15 @@ void KeDatabase::createUndoTriggers (const juce::String& table)
     execQuery ("CREATE TEMP TRIGGER _" + table + "_it AFTER INSERT ON " + table + " BEGIN " +
                "INSERT INTO UndoStack VALUES(NULL, 'DELETE FROM " + table + " WHERE rowid='||new.rowid); " + "END;");
 
-    juce::String update = "CREATE TEMP TRIGGER _" + table + "_ut AFTER UPDATE ON " + table + " BEGIN " +
+    createUpdateTrigger (table, columns, {});
+    createReinsertTrigger (table, columns, true, {});
+}
+
+void KeDatabase::createUpdateTrigger (const juce::String& table, const juce::StringArray& columns,
+                                      const juce::String& condition)
+{
+    juce::String update = "CREATE TEMP TRIGGER _" + table + "_ut AFTER UPDATE ON " + table +
+                          (condition.isEmpty() ? juce::String() : " WHEN " + condition) + " BEGIN " +
                           "INSERT INTO UndoStack VALUES(NULL, 'UPDATE " + table + " " + "SET ";
     for (int i = 0; i < columns.size(); ++i)
     {
@@ -323,8 +339,6 @@ void KeDatabase::createUndoTriggers (const juce::String& table)
     }
     update << " WHERE rowid='||old.rowid); END;";
     execQuery (update);
-
-    createReinsertTrigger (table, columns, true, {});
 }
 
 void KeDatabase::createReinsertTrigger (const juce::String& table, const juce::StringArray& columns, bool keepRowid,

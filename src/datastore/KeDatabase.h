@@ -108,6 +108,8 @@ public:
 
 private:
     void createUndoTriggers (const juce::String& table);
+    void createUpdateTrigger (const juce::String& table, const juce::StringArray& columns,
+                              const juce::String& condition);
     void createReinsertTrigger (const juce::String& table, const juce::StringArray& columns, bool keepRowid,
                                 const juce::String& condition);
     void undoStep (juce::String& description);

@@ -22,6 +22,8 @@ void KeDatabase::beginUndoableAction (const juce::String& description)
     undoMarkerRowid = 0;
     if (execDML ("INSERT INTO UndoStack(Desc,Command) VALUES(?, '')", {SqlValue::text (description.toStdString())}) > 0)
         undoMarkerRowid = db.lastInsertRowId();
+    if (logsReady)
+        execDML ("INSERT INTO MessageEditScope VALUES(1)");
 }
 
 void KeDatabase::endUndoableAction()
@@ -46,6 +48,9 @@ void KeDatabase::endUndoableAction()
     else
         execDML ("UPDATE UndoStack SET Desc = ? WHERE rowid = (SELECT MAX(rowid) FROM UndoStack)",
                  {SqlValue::text (undoDescription.toStdString())});
+
+    if (logsReady)
+        execDML ("DELETE FROM MessageEditScope");
 
     execQuery ("COMMIT");
     undoDescription.clear();
@@ -224,7 +229,9 @@ void KeDatabase::runReplayTransaction (const std::function<void()>& body)
     try
     {
         db.execDML ("PRAGMA defer_foreign_keys = ON");
+        db.execDML ("INSERT INTO MessageEditScope VALUES(1)");
         body();
+        db.execDML ("DELETE FROM MessageEditScope");
 
         try
         {

@@ -204,6 +204,9 @@ bool MessageTable::editOutput (int row)
     const int base = choice >= allChunksBase       ? allChunksBase
                      : choice >= allInCategoryBase ? allInCategoryBase
                                                    : allInChunkBase;
+    if (!juce::isPositiveAndBelow (choice - base, devices.size()))
+        return true;
+
     const auto device = devices[choice - base];
     const juce::String question =
         base == allInChunkBase      ? "This will change the MIDI device for ALL messages in this chunk. Continue?"

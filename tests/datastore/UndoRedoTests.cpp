@@ -2,6 +2,7 @@
 
 #include "datastore/KeDatabase.h"
 #include "datastore/LightShowModel.h"
+#include "datastore/MidiMessageModel.h"
 #include "datastore/SetModel.h"
 
 namespace
@@ -108,6 +109,32 @@ TEST_F (UndoRedoTest, MidiMessagesAreNotUndone)
     EXPECT_TRUE (database().undo());
     EXPECT_TRUE (rows ("SELECT * FROM Sets").empty());
     EXPECT_EQ (rows ("SELECT MidiMessageID FROM MidiMessages"), (Rows{{"1"}}));
+}
+
+TEST_F (UndoRedoTest, MessageEditsInsideAnActionAreUndoneAndRedoneWithItButASingleEditIsNot)
+{
+    runSql (dbFile, "INSERT INTO MidiEvents(MidiEventID, Name, Category) VALUES(1, 'Fill', 'Drums');"
+                    "INSERT INTO MidiMessages(MidiMessageID, MidiEventID, OutDevice) VALUES(1, 1, ''), (2, 1, 'Old');");
+    database().clearUndoHistory();
+
+    MidiMessageModel (1).setString ("OutDevice", "Alone");
+    EXPECT_FALSE (database().undo());
+
+    database().beginUndoableAction ("Set MIDI Device");
+    MidiMessageModel (1).setString ("OutDevice", "Synth");
+    MidiMessageModel (2).setString ("OutDevice", "Synth");
+    database().endUndoableAction();
+    const Rows changed{{"1", "Synth"}, {"2", "Synth"}};
+    const auto devices = [this] { return rows ("SELECT MidiMessageID, OutDevice FROM MidiMessages ORDER BY 1"); };
+
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (devices(), (Rows{{"1", "Alone"}, {"2", "Old"}}));
+    EXPECT_TRUE (database().redo());
+    EXPECT_EQ (devices(), changed);
+    EXPECT_TRUE (database().undo());
+    EXPECT_FALSE (database().undo()) << "the single edit before stays";
+    EXPECT_EQ (devices(), (Rows{{"1", "Alone"}, {"2", "Old"}}));
+    EXPECT_TRUE (dialogs.shown().empty());
 }
 
 TEST_F (UndoRedoTest, QuotesAndBackslashesInValuesSurviveUndoAndRedo)

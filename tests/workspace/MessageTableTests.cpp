@@ -159,7 +159,7 @@ TEST_F (MessageTableTest, ADeviceForAllMessagesOfTheChunkAsksFirstAndNoChangesAn
                juce::StringArray ({"Drums 0 0 144 60 100", "Drums 1 0 128 60 0", "Drums 3 0 144 61 1"}));
 }
 
-TEST_F (MessageTableTest, ADeviceForAChunksCategoryIsWrittenInOneTransaction)
+TEST_F (MessageTableTest, ADeviceForAChunksCategoryIsOneTransactionAndOneUndoStep)
 {
     const int sameCategory = makeChunk ("Drums", "Break");
     const int otherCategory = makeChunk ("drums", "Intro"); // compared exactly
@@ -184,6 +184,10 @@ TEST_F (MessageTableTest, ADeviceForAChunksCategoryIsWrittenInOneTransaction)
     EXPECT_EQ (describeMessages (sameCategory), juce::StringArray ({"Drums 0 0 192 1 0"}));
     EXPECT_EQ (describeMessages (otherCategory), juce::StringArray ({"Synth 0 0 192 1 0"}));
     EXPECT_EQ (heard.tables, juce::StringArray ({"MidiMessages"})) << "three writes held and told once";
+
+    ASSERT_TRUE (KeDatabase::getInstance()->undo());
+    EXPECT_EQ (describeMessages (chunk), juce::StringArray ({"Synth 0 0 144 60 100", "Synth 1 0 128 60 0"}));
+    EXPECT_EQ (describeMessages (sameCategory), juce::StringArray ({" 0 0 192 1 0"}));
 }
 
 TEST_F (MessageTableTest, ADeviceForAllChunksReachesEveryCategory)

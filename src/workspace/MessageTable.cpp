@@ -232,7 +232,7 @@ bool MessageTable::editOutput (int row)
                 chunks.push_back (chunk);
     }
 
-    // All or nothing, and one step to undo.
+    // One transaction, and one step to undo.
     db->beginUndoableAction ("Set MIDI Device");
 
     for (auto& chunk : chunks)

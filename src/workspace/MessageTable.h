@@ -81,11 +81,11 @@ public:
     std::vector<int> channels, messageTypes, data1Values, data2Values;
 
 private:
-    // False when the user refused a "for all" change, which ends the click at once.
+    // False when the click ends at once, without reloading: a refused "for all" change, or
+    // Data 2 of a program change.
     bool editCell (int row, int column);
     void editTime (int row);
     bool editOutput (int row);
-    bool setDeviceForAll (int choice);
     void sendIfActive() const;
 
     int lastClickedMessageId = -1;

@@ -22,11 +22,12 @@ void placeObjects (const juce::OwnedArray<TimelineObj>& objects, const TimelineW
 
 namespace
 {
-// One cue's closed pixel range: its label box without length, its span with one.
+// One cue's closed pixel range: its label box without length, its span with one. Held as
+// double, which keeps both the float boxes and the int spans exact.
 struct CueRange
 {
-    float left;
-    float right;
+    double left;
+    double right;
     TimelineCue* cue;
 };
 
@@ -37,7 +38,7 @@ struct CueRange
 void assignRowsOfKind (std::vector<CueRange>& ranges)
 {
     std::vector<const CueRange*> byLeft;
-    float widest = 0.0f;
+    double widest = 0.0;
     for (auto& range : ranges)
     {
         byLeft.push_back (&range);
@@ -49,9 +50,9 @@ void assignRowsOfKind (std::vector<CueRange>& ranges)
     for (const auto& range : ranges)
     {
         taken.clear();
-        const float lowestLeft = range.left - widest;
+        const double lowestLeft = range.left - widest;
         auto it = std::lower_bound (byLeft.begin(), byLeft.end(), lowestLeft,
-                                    [] (const CueRange* r, float left) { return r->left < left; });
+                                    [] (const CueRange* r, double left) { return r->left < left; });
         for (; it != byLeft.end() && (*it)->left <= range.right; ++it)
             if (*it != &range && range.left <= (*it)->right)
                 taken.push_back ((*it)->cue->row);
@@ -79,11 +80,11 @@ void assignCueRows (const juce::OwnedArray<TimelineObj>& objects, const Timeline
             if (cue->length == 0.0)
             {
                 cue->placeLabelBox (window.viewStart);
-                zeroLength.push_back ({cue->boxLeft, cue->boxRight, cue});
+                zeroLength.push_back ({(double)cue->boxLeft, (double)cue->boxRight, cue});
             }
             else if (cue->length > 0.0)
             {
-                withLength.push_back ({(float)cue->startX, (float)cue->endX, cue});
+                withLength.push_back ({(double)cue->startX, (double)cue->endX, cue});
             }
         }
 

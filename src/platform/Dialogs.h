@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace juce
 {
 class Component;
@@ -104,6 +106,10 @@ public:
 
     // The chosen item's id, 0 when dismissed.
     virtual int showPopupMenu (const juce::PopupMenu&, juce::Component* target) = 0;
+
+    // A box with a title and no buttons, modal while `work` runs (a blocking call that keeps
+    // the message loop from running, so the box may never be painted), then removed.
+    virtual void showWaitBox (const juce::String& title, const std::function<void()>& work) { work(); }
 };
 
 // The program's dialogs. Until something else is installed this is the JUCE implementation;

@@ -153,3 +153,14 @@ int JuceDialogs::showPopupMenu (const juce::PopupMenu& menu, juce::Component* ta
         return copy.showMenu (options);
     });
 }
+
+void JuceDialogs::showWaitBox (const juce::String& title, const std::function<void()>& work)
+{
+    onMessageThread ([&] {
+        std::unique_ptr<juce::AlertWindow> box (juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (
+            title, {}, {}, {}, {}, juce::MessageBoxIconType::NoIcon, 0, nullptr));
+        box->enterModalState (true);
+        work();
+        return 0;
+    });
+}

@@ -18,4 +18,5 @@ public:
     int runAlertWindow (AlertRequest&) override;
     juce::Array<juce::File> chooseFiles (const ChooserRequest&) override;
     int showPopupMenu (const juce::PopupMenu&, juce::Component* target) override;
+    void showWaitBox (const juce::String& title, const std::function<void()>& work) override;
 };

@@ -3,11 +3,7 @@
 #include "StopConfirm.h"
 #include "TimelineCue.h"
 #include "TimelineLayout.h"
-#include "TimelineMemo.h"
-#include "datastore/LightShowModel.h"
 #include "engine/FilePlayerProcessor.h"
-#include "engine/LightingHost.h"
-#include "engine/MyPlayHead.h"
 #include "look/Palette.h"
 #include "settings/Settings.h"
 
@@ -21,22 +17,6 @@ const juce::Colour yellow (0xffffff00);
 const juce::Colour red (0xffff0000);
 const juce::Colour lightBlue (0xffadd8e6);
 const float playHeadDashes[] = {9.0f, 1.0f};
-
-// The count-in beats of a memo, each with the numbers still to come and the memo's text.
-void appendCountIns (juce::OwnedArray<TimelineObj>& objects, const TimelineMemo& memo, double tempo)
-{
-    const auto beat = (double)(60.0f / (float)tempo);
-    double t = memo.time - memo.countIn * beat;
-    for (int k = 0; k < memo.countIn; ++k)
-    {
-        juce::String text;
-        for (int n = memo.countIn - k; n >= 1; --n)
-            text << n << "    ";
-        text << "\n\n" << memo.getDisplayText();
-        objects.add (new TimelineCountIn (t, beat, text));
-        t += beat;
-    }
-}
 } // namespace
 
 WaveEditor::WaveEditor()
@@ -46,10 +26,12 @@ WaveEditor::WaveEditor()
     if (listenedPlayer != nullptr)
         listenedPlayer->addChangeListener (this);
     refreshFromDb (false);
+    startTimer (20);
 }
 
 WaveEditor::~WaveEditor()
 {
+    stopTimer();
     overview.getThumbnail().removeChangeListener (this);
     if (listenedPlayer != nullptr && listenedPlayer == mainFilePlayer)
         listenedPlayer->removeChangeListener (this);
@@ -110,40 +92,12 @@ void WaveEditor::refreshFromDb (bool resetView)
     selection.clear();
     dragObject = nullptr;
     objects.clear();
+    engine.objectsChanged();
 
     if (lightShowId == -1)
         return;
 
-    const LightShowModel lightShow (lightShowId);
-    window.trimStart = (double)lightShow.getFloat ("TrimStart");
-    window.trimEnd = (double)lightShow.getFloat ("TrimEnd");
-
-    for (const auto& cueRow : lightShow.getCues())
-    {
-        const double fadeOut = cueRow.getFloat ("FadeOutTime");
-        const double fadeIn = cueRow.getFloat ("FadeInTime");
-        const double duration = cueRow.getFloat ("CueDuration");
-        const double time = cueRow.getFloat ("CueTime");
-        const auto preset = cueRow.getString ("PresetName");
-        const auto bank = cueRow.getString ("BankName");
-        objects.add (new TimelineCue (lightShowId, cueRow.getId(), bank, preset, time, duration, fadeIn, fadeOut));
-    }
-
-    for (const auto& memoRow : lightShow.getMemos())
-    {
-        const double length = memoRow.getFloat ("MemoLength");
-        const double time = memoRow.getFloat ("MemoTime");
-        const int endChunk = memoRow.getInt ("EndMidiEventID");
-        const int startChunk = memoRow.getInt ("StartMidiEventID");
-        const int countIn = memoRow.getInt ("CountIn");
-        const auto text = memoRow.getString ("Memo");
-        const auto shortName = memoRow.getString ("ShortName");
-        auto memo = std::make_unique<TimelineMemo> (lightShowId, memoRow.getId(), shortName, text, countIn, startChunk,
-                                                    endChunk, time, length);
-        if (memo->countIn >= 1)
-            appendCountIns (objects, *memo, tempo);
-        objects.add (memo.release());
-    }
+    const auto report = engine.loadFromDb (lightShowId, isVisible());
 
     for (auto* object : objects)
     {
@@ -172,6 +126,15 @@ void WaveEditor::refreshFromDb (bool resetView)
 
     repaint();
     layoutObjects();
+    engine.restart();
+
+    // Last: the boxes run modal loops, whose ticks must find the list complete.
+    ShowEngine::showLoadReport (report);
+}
+
+bool WaveEditor::switchLightingShow (const juce::String& name)
+{
+    return ShowEngine::switchLightingShow (name);
 }
 
 void WaveEditor::setLightShow (int id)
@@ -183,10 +146,12 @@ void WaveEditor::setLightShow (int id)
 
 void WaveEditor::setTempo (float bpm)
 {
-    tempo = bpm;
-    if (lightingControlTable != nullptr && lightingControlTable->setTempo != nullptr)
-        lightingControlTable->setTempo (bpm);
-    playHead.setBpm ((float)tempo);
+    engine.setTempo (bpm);
+}
+
+void WaveEditor::timerCallback()
+{
+    engine.tick (mouseMode == scrubMode, scrubTime);
 }
 
 void WaveEditor::resized()
@@ -257,9 +222,7 @@ void WaveEditor::paint (juce::Graphics& g)
 
     if (mouseMode != scrubMode)
     {
-        const bool hasTransport = mainFilePlayer != nullptr && mainFilePlayer->hasCurrentTransport();
-        playPosition =
-            (hasTransport ? mainFilePlayer->getPosition() : 0.0) - (double)FilePlayerProcessor::getMainOutputLatency();
+        playPosition = ShowEngine::getMainPlayerPosition() - (double)FilePlayerProcessor::getMainOutputLatency();
     }
     playPosition = juce::jmax (0.0, playPosition);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShowEngine.h"
 #include "TimelineObj.h"
 #include "TimelineWindow.h"
 #include "WaveformOverview.h"
@@ -12,9 +13,10 @@ class StopConfirm;
 // the play head) and an overview strip of the whole track underneath. One editor serves the
 // song editor (editable), the light-show list (read-only) and the set player (set-player
 // mode). The window arithmetic lives in `window`, the placing of objects in TimelineLayout,
-// the waveform and its cache file in `overview`; this class draws and reacts.
+// the waveform and its cache file in `overview`, the firing of objects during playback in
+// `engine`, which its 20-ms timer drives; this class draws and reacts.
 // Message thread only.
-class WaveEditor final : public juce::Component, public juce::ChangeListener
+class WaveEditor final : public juce::Component, public juce::ChangeListener, public juce::Timer
 {
 public:
     enum MouseMode
@@ -41,8 +43,13 @@ public:
     void setStopConfirm (bool show, const juce::String& message);
 
     // The light show's objects from the database (cues, then each memo after its count-ins);
-    // resetView also shows the whole file again.
+    // resetView also shows the whole file again. While the editor is visible the controller
+    // is switched to the light show's lighting show, and what it lacks is reported once the
+    // list is complete.
     void refreshFromDb (bool resetView);
+
+    // Makes the controller's current show the named one; false when it has none of that name.
+    bool switchLightingShow (const juce::String& name);
 
     // Rewinds both players and shows the light show.
     void setLightShow (int id);
@@ -57,6 +64,9 @@ public:
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    // One tick of the show engine.
+    void timerCallback() override;
+
     WaveformOverview overview;
     TimelineWindow window;
 
@@ -70,15 +80,16 @@ public:
 
     juce::OwnedArray<TimelineObj> objects;
     juce::Array<TimelineObj*> selection;
+    ShowEngine engine{objects, window};
 
     bool readOnly = true;
     bool followPlayback = true;
     double playPosition = 0.0; // seconds from the trim start
-    double tempo = 120.0;
     int lightShowId = -1;
 
     // Read by paint; set by the mouse editing.
     int mouseMode = noMouseMode;
+    double scrubTime = 0.0; // the track position last set by dragging the play head
     TimelineObj* dragObject = nullptr;
     bool rightZoomActive = false;
     bool dropMarkerVisible = false;

@@ -93,3 +93,12 @@ int ScriptedDialogs::showPopupMenu (const juce::PopupMenu&, juce::Component*)
     takeFront (popupAnswers, answer);
     return answer;
 }
+
+void ScriptedDialogs::showWaitBox (const juce::String& title, const std::function<void()>& work)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        history.push_back ({ Kind::waitBox, Icon::none, title, {}, {} });
+    }
+    work();
+}

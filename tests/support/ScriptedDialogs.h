@@ -17,7 +17,8 @@ public:
         yesNoCancel,
         alertWindow,
         fileChooser,
-        popupMenu
+        popupMenu,
+        waitBox
     };
 
     struct Shown
@@ -58,6 +59,7 @@ public:
     int runAlertWindow (AlertRequest&) override;
     juce::Array<juce::File> chooseFiles (const ChooserRequest&) override;
     int showPopupMenu (const juce::PopupMenu&, juce::Component* target) override;
+    void showWaitBox (const juce::String& title, const std::function<void()>& work) override;
 
 private:
     juce::CriticalSection lock;

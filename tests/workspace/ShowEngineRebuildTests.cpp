@@ -1,0 +1,264 @@
+// Building the editor's objects from a light show: count-ins, the checks against the
+// controller's banks and presets with their report, and the switch of the controller's show.
+#include "FakeLighting.h"
+#include "LibraryFixture.h"
+
+#include "datastore/LightShowModel.h"
+#include "engine/LightingHost.h"
+#include "engine/MyPlayHead.h"
+#include "settings/AppState.h"
+#include "workspace/ShowEngine.h"
+#include "workspace/Timeline.h"
+#include "workspace/TimelineCue.h"
+#include "workspace/TimelineMemo.h"
+#include "workspace/WaveEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+class ShowEngineRebuild : public LibraryFixture
+{
+protected:
+    void SetUp() override
+    {
+        openFreshLibrary();
+        track = addTrack ("Opener");
+    }
+
+    int makeShow (const juce::String& lightingShow = "Main", float tempo = 120.0f)
+    {
+        LightShowModel show;
+        show.create (track, "Show A", lightingShow, "", tempo);
+        return show.getId();
+    }
+
+    // The objects as "type time length text-or-bank|preset enabled".
+    static Lines describe (const juce::OwnedArray<TimelineObj>& objects)
+    {
+        Lines lines;
+        for (auto* o : objects)
+        {
+            juce::String text;
+            if (auto* countIn = dynamic_cast<TimelineCountIn*> (o))
+                text = countIn->text;
+            else if (auto* memo = dynamic_cast<TimelineMemo*> (o))
+                text = memo->getDisplayText();
+            else
+                text = o->bankName + "|" + o->presetName;
+            lines.push_back ((juce::String (o->getObjectType()) + " " + juce::String (o->time) + " " +
+                              juce::String (o->length) + " " + text + (o->enabled ? "" : " disabled"))
+                                 .toStdString());
+        }
+        return lines;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    int track = 0;
+};
+
+struct Loaded
+{
+    juce::OwnedArray<TimelineObj> objects;
+    TimelineWindow window;
+    ShowEngine engine{objects, window};
+};
+} // namespace
+
+TEST_F (ShowEngineRebuild, CountInsAt120BpmComeOneBeatApartBeforeTheirMemo)
+{
+    FakeLighting lighting;
+    const int id = makeShow();
+    LightShowModel (id).addMemo ("Verse", "Sing", 8.0f, 2, -1, -1, 4.0f);
+
+    Loaded loaded;
+    loaded.engine.loadFromDb (id, false);
+
+    EXPECT_EQ (describe (loaded.objects),
+               (Lines{"1 7 0.5 2    1    \n\nSing", "1 7.5 0.5 1    \n\nSing", "0 8 4 Sing"}));
+}
+
+TEST_F (ShowEngineRebuild, LeftAlignedMemoCountInsKeepTheirNumbersBehindTheMarker)
+{
+    FakeLighting lighting;
+    const int id = makeShow();
+    LightShowModel (id).addMemo ("Chords", "[LEFT]C   G\nla la", 8.0f, 1, -1, -1, 4.0f);
+
+    Loaded loaded;
+    loaded.engine.loadFromDb (id, false);
+
+    // The panels show only what follows the marker: in front of the numbers it keeps them.
+    ASSERT_EQ (loaded.objects.size(), 2);
+    EXPECT_EQ (static_cast<TimelineCountIn*> (loaded.objects[0])->text, "[LEFT]1    \n\nC   G\nla la");
+}
+
+TEST_F (ShowEngineRebuild, CuesTheShowCannotPlayAreDisabledAndEachProblemIsReportedOnce)
+{
+    FakeLighting lighting ({{"Main", {{"Wash", {"Off", "Red"}}, {"Strobe", {"Fast"}}}}});
+    const int id = makeShow();
+    LightShowModel show (id);
+    show.addCue ("Spots", "Red", 1.0f, 0.0f, 0.0f, 0.0f);
+    show.addCue ("Wash", "Red", 2.0f, 4.0f, 0.0f, 0.0f);
+    show.addCue ("Spots", "Blue", 3.0f, 0.0f, 0.0f, 0.0f);
+    show.addCue ("Wash", "Green", 4.0f, 0.0f, 0.0f, 0.0f);
+    show.addCue ("Strobe", "Fast", 5.0f, 0.0f, 0.0f, 0.0f);
+    show.addCue ("Strobe", "Fast", 6.0f, 2.0f, 0.0f, 0.0f);
+
+    Loaded loaded;
+    const auto report = loaded.engine.loadFromDb (id, true);
+
+    EXPECT_EQ (describe (loaded.objects),
+               (Lines{"2 1 0 Spots|Red disabled", "2 2 4 Wash|Red", "2 3 0 Spots|Blue disabled",
+                      "2 4 0 Wash|Green disabled", "2 5 0 Strobe|Fast", "2 6 2 Strobe|Fast disabled"}));
+    EXPECT_FALSE (report.allFound);
+    EXPECT_EQ (report.lines, "*  Lighting bank 'Spots' does not exist.\n"
+                             "*  Lighting preset 'Wash | Green' not found.\n"
+                             "*  Lighting bank 'Strobe' requires an 'Off' preset.");
+    const juce::Font font (16.0f);
+    EXPECT_EQ (report.maxLineWidth,
+               (int)std::ceil (font.getStringWidthFloat ("*  Lighting bank 'Strobe' requires an 'Off' preset.")));
+}
+
+TEST_F (ShowEngineRebuild, ReportBoxComesOnceTheListIsCompleteAndTicksInsideItFireMemos)
+{
+    FakeLighting lighting;
+    const int id = makeShow();
+    LightShowModel show (id);
+    show.addCue ("Spots", "Red", 0.0f, 0.0f, 0.0f, 0.0f);
+    show.addMemo ("Verse", "Sing", 0.0f, 0, -1, -1, 4.0f);
+
+    WaveEditor editor;
+    editor.setVisible (true);
+    editor.lightShowId = id;
+    RecordingOutputs panel (lighting);
+    editor.engine.addMemoPanel (&panel);
+    appInitialised = true;
+
+    juce::String boxText;
+    Lines firedInsideTheBox;
+    dialogs.answerAlert (
+        [&] (Dialogs::AlertRequest& request)
+        {
+            if (auto* text = dynamic_cast<juce::TextEditor*> (request.customComponents.at (0)))
+                boxText = text->getText();
+            lighting.calls.clear();
+            editor.timerCallback(); // the modal loop's ticks go on
+            firedInsideTheBox = lighting.firing();
+            return 1;
+        });
+    editor.refreshFromDb (false);
+    appInitialised = false;
+
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ("Some lighting banks/presets are missing!"));
+    EXPECT_EQ (dialogs.shown().at (0).buttons, juce::StringArray ("OK"));
+    EXPECT_EQ (boxText, "*  Lighting bank 'Spots' does not exist.");
+    EXPECT_EQ (firedInsideTheBox, (Lines{"memo Sing"}));
+    EXPECT_EQ (editor.objects.size(), 2);
+}
+
+TEST_F (ShowEngineRebuild, HiddenEditorNeitherSwitchesTheShowNorShowsTheReport)
+{
+    FakeLighting lighting ({{"Main", {{"Wash", {"Off"}}}}, {"Other", {}}});
+    const int id = makeShow ("Other");
+    LightShowModel (id).addCue ("Spots", "Red", 1.0f, 0.0f, 0.0f, 0.0f);
+
+    WaveEditor editor;
+    editor.lightShowId = id;
+    editor.refreshFromDb (false);
+
+    EXPECT_TRUE (dialogs.shown().empty());
+    EXPECT_EQ (lighting.currentShow, 0u);
+    EXPECT_FALSE (editor.objects.getFirst()->enabled);
+}
+
+TEST_F (ShowEngineRebuild, MissingLightingShowIsReportedAndTheCurrentShowIsUsed)
+{
+    FakeLighting lighting;
+    const int id = makeShow ("Gone");
+    LightShowModel (id).addCue ("Wash", "Red", 1.0f, 0.0f, 0.0f, 0.0f);
+
+    WaveEditor editor;
+    editor.setVisible (true);
+    editor.lightShowId = id;
+    editor.refreshFromDb (false);
+
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].icon, Dialogs::Icon::warning);
+    EXPECT_EQ (dialogs.shown()[0].title, lightingProductName + " error");
+    EXPECT_EQ (dialogs.shown()[0].message,
+               "The lighting show 'Gone' used by this track is missing. Please restore the missing show from the " +
+                   lightingProductName +
+                   " standalone app, or edit the track and choose a different show.\n\nFor the moment, we will use "
+                   "the currently loaded show 'Main'");
+    EXPECT_TRUE (editor.objects.getFirst()->enabled);
+}
+
+struct SwitchCase
+{
+    const char* name;
+    const char* wanted;
+    bool result;
+    Lines calls;
+    const char* waitBoxTitle;
+};
+
+class ShowEngineSwitch : public testing::TestWithParam<SwitchCase>
+{
+};
+
+TEST_P (ShowEngineSwitch, SwitchesTheControllersShow)
+{
+    const auto& c = GetParam();
+    ScriptedDialogs dialogs;
+    FakeLighting lighting ({{"Main", {}}, {"Other", {}}});
+
+    EXPECT_EQ (ShowEngine::switchLightingShow (c.wanted), c.result);
+    EXPECT_EQ (lighting.calls, c.calls);
+    EXPECT_EQ (dialogs.titles(), c.waitBoxTitle[0] != 0 ? juce::StringArray (c.waitBoxTitle) : juce::StringArray());
+}
+
+const SwitchCase switchCases[] = {
+    {"CurrentShowNeedsNothing", "Main", true, {}, ""},
+    {"EmptyNameStandsForTheCurrentShow", "", true, {}, ""},
+    {"OtherShowIsSearchedThenLoadedBehindAWaitBox",
+     "Other",
+     true,
+     {"getNumShows", "getShowName 0", "getShowName 1", "loadShow Other"},
+     "\nSwitching to lighting show 'Other'\n\nPlease wait..."},
+    {"UnknownShowIsRefused", "Gone", false, {"getNumShows", "getShowName 0", "getShowName 1"}, ""},
+    {"DefaultShowSkipsTheSearch",
+     "Default Show",
+     true,
+     {"loadShow Default Show"},
+     "\nSwitching to lighting show 'Default Show'\n\nPlease wait..."},
+};
+
+INSTANTIATE_TEST_SUITE_P (Cases, ShowEngineSwitch, testing::ValuesIn (switchCases),
+                          [] (const testing::TestParamInfo<SwitchCase>& info)
+                          { return std::string (info.param.name); });
+
+TEST (ShowEngineSwitchWithoutController, Fails)
+{
+    EXPECT_FALSE (ShowEngine::switchLightingShow ("Main"));
+}
+
+TEST_F (ShowEngineRebuild, LoadingALightShowSetsItsTempoAndRebuildsOnlyWhenNewOrForced)
+{
+    FakeLighting lighting;
+    const int id = makeShow ("Main", 96.0f);
+    LightShowModel (id).addCue ("Wash", "Red", 1.0f, 0.0f, 0.0f, 0.0f);
+
+    Timeline timeline;
+    Timeline::loadLightShow (id, false);
+    EXPECT_EQ (lighting.firing(), (Lines{"setTempo 96"}));
+    EXPECT_EQ (playHead.getBpm(), 96.0f);
+    EXPECT_EQ (timeline.waveEditor->objects.size(), 1);
+
+    LightShowModel (id).addCue ("Wash", "Red", 2.0f, 0.0f, 0.0f, 0.0f);
+    Timeline::loadLightShow (id, false);
+    EXPECT_EQ (timeline.waveEditor->objects.size(), 1);
+    Timeline::loadLightShow (id, true);
+    EXPECT_EQ (timeline.waveEditor->objects.size(), 2);
+}

@@ -1,0 +1,301 @@
+// The show engine's tick: which objects fire in which window, with a fake controller that
+// records every call and a player whose position the test sets.
+#include "FakeLighting.h"
+
+#include "engine/LightingHost.h"
+#include "settings/AppState.h"
+#include "workspace/ShowEngine.h"
+#include "workspace/TimelineCue.h"
+#include "workspace/TimelineMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+class FakePlayer final : public ShowEngine::Player
+{
+public:
+    double getPosition() override { return position; }
+    double getOutputLatency() override { return latency; }
+    void stopBoth() override { ++stops; }
+
+    double position = 0.0;
+    double latency = 0.0;
+    int stops = 0;
+};
+
+struct Objects
+{
+    juce::OwnedArray<TimelineObj> list;
+
+    TimelineCue* cue (double time, double length = 0.0, const juce::String& preset = "Red", double fadeIn = 0.5,
+                      double fadeOut = 2.0)
+    {
+        return static_cast<TimelineCue*> (
+            list.add (new TimelineCue (1, 0, "Wash", preset, time, length, fadeIn, fadeOut)));
+    }
+
+    TimelineMemo* memo (double time, double length, const juce::String& text, int startChunk = 0, int endChunk = 0)
+    {
+        return static_cast<TimelineMemo*> (
+            list.add (new TimelineMemo (1, 0, text, text, 0, startChunk, endChunk, time, length)));
+    }
+};
+
+class EngineHarness
+{
+public:
+    EngineHarness() : outputs (lighting), engine (objects.list, window)
+    {
+        appInitialised = true;
+        engine.setPlayer (&player);
+        engine.setChunkSender (&outputs);
+        engine.addMemoPanel (&outputs);
+    }
+
+    ~EngineHarness() { appInitialised = false; }
+
+    // One tick per player position (seconds from the trim start); the firing calls they made.
+    Lines play (const std::vector<double>& positions)
+    {
+        engine.restart();
+        lighting.calls.clear();
+        for (const double position : positions)
+        {
+            player.position = position;
+            engine.tick();
+        }
+        return lighting.firing();
+    }
+
+    FakeLighting lighting;
+    RecordingOutputs outputs;
+    FakePlayer player;
+    Objects objects;
+    TimelineWindow window;
+    ShowEngine engine;
+};
+
+const std::string tempo = "setTempo 120";
+const std::string red = "triggerPreset Wash Red 0.5";
+const std::string blue = "triggerPreset Wash Blue 0.5";
+const std::string off = "triggerPreset Wash Off 2";
+
+struct TickCase
+{
+    const char* name;
+    std::function<void (Objects&)> build;
+    double trimStart;
+    double latency;
+    std::vector<double> positions;
+    Lines expected;
+};
+
+void PrintTo (const TickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ShowEngineTick : public testing::TestWithParam<TickCase>
+{
+};
+
+// Cases marked "mended" differ from firing every object in the closed window
+// [previous now, max(trim start, now)] and skipping a cue's end once its start fired.
+const TickCase tickCases[] = {
+    {"MendedFirstWindowIncludesBothEndsLaterWindowsOnlyTheirEnd",
+     [] (Objects& o)
+     {
+         o.cue (0.0, 0.0, "Red");
+         o.cue (0.02, 0.0, "Blue");
+         o.cue (0.05, 0.0, "Off");
+     },
+     0.0,
+     0.0,
+     {0.0, 0.02, 0.04},
+     {tempo, red, tempo, blue}},
+    {"MendedObjectOnTheBoundaryOfTwoWindowsFiresOnce",
+     [] (Objects& o) { o.cue (0.02); },
+     0.0,
+     0.0,
+     {0.0, 0.02, 0.04},
+     {tempo, red}},
+    {"MendedMemoAtZeroSendsItsChunkOnceWhenPlaybackStarts",
+     [] (Objects& o) { o.memo (0.0, 4.0, "Intro", 7); },
+     0.0,
+     0.0,
+     {0.0, 0.0, 0.02, 0.04},
+     {"memo Intro", "chunk 7"}},
+    {"NothingFiresWhileStoppedAfterTheFirstTick",
+     [] (Objects& o) { o.cue (3.0); },
+     0.0,
+     0.0,
+     {5.0, 5.0, 5.0, 5.0},
+     {"beginCatchUp", tempo, red, "endCatchUp"}},
+    {"MendedBelowTheTrimStartTheTrimmedPartFiresOnce",
+     [] (Objects& o)
+     {
+         o.cue (9.95);
+         o.cue (10.005, 0.0, "Blue");
+     },
+     10.0,
+     0.1,
+     {0.0, 0.0, 0.05, 0.11, 0.12},
+     {"beginCatchUp", tempo, red, "endCatchUp", tempo, blue}},
+    {"JumpBackFiresEverythingFromZeroInACatchUp",
+     [] (Objects& o)
+     {
+         o.cue (0.0);
+         o.cue (10.0, 0.0, "Blue");
+         o.cue (50.0, 0.0, "Off");
+     },
+     0.0,
+     0.0,
+     {100.0, 20.0},
+     {"beginCatchUp", tempo, red, tempo, blue, tempo, "triggerPreset Wash Off 0.5", "endCatchUp", "beginCatchUp", tempo,
+      red, tempo, blue, "endCatchUp"}},
+    {"HalfSecondJumpFiresWithoutCatchUp",
+     [] (Objects& o) { o.cue (20.3); },
+     0.0,
+     0.0,
+     {20.0, 20.5},
+     {"beginCatchUp", "endCatchUp", tempo, red}},
+    {"CueWithLengthStartsWithFadeInAndEndsWithOffAndFadeOut",
+     [] (Objects& o) { o.cue (10.0, 5.0); },
+     0.0,
+     0.0,
+     {9.99, 10.01, 14.99, 15.01, 15.03},
+     {"beginCatchUp", "endCatchUp", tempo, red, "beginCatchUp", "endCatchUp", tempo, off}},
+    {"CueShorterThanATickOnlyStartsInANormalTick",
+     [] (Objects& o) { o.cue (10.0, 0.01); },
+     0.0,
+     0.0,
+     {9.99, 10.015, 10.03},
+     {"beginCatchUp", "endCatchUp", tempo, red}},
+    {"MendedCatchUpSwitchesOffCuesThatEndedInIt",
+     [] (Objects& o) { o.cue (10.0, 5.0); },
+     0.0,
+     0.0,
+     {20.0},
+     {"beginCatchUp", tempo, red, tempo, off, "endCatchUp"}},
+    {"CatchUpLeavesARunningCueOn",
+     [] (Objects& o) { o.cue (10.0, 15.0); },
+     0.0,
+     0.0,
+     {20.0},
+     {"beginCatchUp", tempo, red, "endCatchUp"}},
+    {"DisabledCuesNeverFire",
+     [] (Objects& o)
+     {
+         o.cue (1.0)->enabled = false;
+         o.cue (2.0, 1.0)->enabled = false;
+     },
+     0.0,
+     0.0,
+     {0.0, 0.9, 1.5, 2.4, 3.2, 0.0, 10.0},
+     {"beginCatchUp", "endCatchUp"}},
+    {"MemoShorterThanATickShowsAndClearsInOneTickWithBothChunksInOrder",
+     [] (Objects& o) { o.memo (1.0, 0.01, "Hey", 7, 8); },
+     0.0,
+     0.0,
+     {0.99, 1.02},
+     {"beginCatchUp", "endCatchUp", "memo Hey", "chunk 7", "memo ", "chunk 8"}},
+    {"MemoShowsAtItsStartAndClearsAtItsEnd",
+     [] (Objects& o) { o.memo (1.0, 2.0, "Verse", 7); },
+     0.0,
+     0.0,
+     {0.99, 1.01, 2.0, 2.9, 3.01},
+     {"beginCatchUp", "endCatchUp", "memo Verse", "chunk 7", "memo "}},
+    {"ObjectsOfOneWindowFireInListOrder",
+     [] (Objects& o)
+     {
+         o.cue (1.01, 0.0, "Blue");
+         o.cue (1.0);
+         o.memo (1.0, 5.0, "Verse");
+     },
+     0.0,
+     0.0,
+     {0.99, 1.02},
+     {"beginCatchUp", "endCatchUp", tempo, blue, tempo, red, "memo Verse"}},
+};
+
+INSTANTIATE_TEST_SUITE_P (Cases, ShowEngineTick, testing::ValuesIn (tickCases),
+                          [] (const testing::TestParamInfo<TickCase>& info) { return std::string (info.param.name); });
+} // namespace
+
+TEST_P (ShowEngineTick, FiresTheObjectsOfEachWindow)
+{
+    const auto& c = GetParam();
+    EngineHarness h;
+    c.build (h.objects);
+    h.window.trimStart = c.trimStart;
+    h.player.latency = c.latency;
+    EXPECT_EQ (h.play (c.positions), c.expected);
+}
+
+TEST (ShowEngine, CountInShowsWithoutTheEnabledTestAndClearsAtItsEnd)
+{
+    EngineHarness h;
+    h.objects.list.add (new TimelineCountIn (7.0, 0.5, "1    \n\nGo"))->enabled = false;
+    EXPECT_EQ (h.play ({6.99, 7.01, 7.51}), (Lines{"beginCatchUp", "endCatchUp", "memo 1    \n\nGo"}));
+
+    h.objects.list.getFirst()->enabled = true;
+    EXPECT_EQ (h.play ({6.99, 7.01, 7.51}), (Lines{"beginCatchUp", "endCatchUp", "memo 1    \n\nGo", "memo "}));
+}
+
+TEST (ShowEngine, NothingFiresBeforeStartUpHasFinishedOrWithoutAController)
+{
+    EngineHarness h;
+    h.objects.cue (1.0);
+    h.objects.memo (1.0, 1.0, "Verse", 7);
+
+    appInitialised = false;
+    EXPECT_EQ (h.play ({0.0, 1.5}), Lines{});
+
+    appInitialised = true;
+    auto* table = lightingControlTable;
+    lightingControlTable = nullptr;
+    EXPECT_EQ (h.play ({0.0, 1.5}), Lines{});
+    lightingControlTable = table;
+}
+
+TEST (ShowEngine, ScrubbingFiresNothingAndATickWithoutMovementStopsBothPlayers)
+{
+    EngineHarness h;
+    h.objects.cue (1.0);
+    h.engine.restart();
+
+    h.engine.tick (true, 1.5);
+    h.engine.tick (true, 2.0);
+    EXPECT_EQ (h.player.stops, 0);
+    h.engine.tick (true, 2.0);
+    EXPECT_EQ (h.player.stops, 1);
+    EXPECT_EQ (h.lighting.firing(), Lines{});
+}
+
+TEST (ShowEngine, ObjectsMovedWithoutARebuildFireAtTheirNewTime)
+{
+    EngineHarness h;
+    auto* cue = h.objects.cue (5.0);
+    h.engine.restart();
+    h.player.position = 0.0;
+    h.engine.tick();
+
+    cue->time = 0.5;
+    h.engine.objectsChanged();
+    h.player.position = 0.51;
+    h.engine.tick();
+    EXPECT_EQ (h.lighting.firing(), (Lines{tempo, red}));
+}
+
+TEST (ShowEngine, EachTriggerGetsTheTempoSetLast)
+{
+    EngineHarness h;
+    h.objects.cue (1.0);
+    h.engine.setTempo (96.5f);
+    EXPECT_EQ (h.play ({0.99, 1.01}), (Lines{"beginCatchUp", "endCatchUp", "setTempo 96.5", red}));
+}

@@ -23,10 +23,12 @@ double rateOf (const std::function<double()>& source)
 MidiServer::MidiServer()
 {
     auto& ports = midiPorts();
+    const auto names = ports.getOutputNames();
 
-    for (auto& name : ports.getOutputNames())
+    for (int i = 0; i < names.size(); ++i)
     {
-        auto output = ports.openOutput (name);
+        const auto& name = names[i];
+        auto output = ports.openOutput (i);
 
         if (output == nullptr)
         {

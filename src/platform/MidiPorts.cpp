@@ -4,7 +4,7 @@
 
 namespace
 {
-std::atomic<MidiPorts*> installedPorts { nullptr };
+std::atomic<MidiPorts*> installedPorts{nullptr};
 
 juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
 {
@@ -64,13 +64,13 @@ juce::StringArray JuceMidiPorts::getInputNames()
     return namesOf (juce::MidiInput::getAvailableDevices());
 }
 
-std::unique_ptr<MidiOutputPort> JuceMidiPorts::openOutput (const juce::String& name)
+std::unique_ptr<MidiOutputPort> JuceMidiPorts::openOutput (int index)
 {
-    auto id = identifierFor (juce::MidiOutput::getAvailableDevices(), name);
-    if (id.isEmpty())
+    const auto devices = juce::MidiOutput::getAvailableDevices();
+    if (!juce::isPositiveAndBelow (index, devices.size()))
         return nullptr;
 
-    if (auto device = juce::MidiOutput::openDevice (id))
+    if (auto device = juce::MidiOutput::openDevice (devices[index].identifier))
         return std::make_unique<JuceOutputPort> (std::move (device));
 
     return nullptr;

@@ -37,8 +37,10 @@ public:
     virtual juce::StringArray getOutputNames() = 0;
     virtual juce::StringArray getInputNames() = 0;
 
+    // The output at that index of getOutputNames(): by index, because two devices may share a
+    // name. nullptr when there is no such device or it cannot be opened.
+    virtual std::unique_ptr<MidiOutputPort> openOutput (int index) = 0;
     // nullptr when no device has that name or it cannot be opened.
-    virtual std::unique_ptr<MidiOutputPort> openOutput (const juce::String& name) = 0;
     virtual std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) = 0;
 };
 
@@ -51,6 +53,6 @@ class JuceMidiPorts final : public MidiPorts
 public:
     juce::StringArray getOutputNames() override;
     juce::StringArray getInputNames() override;
-    std::unique_ptr<MidiOutputPort> openOutput (const juce::String& name) override;
+    std::unique_ptr<MidiOutputPort> openOutput (int index) override;
     std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) override;
 };

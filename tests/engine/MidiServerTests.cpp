@@ -39,12 +39,19 @@ TEST (MidiServer, OpensEveryOutputOnceByName)
     EXPECT_TRUE (server.connected);
 }
 
-TEST (MidiServer, TwoDevicesWithOneNameKeepOneOutput)
+TEST (MidiServer, TwoDevicesWithOneNameKeepTheLaterOne)
 {
-    FakeMidiPorts ports ({"Synth", "Synth"});
+    FakeMidiPorts ports ({"Synth", "Drums", "Synth"});
     MidiServer server;
+    server.setSampleRates (ratesOf (48000.0, 48000.0));
 
-    EXPECT_EQ (namesIn (server), juce::StringArray ({"Synth"}));
+    server.sendBuffer ("Synth", buildMidiBuffers ({{"Synth", 0.0, 0, 144, 60, 100}}, 48000.0).at ("Synth"));
+
+    EXPECT_EQ (namesIn (server), juce::StringArray ({"Drums", "Synth"}));
+    EXPECT_EQ (ports.openOutputCount ("Synth"), 2) << "each device opened once";
+    auto sent = ports.sent();
+    ASSERT_EQ (sent.size(), 1u);
+    EXPECT_EQ (sent[0].deviceIndex, 2);
     EXPECT_TRUE (server.connected);
 }
 

@@ -54,7 +54,7 @@ TEST (ProcessExit, HandlerSeesTheExitCode)
         int code;
     };
 
-    ProcessExit::setHandler ([] (int code) { throw Exited { code }; });
+    ProcessExit::setHandler ([] (int code) { throw Exited{code}; });
 
     try
     {
@@ -81,25 +81,25 @@ TEST (ScriptedDialogs, ReplacesTheProgramsDialogsWhileAlive)
 
         EXPECT_FALSE (dialogs().showOkCancelBox (Dialogs::Icon::question, "Delete", "Sure?", "Yes", "No"));
         EXPECT_TRUE (dialogs().showOkCancelBox (Dialogs::Icon::question, "Delete", "Sure?", "Yes", "No"));
-        EXPECT_EQ (scripted.titles(), juce::StringArray ({ "Delete", "Delete" }));
+        EXPECT_EQ (scripted.titles(), juce::StringArray ({"Delete", "Delete"}));
         EXPECT_EQ (&dialogs(), &scripted);
     }
 
     EXPECT_NE (dynamic_cast<JuceDialogs*> (&dialogs()), nullptr);
 }
 
-TEST (FakeMidiPorts, RecordsWhatWasSentAndRefusesUnknownNames)
+TEST (FakeMidiPorts, RecordsWhatWasSentAndRefusesUnknownOutputs)
 {
-    FakeMidiPorts ports ({ "Synth", "Lights" });
+    FakeMidiPorts ports ({"Synth", "Lights"});
     ports.failingOutputs.add ("Lights");
 
-    auto synth = midiPorts().openOutput ("Synth");
+    auto synth = midiPorts().openOutput (0);
     ASSERT_NE (synth, nullptr);
-    EXPECT_EQ (midiPorts().openOutput ("Lights"), nullptr);
-    EXPECT_EQ (midiPorts().openOutput ("Nope"), nullptr);
+    EXPECT_EQ (midiPorts().openOutput (1), nullptr);
+    EXPECT_EQ (midiPorts().openOutput (2), nullptr);
 
     juce::MidiBuffer block;
-    block.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 480);
+    block.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 480);
     synth->sendBlockOfMessages (block, 1000.0, 48000.0);
 
     auto sent = ports.sent();
@@ -111,22 +111,22 @@ TEST (FakeMidiPorts, RecordsWhatWasSentAndRefusesUnknownNames)
 
 TEST (FakeMidiPorts, InjectedInputReachesStartedCallbacksOnly)
 {
-    FakeMidiPorts ports ({}, { "Footswitch" });
+    FakeMidiPorts ports ({}, {"Footswitch"});
 
     struct Counter : juce::MidiInputCallback
     {
-        std::atomic<int> count { 0 };
+        std::atomic<int> count{0};
         void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override { ++count; }
     } counter;
 
     auto input = midiPorts().openInput ("Footswitch", &counter);
     ASSERT_NE (input, nullptr);
 
-    ports.inject ("Footswitch", juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127));
+    ports.inject ("Footswitch", juce::MidiMessage::noteOn (1, 36, (juce::uint8)127));
     EXPECT_EQ (counter.count, 0);
 
     input->start();
-    std::thread driver ([&] { ports.inject ("Footswitch", juce::MidiMessage::noteOn (1, 36, (juce::uint8) 127)); });
+    std::thread driver ([&] { ports.inject ("Footswitch", juce::MidiMessage::noteOn (1, 36, (juce::uint8)127)); });
     driver.join();
     EXPECT_EQ (counter.count, 1);
 }

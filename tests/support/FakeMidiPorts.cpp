@@ -3,21 +3,21 @@
 class FakeOutput final : public MidiOutputPort
 {
 public:
-    FakeOutput (FakeMidiPorts& o, juce::String n) : owner (o), name (std::move (n)) {}
+    FakeOutput (FakeMidiPorts& o, juce::String n, int i) : owner (o), name (std::move (n)), index (i) {}
 
     juce::String getName() const override { return name; }
 
     void sendMessageNow (const juce::MidiMessage& m) override
     {
         const juce::ScopedLock sl (owner.lock);
-        owner.record.push_back ({ name, m, 0, 0, -1 });
+        owner.record.push_back ({name, m, 0, 0, -1, index});
     }
 
     void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double sampleRate) override
     {
         const juce::ScopedLock sl (owner.lock);
         for (const auto metadata : buffer)
-            owner.record.push_back ({ name, metadata.getMessage(), startMs, sampleRate, metadata.samplePosition });
+            owner.record.push_back ({name, metadata.getMessage(), startMs, sampleRate, metadata.samplePosition, index});
     }
 
     void startBackgroundThread() override {}
@@ -26,6 +26,7 @@ public:
 private:
     FakeMidiPorts& owner;
     juce::String name;
+    int index;
 };
 
 class FakeInput final : public MidiInputPort
@@ -34,7 +35,7 @@ public:
     FakeInput (FakeMidiPorts& o, juce::String n, juce::MidiInputCallback* cb) : owner (o), name (std::move (n))
     {
         const juce::ScopedLock sl (owner.lock);
-        owner.listeners.push_back ({ name, cb, false, this });
+        owner.listeners.push_back ({name, cb, false, this});
     }
 
     ~FakeInput() override
@@ -99,19 +100,20 @@ void FakeMidiPorts::inject (const juce::String& inputName, const juce::MidiMessa
         callback->handleIncomingMidiMessage (nullptr, message);
 }
 
-std::unique_ptr<MidiOutputPort> FakeMidiPorts::openOutput (const juce::String& name)
+std::unique_ptr<MidiOutputPort> FakeMidiPorts::openOutput (int index)
 {
-    if (! outputNames.contains (name) || failingOutputs.contains (name))
+    if (!juce::isPositiveAndBelow (index, outputNames.size()) || failingOutputs.contains (outputNames[index]))
         return nullptr;
 
+    const auto& name = outputNames[index];
     const juce::ScopedLock sl (lock);
     ++opens[name];
-    return std::make_unique<FakeOutput> (*this, name);
+    return std::make_unique<FakeOutput> (*this, name, index);
 }
 
 std::unique_ptr<MidiInputPort> FakeMidiPorts::openInput (const juce::String& name, juce::MidiInputCallback* callback)
 {
-    if (! inputNames.contains (name))
+    if (!inputNames.contains (name))
         return nullptr;
 
     return std::make_unique<FakeInput> (*this, name, callback);

@@ -15,7 +15,8 @@ public:
         juce::MidiMessage message;
         double millisecondCounterToStartAt = 0; // 0 for messages sent at once
         double sampleRate = 0;
-        int samplePosition = -1;                // position in its block, -1 for messages sent at once
+        int samplePosition = -1; // position in its block, -1 for messages sent at once
+        int deviceIndex = -1;    // which listed output, for devices that share a name
     };
 
     explicit FakeMidiPorts (juce::StringArray outputs = {}, juce::StringArray inputs = {});
@@ -32,7 +33,7 @@ public:
 
     juce::StringArray getOutputNames() override { return outputNames; }
     juce::StringArray getInputNames() override { return inputNames; }
-    std::unique_ptr<MidiOutputPort> openOutput (const juce::String& name) override;
+    std::unique_ptr<MidiOutputPort> openOutput (int index) override;
     std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) override;
 
 private:

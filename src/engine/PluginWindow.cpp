@@ -38,12 +38,10 @@ PluginWindow* PluginWindow::getWindowFor (juce::AudioProcessorGraph::Node* owner
         if (activePluginWindows[i]->node.get() == owner && !activePluginWindows[i]->isGeneric)
             return activePluginWindows[i];
 
+    // Not under the callback lock: audio would stop for as long as the editor takes to build.
+    // The framework guards its active editor with a lock of its own.
     auto* processor = owner->getProcessor();
-    juce::AudioProcessorEditor* editor = nullptr;
-    {
-        const juce::ScopedLock sl (processor->getCallbackLock());
-        editor = processor->createEditorIfNeeded();
-    }
+    auto* editor = processor->createEditorIfNeeded();
 
     bool generic = false;
     if (editor == nullptr)

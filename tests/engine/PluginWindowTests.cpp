@@ -1,5 +1,5 @@
-#include "engine/FilterGraph.h"
 #include "TestProcessor.h"
+#include "engine/FilterGraph.h"
 #include "engine/PluginFormats.h"
 #include "engine/PluginWindow.h"
 #include "settings/AudioFormats.h"
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 
 namespace
 {
@@ -16,12 +17,23 @@ public:
     const juce::String getName() const override { return "With Editor"; }
     juce::AudioProcessorEditor* createEditor() override
     {
+        // What the audio thread would find if it came for a block now.
+        callbackLockFreeWhileBuilding = std::async (std::launch::async,
+                                                    [this]
+                                                    {
+                                                        const juce::ScopedTryLock tl (getCallbackLock());
+                                                        return tl.isLocked();
+                                                    })
+                                            .get();
+
         auto* editor = new juce::GenericAudioProcessorEditor (*this);
         editor->setName ("Own editor");
         editor->setSize (250, 120);
         return editor;
     }
     bool hasEditor() const override { return true; }
+
+    bool callbackLockFreeWhileBuilding = false;
 };
 
 class PluginWindowTest : public testing::Test
@@ -59,6 +71,13 @@ TEST_F (PluginWindowTest, AskingTwiceForANodeWithAnEditorGivesTheSameOpenWindow)
     EXPECT_EQ (first->getName(), "Own editor");
     EXPECT_TRUE (first->isOnDesktop());
     EXPECT_EQ (activePluginWindows.size(), 1);
+}
+
+TEST_F (PluginWindowTest, TheEditorIsBuiltWithoutHoldingTheAudioCallbackLock)
+{
+    PluginWindow::getWindowFor (withEditor.get());
+
+    EXPECT_TRUE (static_cast<EditorProcessor*> (withEditor->getProcessor())->callbackLockFreeWhileBuilding);
 }
 
 TEST_F (PluginWindowTest, ProcessorWithoutAnEditorGetsANewGenericWindowEachTime)

@@ -34,9 +34,40 @@ void applyGainRamp (float* data, int n, float startGain, float endGain)
         data[k] *= startGain + (float)k * increment;
 }
 
-double clampToEnd (double seconds, double endSeconds)
+// The transport resamples only when the file's rate differs from the device's: the
+// resampling stage costs most of a block even at a ratio of 1.
+bool resamples (double fileRate, double deviceRate)
 {
-    return seconds < 0.0 ? 0.0 : std::min (seconds, endSeconds);
+    return fileRate != deviceRate;
+}
+
+// Stream positions (samples of the file) and the transport's positions (samples at the
+// device's rate) differ only when the transport resamples.
+juce::int64 toStreamSamples (juce::int64 transportSamples, double fileRate, double deviceRate)
+{
+    if (!resamples (fileRate, deviceRate))
+        return transportSamples;
+    return (juce::int64)std::llround ((double)transportSamples * fileRate / deviceRate);
+}
+
+juce::int64 toTransportSamples (juce::int64 streamSamples, double fileRate, double deviceRate)
+{
+    if (!resamples (fileRate, deviceRate))
+        return streamSamples;
+
+    // The transport converts back by truncation: the largest position that lands on the sample,
+    // or just before it, never past it (past the end would be the next pass).
+    auto transportSamples = (juce::int64)std::ceil ((double)streamSamples * deviceRate / fileRate);
+    while (transportSamples > 0 && (juce::int64) ((double)transportSamples * fileRate / deviceRate) > streamSamples)
+        --transportSamples;
+    return transportSamples;
+}
+
+void attachStream (juce::AudioTransportSource& transport, RepeatingSource& stream, juce::TimeSliceThread& thread,
+                   double deviceRate)
+{
+    const double fileRate = stream.getSampleRate();
+    transport.setSource (&stream, readAheadSamples, &thread, resamples (fileRate, deviceRate) ? fileRate : 0.0, 2);
 }
 } // namespace
 
@@ -66,12 +97,19 @@ juce::String FilePlayerProcessor::makeSourceKey (const juce::String& filePath, d
     return filePath + "." + juce::String (trimStart, 5) + "." + juce::String (trimEnd, 5);
 }
 
-void FilePlayerProcessor::setCurrent (juce::AudioTransportSource* transport, juce::AudioFormatReaderSource* source)
+void FilePlayerProcessor::setCurrent (juce::AudioTransportSource* transport, juce::AudioFormatReaderSource* source,
+                                      RepeatingSource* stream)
 {
-    // The block in progress finishes with the old transport before the swap.
-    const juce::ScopedLock sl (getCallbackLock());
-    currentTransport = transport;
-    currentSource = source;
+    {
+        // The block in progress finishes with the old transport before the swap.
+        const juce::ScopedLock sl (getCallbackLock());
+        currentTransport = transport;
+        currentSource = source;
+        currentStream = stream;
+    }
+
+    // Whatever the audio thread noted about the old transport no longer applies.
+    beginNewRun();
 }
 
 void FilePlayerProcessor::detachCurrentTransport()
@@ -80,8 +118,39 @@ void FilePlayerProcessor::detachCurrentTransport()
     {
         transport->removeChangeListener (this);
         transport->stop();
-        setCurrent (nullptr, nullptr);
+        setCurrent (nullptr, nullptr, nullptr);
     }
+}
+
+juce::uint32 FilePlayerProcessor::beginNewRun() noexcept
+{
+    auto next = run.load() + 1;
+    if (next == 0)
+        next = 1;
+    run = next;
+    return next;
+}
+
+juce::int64 FilePlayerProcessor::positionInPass() const
+{
+    auto* transport = currentTransport;
+    auto* stream = currentStream;
+    if (transport == nullptr || stream == nullptr)
+        return 0;
+
+    if (hasRunEnded())
+        return stream->getSectionLength();
+
+    return RepeatingSource::positionInPass (
+        toStreamSamples (transport->getNextReadPosition(), stream->getSampleRate(), sampleRate.load()),
+        stream->getSectionLength());
+}
+
+void FilePlayerProcessor::seekCurrent (juce::int64 streamSamples)
+{
+    const double fileRate = currentStream->getSampleRate();
+    const auto target = std::clamp (streamSamples, (juce::int64)0, currentStream->getSectionLength());
+    currentTransport->setNextReadPosition (toTransportSamples (target, fileRate, sampleRate.load()));
 }
 
 void FilePlayerProcessor::releaseAllSources()
@@ -93,6 +162,7 @@ void FilePlayerProcessor::releaseAllSources()
         transport->stop();
 
     transports.clear();
+    streams.clear();
     readerSources.clear();
 }
 
@@ -129,12 +199,14 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
 
         auto* subsection = new juce::AudioSubsectionReader (reader.release(), startSample, length, true);
         auto source = std::make_unique<juce::AudioFormatReaderSource> (subsection, true);
+        auto stream = std::make_unique<RepeatingSource> (*source);
         auto transport = std::make_unique<juce::AudioTransportSource>();
-        transport->setSource (source.get(), readAheadSamples, &timeSlice, rate, 2);
+        attachStream (*transport, *stream, timeSlice, sampleRate);
         transport->setPosition (0.0);
         transport->prepareToPlay (blockSize, sampleRate);
 
         readerSources[key] = std::move (source);
+        streams[key] = std::move (stream);
         transports[key] = std::move (transport);
     }
 }
@@ -192,7 +264,11 @@ bool FilePlayerProcessor::selectFile (const juce::String& filePath, bool loop, d
     if (auto found = readerSources.find (key); found != readerSources.end())
         source = found->second.get();
 
-    setCurrent (transport, source);
+    RepeatingSource* stream = nullptr;
+    if (auto found = streams.find (key); found != streams.end())
+        stream = found->second.get();
+
+    setCurrent (transport, source, stream);
 
     if (source == nullptr)
         return false;
@@ -204,12 +280,11 @@ bool FilePlayerProcessor::selectFile (const juce::String& filePath, bool loop, d
 
 void FilePlayerProcessor::reload (double trimStart, double trimEnd)
 {
-    auto* transport = currentTransport;
-    if (transport == nullptr)
+    if (currentTransport == nullptr)
         return;
 
-    const bool wasPlaying = transport->isPlaying();
-    const double position = transport->getCurrentPosition();
+    const bool wasPlaying = isPlaying();
+    const double position = getPosition();
     const bool savedLoopAtSelect = loopAtSelect;
     const bool savedLooping = looping;
     const auto filePath = path;
@@ -219,7 +294,8 @@ void FilePlayerProcessor::reload (double trimStart, double trimEnd)
 
     if (auto* reloaded = currentTransport)
     {
-        reloaded->setPosition (position);
+        // Clamped to the new end: past it the stream would already be in its next pass.
+        seekCurrent ((juce::int64) (position * currentStream->getSampleRate()));
         if (wasPlaying)
             reloaded->start();
     }
@@ -233,12 +309,15 @@ void FilePlayerProcessor::startWithFade (double fadeSeconds)
     if (!checkAudioOutputDevice())
         return;
 
+    // An end or a loop pass the audio thread noted goes out before this start's state.
+    deliverAudioThreadNotes();
+
     requestLimiterReset();
     fadeGain = 1.0f;
 
     auto* transport = currentTransport;
 
-    if (transport != nullptr && transport->getCurrentPosition() > 0.0 && fadeSeconds > 0.0)
+    if (transport != nullptr && positionInPass() > 0 && fadeSeconds > 0.0)
     {
         fadeGain = 0.0f;
         fadingIn = true;
@@ -247,6 +326,7 @@ void FilePlayerProcessor::startWithFade (double fadeSeconds)
 
     fadeOutFinished = false;
     started = true;
+    beginNewRun();
 
     if (transport != nullptr)
     {
@@ -261,7 +341,9 @@ void FilePlayerProcessor::stopWithFade (double fadeSeconds)
     if (transport == nullptr)
         return;
 
-    if (fadeSeconds > 0.0 && transport->isPlaying())
+    deliverAudioThreadNotes();
+
+    if (fadeSeconds > 0.0 && isPlaying())
     {
         fadeStep = 1.0 / (sampleRate.load() * fadeSeconds);
         fadingOut = true;
@@ -277,6 +359,9 @@ void FilePlayerProcessor::stopNow()
     started = false;
     if (auto* transport = currentTransport)
         transport->stop();
+
+    // Only once the transport has stopped: a new run lifts the silence after an end.
+    beginNewRun();
     requestLimiterReset();
     setState (stateStopped);
 }
@@ -284,10 +369,14 @@ void FilePlayerProcessor::stopNow()
 void FilePlayerProcessor::setPosition (double seconds)
 {
     auto* transport = currentTransport;
-    if (transport == nullptr)
+    if (transport == nullptr || currentStream == nullptr)
         return;
 
-    transport->setPosition (clampToEnd (seconds, endSeconds));
+    deliverAudioThreadNotes();
+
+    // Clamped in samples of the file, not in seconds: a rounded end could land one sample into
+    // the next pass.
+    seekCurrent (seconds <= 0.0 ? 0 : (juce::int64)std::min (seconds * currentStream->getSampleRate(), 9.0e15));
     setState (statePositionSet);
 }
 
@@ -318,20 +407,19 @@ void FilePlayerProcessor::setState (int code)
 bool FilePlayerProcessor::isPlaying() const
 {
     auto* transport = currentTransport;
-    return transport != nullptr && transport->isPlaying();
+    return transport != nullptr && transport->isPlaying() && !hasRunEnded();
 }
 
 double FilePlayerProcessor::getPosition() const
 {
-    auto* transport = currentTransport;
-    return transport != nullptr ? transport->getCurrentPosition() : 0.0;
+    auto* stream = currentStream;
+    return stream != nullptr ? (double)positionInPass() / stream->getSampleRate() : 0.0;
 }
 
 //==============================================================================
 void FilePlayerProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
 {
-    sampleRate = newSampleRate;
-    blockSize = newBlockSize;
+    const double oldSampleRate = sampleRate;
 
     if (newSampleRate != limiter->getSampleRate())
         limiter->setSampleRate (newSampleRate);
@@ -340,10 +428,32 @@ void FilePlayerProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
     limiterResetPending = false;
 
     // Every preloaded transport, not just the current one: a song selected after a change of
-    // the device's rate must play at the right speed too.
+    // the device's rate must play at the right speed too. A transport whose file now matches
+    // the device's rate, or no longer does, gets its stream again with or without the
+    // resampling stage, at the same place and still playing.
     for (auto& [key, transport] : transports)
-        transport->prepareToPlay (newBlockSize, newSampleRate);
+    {
+        auto& stream = *streams[key];
+        const double fileRate = stream.getSampleRate();
 
+        if (resamples (fileRate, oldSampleRate) == resamples (fileRate, newSampleRate))
+        {
+            transport->prepareToPlay (newBlockSize, newSampleRate);
+            continue;
+        }
+
+        const auto position = toStreamSamples (transport->getNextReadPosition(), fileRate, oldSampleRate);
+        const bool wasPlaying = transport->isPlaying();
+        transport->releaseResources();
+        attachStream (*transport, stream, timeSlice, newSampleRate);
+        transport->prepareToPlay (newBlockSize, newSampleRate);
+        transport->setNextReadPosition (toTransportSamples (position, fileRate, newSampleRate));
+        if (wasPlaying)
+            transport->start();
+    }
+
+    sampleRate = newSampleRate;
+    blockSize = newBlockSize;
     setRateAndBufferSizeDetails (newSampleRate, newBlockSize);
 }
 
@@ -359,16 +469,20 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     const int n = buffer.getNumSamples();
     auto* transport = currentTransport;
+    auto* stream = currentStream;
 
-    if (transport == nullptr)
+    if (transport == nullptr || stream == nullptr)
     {
         buffer.clear();
         return;
     }
 
     const juce::AudioSourceChannelInfo info (&buffer, 0, n);
+    const auto thisRun = run.load();
 
-    if (!transport->isPlaying())
+    // After an end the transport runs on into the next pass until the message thread stops it;
+    // it is still read, so that its stop sees a block go by.
+    if (!transport->isPlaying() || endedRun.load() == thisRun)
     {
         transport->getNextAudioBlock (info);
         buffer.clear();
@@ -397,6 +511,12 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     fadeGain = newGain;
 
+    const double fileRate = stream->getSampleRate();
+    const auto length = stream->getSectionLength();
+    const double deviceRate = sampleRate.load();
+    const auto before = RepeatingSource::positionInPass (
+        toStreamSamples (transport->getNextReadPosition(), fileRate, deviceRate), length);
+
     transport->getNextAudioBlock (info);
 
     if (!buffer.hasBeenCleared())
@@ -404,6 +524,29 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         const float volume = volumeGain;
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             applyGainRamp (buffer.getWritePointer (channel), n, volume * oldGain, volume * newGain);
+    }
+
+    // The pass ends inside this block (or ended exactly where the last one stopped).
+    const auto toEnd = toTransportSamples (length - before, fileRate, deviceRate);
+    if (toEnd < n)
+    {
+        if (looping && length > 0)
+        {
+            loopedRun = thisRun;
+
+            // The next pass starts at full gain, unless a fade-out is taking the player to a stop.
+            if (fadingIn && !fadingOut)
+            {
+                fadingIn = false;
+                fadeGain = 1.0f;
+            }
+        }
+        else
+        {
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                buffer.clear (channel, (int)toEnd, n - (int)toEnd);
+            endedRun = thisRun;
+        }
     }
 
     if (limiterResetPending.exchange (false))
@@ -416,51 +559,42 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     if (fadingOut && newGain == 0.0f)
         fadeOutFinished = true;
-
-    const double position = transport->getCurrentPosition();
-    const double end = endSeconds;
-
-    if (position >= end)
-    {
-        // An empty source would otherwise restart on every block.
-        if (looping && end > 0.0)
-            restartFromAudioThread();
-    }
-    else if (!transport->isPlaying())
-    {
-        if (looping)
-            restartFromAudioThread();
-        else
-            postStateFromAudioThread (stateEndReached);
-    }
-}
-
-void FilePlayerProcessor::restartFromAudioThread()
-{
-    // Only what is safe here: a position change and the start of the transport, with the
-    // limiter reset in place. No device check, no box; the timer broadcasts the state.
-    auto* transport = currentTransport;
-    transport->setPosition (0.0);
-    limiter->reset();
-    limiterResetPending = false;
-    fadeGain = 1.0f;
-    fadeOutFinished = false;
-    started = true;
-    if (!transport->isPlaying())
-        transport->start();
-    postStateFromAudioThread (stateRestartedByLooping);
 }
 
 //==============================================================================
+bool FilePlayerProcessor::deliverAudioThreadNotes()
+{
+    const auto thisRun = run.load();
+
+    if (endedRun.load() == thisRun && currentTransport != nullptr && currentTransport->isPlaying())
+    {
+        endRun();
+        return true;
+    }
+
+    if (loopedRun.exchange (0) == thisRun && isPlaying())
+    {
+        setState (stateRestartedByLooping);
+        return true;
+    }
+
+    return false;
+}
+
+void FilePlayerProcessor::endRun()
+{
+    // Not a stop of the user's: the change callback must not report it again.
+    started = false;
+    currentTransport->stop();
+    currentTransport->setNextReadPosition (0);
+    beginNewRun();
+    setState (stateEndReached);
+}
+
 void FilePlayerProcessor::timerCallback()
 {
-    // A state set on the audio thread is broadcast here; a tick in the same round would
-    // overwrite it before any listener could read it.
-    if (const int pending = pendingState.exchange (0); pending != 0)
-    {
-        setState (pending);
-    }
-    else if (isPlaying())
+    // A tick in the same round would overwrite a note's state before any listener could read it.
+    if (!deliverAudioThreadNotes() && isPlaying())
     {
         setState (statePlayingTick);
         if (++tickCount == 2)
@@ -524,16 +658,8 @@ void FilePlayerProcessor::toggleLoopOfBoth()
 void FilePlayerProcessor::setPositionOfBoth (double seconds)
 {
     for (auto* player : {mainFilePlayer, clickFilePlayer})
-    {
-        if (player == nullptr)
-            continue;
-
-        if (auto* transport = player->currentTransport)
-        {
-            transport->setPosition (clampToEnd (seconds, player->endSeconds));
-            player->setState (statePositionSet);
-        }
-    }
+        if (player != nullptr)
+            player->setPosition (seconds);
 
     // A click track that had already ended plays again.
     if (mainFilePlayer != nullptr && mainFilePlayer->isPlaying() && clickFilePlayer != nullptr)

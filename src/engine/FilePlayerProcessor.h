@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Limiter.h"
+#include "engine/RepeatingSource.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -24,8 +25,14 @@ public:
 // it); prepareToPlay and releaseResources come from the graph while the block is not running;
 // everything else, the 66-ms timer and the transport's change callback run on the message
 // thread. The fields the two sides share are atomics; the current transport is swapped under
-// the callback lock and deleted only after it has been detached. The audio thread never
-// allocates, locks for long or broadcasts itself: states it sets are sent by the timer.
+// the callback lock and deleted only after it has been detached.
+//
+// The message thread alone starts, stops and moves the transport. Each start, stop and
+// selection begins a new run; the audio thread only notes, for the run it is playing, that a
+// pass ended or looped (and silences what follows an end), and the message thread turns those
+// notes into states, dropping any note about a run that is already over. So a stop can never
+// be undone by the audio thread, states go out in the order they happen, and the audio thread
+// takes no lock beyond the transport's own read, allocates nothing and posts nothing.
 class FilePlayerProcessor final : public juce::AudioProcessor,
                                   public juce::ChangeBroadcaster,
                                   public juce::Timer,
@@ -125,12 +132,25 @@ public:
     static juce::AudioDeviceManager* getDeviceManager() noexcept;
 
 private:
-    void setCurrent (juce::AudioTransportSource*, juce::AudioFormatReaderSource*);
+    void setCurrent (juce::AudioTransportSource*, juce::AudioFormatReaderSource*, RepeatingSource*);
     void detachCurrentTransport();
     void stopNow();
-    void restartFromAudioThread();
-    void postStateFromAudioThread (int code) noexcept { pendingState = code; }
     void requestLimiterReset() noexcept { limiterResetPending = true; }
+
+    // Runs: see the class comment. Never 0, which marks "no note".
+    juce::uint32 beginNewRun() noexcept;
+    bool hasRunEnded() const noexcept { return endedRun.load() == run.load(); }
+
+    // Turns the audio thread's notes about the current run into states: a loop pass (8) while
+    // it still plays, an end (the transport is stopped and rewound, 3). True when it sent one.
+    bool deliverAudioThreadNotes();
+    void endRun();
+
+    // The current position in samples of the file, 0 to the section's length.
+    juce::int64 positionInPass() const;
+    // Moves the current transport, clamped to the section: past its end the stream would
+    // already be in its next pass.
+    void seekCurrent (juce::int64 streamSamples);
 
     std::atomic<double> sampleRate{44100.0};
     int tickCount = 0;
@@ -151,13 +171,17 @@ private:
     juce::String path;
     std::map<juce::String, std::unique_ptr<juce::AudioTransportSource>> transports;
     std::map<juce::String, std::unique_ptr<juce::AudioFormatReaderSource>> readerSources;
+    std::map<juce::String, std::unique_ptr<RepeatingSource>> streams;
     juce::AudioTransportSource* currentTransport = nullptr;
     juce::AudioFormatReaderSource* currentSource = nullptr;
+    RepeatingSource* currentStream = nullptr;
     std::unique_ptr<Limiter> limiter;
 
     // Hand-offs from the message thread to the audio thread and back.
     std::atomic<bool> limiterResetPending{false};
-    std::atomic<int> pendingState{0};
+    std::atomic<juce::uint32> run{1};
+    std::atomic<juce::uint32> loopedRun{0};
+    std::atomic<juce::uint32> endedRun{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilePlayerProcessor)
 };

@@ -1,5 +1,6 @@
 #include "AllocationCounter.h"
 #include "EngineFixtures.h"
+#include "LockCounter.h"
 #include "ScriptedDialogs.h"
 #include "engine/FilePlayerProcessor.h"
 #include "settings/AudioFormats.h"
@@ -57,9 +58,8 @@ protected:
             for (int c = 0; c < 2; ++c)
                 out.copyFrom (c, b * blockSize, block, c, 0, blockSize);
 
-            // Lets the read-ahead thread keep its 65535 frames ahead of this faster-than-real-time reader.
-            if (b % 32 == 31)
-                juce::Thread::sleep (60);
+            // Lets the read-ahead thread keep ahead of this faster-than-real-time reader.
+            juce::Thread::sleep (2);
         }
         return out;
     }
@@ -74,6 +74,59 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI gui;
     FilePlayerProcessor player;
+};
+
+// Sample i of the indexed fixture: a level that names its index, exact through 16 bits (the
+// writer scales by 32767 and the reader by 32768, which agree below 0.5).
+float indexLevel (juce::int64 i)
+{
+    return (float)(i % 16000 + 1) / 32768.0f;
+}
+
+// Stands in for the graph on the audio thread: blocks back to back, or with a pause after each.
+class AudioThread
+{
+public:
+    AudioThread (FilePlayerProcessor& p, int pauseMicroseconds)
+        : player (p), pause (pauseMicroseconds), thread ([this] { run(); })
+    {
+    }
+
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void waitForBlocks (int count) const
+    {
+        const int target = blocks + count;
+        while (blocks < target)
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        while (running)
+        {
+            {
+                const juce::ScopedLock sl (player.getCallbackLock());
+                player.processBlock (block, midi);
+            }
+            ++blocks;
+            if (pause > 0)
+                std::this_thread::sleep_for (std::chrono::microseconds (pause));
+        }
+    }
+
+    FilePlayerProcessor& player;
+    const int pause;
+    std::atomic<bool> running{true};
+    std::atomic<int> blocks{0};
+    std::thread thread;
 };
 } // namespace
 
@@ -221,6 +274,124 @@ TEST_F (FilePlayerTest, EndWithLoopRestartsFromZeroAtFullGainAndReportsEight)
     ASSERT_FALSE (recorder.seen.empty());
     EXPECT_EQ (recorder.seen.front(), FilePlayerProcessor::stateRestartedByLooping);
 }
+
+TEST_F (FilePlayerTest, StopRightAfterALoopPassEndsInStateTwo)
+{
+    loadConstant (player, "loop.wav", 0.02, true); // 882 frames
+    settle();
+    player.startWithFade (0.0);
+    StateRecorder recorder (player);
+
+    render (player, 3);
+    ASSERT_NEAR (player.getPosition(), (3 * blockSize - 882) / rate, 0.5 / rate) << "one pass went by";
+    player.stopWithFade (0.0);
+    pump (150);
+
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_EQ (player.getState(), FilePlayerProcessor::stateStopped);
+    ASSERT_FALSE (recorder.seen.empty());
+    EXPECT_EQ (recorder.seen.back(), FilePlayerProcessor::stateStopped);
+}
+
+struct PaceCase
+{
+    const char* name;
+    int pauseMicroseconds;
+};
+
+class FilePlayerStopRace : public FilePlayerTest, public testing::WithParamInterface<PaceCase>
+{
+};
+
+TEST_P (FilePlayerStopRace, EveryStopOfALoopingTrackStaysAStop)
+{
+    loadConstant (player, "loop.wav", 0.02, true); // a pass every two blocks
+    settle();
+    StateRecorder recorder (player);
+    AudioThread audio (player, GetParam().pauseMicroseconds);
+
+    int undone = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+        player.startWithFade (0.0);
+        audio.waitForBlocks (1 + round % 4);
+        if (round % 25 == 0)
+            pump (70); // the timer hands on what the audio thread noted while it loops
+
+        player.stopWithFade (0.0);
+        audio.waitForBlocks (3);
+        if (player.isPlaying() || player.getCurrentTransport()->isPlaying() ||
+            player.getState() != FilePlayerProcessor::stateStopped)
+            ++undone;
+    }
+    pump (150);
+
+    EXPECT_EQ (undone, 0);
+    EXPECT_EQ (player.getState(), FilePlayerProcessor::stateStopped);
+    ASSERT_FALSE (recorder.seen.empty());
+    EXPECT_EQ (recorder.seen.back(), FilePlayerProcessor::stateStopped);
+}
+
+INSTANTIATE_TEST_SUITE_P (Pace, FilePlayerStopRace,
+                          testing::Values (PaceCase{"BackToBack", 0}, PaceCase{"Paced", 1000}),
+                          [] (const testing::TestParamInfo<PaceCase>& info) { return info.param.name; });
+
+struct PassCase
+{
+    const char* name;
+    double trimStart, trimEnd;
+    juce::int64 firstSample, length; // of the trimmed section in the file
+    double startAt;
+    juce::int64 startSample; // in the section
+    bool loop;
+};
+
+class FilePlayerPasses : public FilePlayerTest, public testing::WithParamInterface<PassCase>
+{
+};
+
+TEST_P (FilePlayerPasses, PlaysTheTrimmedSectionSampleForSampleFromWhereItWasPut)
+{
+    const auto c = GetParam();
+    auto file = writeWav (testFolder().getChildFile ("indexed.wav"), 2, rate, 33075,
+                          [] (int, juce::int64 i) { return indexLevel (i); });
+    player.preloadFile (file.getFullPathName(), c.trimStart, c.trimEnd);
+    ASSERT_TRUE (player.selectFile (file.getFullPathName(), c.loop, c.trimStart, c.trimEnd));
+    player.setPosition (c.startAt);
+    settle();
+    player.startWithFade (0.0);
+
+    const int numBlocks = 140;
+    auto out = render (player, numBlocks);
+
+    // What goes into the limiter; it comes out unchanged, limiterDelay frames later.
+    std::vector<float> in ((size_t)(numBlocks * blockSize), 0.0f);
+    for (juce::int64 t = 0; t < (juce::int64)in.size(); ++t)
+    {
+        const auto p = c.startSample + t;
+        if (c.loop || p < c.length)
+            in[(size_t)t] = indexLevel (c.firstSample + p % c.length);
+    }
+
+    // Once the end has gone through the limiter, blocks are silent.
+    const int lastAudibleFrame =
+        c.loop ? numBlocks * blockSize : (int)((c.length - c.startSample) / blockSize + 1) * blockSize;
+
+    for (int j = 0; j < numBlocks * blockSize; ++j)
+    {
+        const float expected = j < limiterDelay || j >= lastAudibleFrame ? 0.0f : in[(size_t)(j - limiterDelay)];
+        ASSERT_EQ (out.getSample (0, j), expected) << j;
+        ASSERT_EQ (out.getSample (1, j), expected) << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Sections, FilePlayerPasses,
+    testing::Values (PassCase{"WholeFileLooping", 0.0, 0.0, 0, 33075, 0.0, 0, true},
+                     PassCase{"TrimmedLooping", 0.125, 0.25, 5512, 16537, 0.0, 0, true},
+                     PassCase{"TrimmedFromAPlaceToItsEnd", 0.125, 0.25, 5512, 16537, 0.25, 11025, false},
+                     PassCase{"TrimmedLoopingFromAPlace", 0.125, 0.0, 5512, 27562, 0.5, 22050, true}),
+    [] (const testing::TestParamInfo<PassCase>& info) { return info.param.name; });
 
 struct TrimCase
 {
@@ -398,26 +569,83 @@ TEST_F (FilePlayerTest, PlayingTicksAlternateFiveAndSeven)
         EXPECT_EQ (recorder.seen[i] + recorder.seen[i - 1], 12) << i;
 }
 
-TEST_F (FilePlayerTest, ProcessBlockAllocatesNothingWhilePlayingAndFading)
+TEST_F (FilePlayerTest, ProcessBlockAllocatesNothingWhilePlayingFadingAndLooping)
 {
-    loadConstant (player, "dc.wav", 12.0);
-    player.setPosition (5.0);
+    loadConstant (player, "loop.wav", 0.5, true);
+    player.setPosition (0.45);
     settle();
-    player.startWithFade (1.0);
+    player.startWithFade (0.0);
+    player.stopWithFade (5.0); // a fade-out ramps every block and runs across the passes
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     player.processBlock (block, midi);
 
     size_t allocations = 0;
+    int passes = 0;
+    double lastPosition = player.getPosition();
+    for (int b = 0; b < 200; ++b)
     {
-        ScopedAllocationCounter counter;
-        for (int b = 0; b < 200; ++b)
+        {
+            ScopedAllocationCounter counter;
             player.processBlock (block, midi);
-        allocations = counter.count();
+            allocations += counter.count();
+        }
+        if (player.getPosition() < lastPosition)
+            ++passes;
+        lastPosition = player.getPosition();
     }
 
     EXPECT_EQ (allocations, 0u);
+    EXPECT_GE (passes, 3);
     EXPECT_GT (player.getFadeGain(), 0.0f);
+}
+
+TEST_F (FilePlayerTest, ALoopPassTakesNoLockBeyondThoseOfEveryBlock)
+{
+    if (!ScopedLockCounter::isAvailable())
+        GTEST_SKIP() << "locks are not counted under ThreadSanitizer";
+
+    loadConstant (player, "loop.wav", 0.05, true); // 2205 frames: the pass ends in the fifth block
+    settle();
+    player.startWithFade (0.0);
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+
+    std::vector<size_t> locks;
+    for (int b = 0; b < 6; ++b)
+    {
+        ScopedLockCounter counter;
+        player.processBlock (block, midi);
+        locks.push_back (counter.count());
+    }
+
+    ASSERT_NEAR (player.getPosition(), (6 * blockSize - 2205) / rate, 0.5 / rate) << "one pass went by";
+    for (size_t b = 1; b < locks.size(); ++b)
+        EXPECT_EQ (locks[b], locks[0]) << "block " << b;
+}
+
+TEST_F (FilePlayerTest, TheTransportResamplesOnlyWhileTheFileRateDiffersFromTheDevices)
+{
+    loadConstant (player, "dc.wav", 3.0);
+    settle();
+    player.startWithFade (0.0);
+    auto* transport = player.getCurrentTransport();
+
+    render (player, 1);
+    EXPECT_EQ (transport->getNextReadPosition(), blockSize) << "no resampling stage reading ahead";
+
+    player.prepareToPlay (48000.0, blockSize);
+    settle();
+    EXPECT_TRUE (player.isPlaying());
+    EXPECT_NEAR (player.getPosition(), blockSize / rate, 1.0 / rate) << "kept its place";
+    render (player, 10);
+    EXPECT_NEAR (player.getPosition(), blockSize / rate + 10 * blockSize / 48000.0, 8.0 / rate);
+
+    player.prepareToPlay (rate, blockSize);
+    settle();
+    const auto before = transport->getNextReadPosition();
+    render (player, 1);
+    EXPECT_EQ (transport->getNextReadPosition(), before + blockSize);
 }
 
 TEST_F (FilePlayerTest, PreloadedTransportsPlayAtTheRightSpeedAfterARateChange)

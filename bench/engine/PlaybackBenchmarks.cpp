@@ -1,6 +1,6 @@
 // The cost of playback on the audio thread: one 512-frame stereo block of a playing player
 // (transport read, fade ramp, volume, limiter) against a bare transport on the same preloaded
-// file, and the limiter alone.
+// file, given the file's rate as a transport usually is, and the limiter alone.
 #include "engine/FilePlayerProcessor.h"
 #include "engine/Limiter.h"
 #include "settings/AudioFormats.h"
@@ -15,7 +15,8 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double fileSeconds = 30.0;
-constexpr int blocksBetweenRefills = 100; // 51200 frames, within the 65535 frames read ahead
+constexpr int blocksBetweenRefills = 50; // 25600 frames, well within the 65535 frames read ahead
+constexpr int refillPauseMs = 60;        // the read-ahead thread reads 2048 frames a millisecond at best
 
 juce::File benchmarkFile()
 {
@@ -55,12 +56,12 @@ void refillOutsideTiming (benchmark::State& state, int& blocks,
     if ((*transports.begin())->getCurrentPosition() > fileSeconds - 5.0)
     {
         for (auto* transport : transports)
-            transport->setPosition (0.0);
-        juce::Thread::sleep (150);
+            transport->setPosition (1.0);
+        juce::Thread::sleep (5 * refillPauseMs);
     }
     else
     {
-        juce::Thread::sleep (30);
+        juce::Thread::sleep (refillPauseMs);
     }
     state.ResumeTiming();
 }
@@ -157,13 +158,23 @@ void bareTransportBlock (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * blockSize);
 }
 
-// Both in the same loop, a player block then a bare transport block, so that the load of the
-// moment weighs on both alike; the counter is the ratio of their total times.
+// A block read from frames not yet buffered comes out (partly) silent, and costs far less.
+bool carriesAudio (const juce::AudioBuffer<float>& buffer)
+{
+    for (int start = 0; start < buffer.getNumSamples(); start += 32)
+        if (buffer.getMagnitude (0, start, std::min (32, buffer.getNumSamples() - start)) == 0.0f)
+            return false;
+    return true;
+}
+
+// Both in the same loop, in turns of which goes first, so that the load of the moment weighs on
+// both alike. Only rounds in which both blocks carried audio count; the counters are the ratio of
+// their total times, each one's mean and the share of rounds that counted.
 void playerOverBareTransport (benchmark::State& state)
 {
     PlayingPlayer playing;
     BareTransport bare;
-    juce::Thread::sleep (200);
+    juce::Thread::sleep (300);
     playing.start();
     bare.transport.start();
 
@@ -171,25 +182,51 @@ void playerOverBareTransport (benchmark::State& state)
     const juce::AudioSourceChannelInfo info (&bareBuffer, 0, blockSize);
     juce::MidiBuffer midi;
     double playerSeconds = 0.0, bareSeconds = 0.0;
+    juce::int64 counted = 0, rounds = 0;
     int blocks = 0;
 
-    for (auto _ : state)
+    const auto timePlayer = [&]
     {
         const auto t0 = std::chrono::steady_clock::now();
         playing.player.processBlock (playerBuffer, midi);
-        const auto t1 = std::chrono::steady_clock::now();
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+    };
+    const auto timeBare = [&]
+    {
+        const auto t0 = std::chrono::steady_clock::now();
         bare.transport.getNextAudioBlock (info);
-        const auto t2 = std::chrono::steady_clock::now();
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
+    };
+
+    for (auto _ : state)
+    {
+        double p = 0.0, b = 0.0;
+        if (rounds++ % 2 == 0)
+        {
+            p = timePlayer();
+            b = timeBare();
+        }
+        else
+        {
+            b = timeBare();
+            p = timePlayer();
+        }
         benchmark::DoNotOptimize (playerBuffer.getReadPointer (0));
         benchmark::DoNotOptimize (bareBuffer.getReadPointer (0));
-        playerSeconds += std::chrono::duration<double> (t1 - t0).count();
-        bareSeconds += std::chrono::duration<double> (t2 - t1).count();
+
+        if (carriesAudio (playerBuffer) && carriesAudio (bareBuffer))
+        {
+            playerSeconds += p;
+            bareSeconds += b;
+            ++counted;
+        }
         refillOutsideTiming (state, blocks, {&bare.transport, playing.transport()});
     }
 
     state.counters["playerOverBare"] = playerSeconds / bareSeconds;
-    state.counters["playerUs"] = 1e6 * playerSeconds / (double)state.iterations();
-    state.counters["bareUs"] = 1e6 * bareSeconds / (double)state.iterations();
+    state.counters["playerUs"] = 1e6 * playerSeconds / (double)std::max ((juce::int64)1, counted);
+    state.counters["bareUs"] = 1e6 * bareSeconds / (double)std::max ((juce::int64)1, counted);
+    state.counters["countedShare"] = (double)counted / (double)std::max ((juce::int64)1, rounds);
 }
 
 void limiterStereo (benchmark::State& state)
@@ -217,5 +254,5 @@ void limiterStereo (benchmark::State& state)
 
 BENCHMARK (filePlayerBlock)->Iterations (20000)->Unit (benchmark::kMicrosecond);
 BENCHMARK (bareTransportBlock)->Iterations (20000)->Unit (benchmark::kMicrosecond);
-BENCHMARK (playerOverBareTransport)->Iterations (20000)->Unit (benchmark::kMicrosecond);
+BENCHMARK (playerOverBareTransport)->Iterations (10000)->Unit (benchmark::kMicrosecond);
 BENCHMARK (limiterStereo)->Unit (benchmark::kMicrosecond);

@@ -433,7 +433,7 @@ void FilePlayerProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
     // resampling stage, at the same place and still playing.
     for (auto& [key, transport] : transports)
     {
-        auto& stream = *streams[key];
+        auto& stream = *streams.at (key);
         const double fileRate = stream.getSampleRate();
 
         if (resamples (fileRate, oldSampleRate) == resamples (fileRate, newSampleRate))

@@ -98,6 +98,8 @@ public:
         thread.join();
     }
 
+    int blocksRendered() const { return blocks; }
+
     void waitForBlocks (int count) const
     {
         const int target = blocks + count;
@@ -668,25 +670,7 @@ TEST_F (FilePlayerTest, ReplacingSourcesWhileTheAudioThreadRunsIsSafe)
 {
     auto a = writeConstantWav (testFolder().getChildFile ("a.wav"), rate, 2.0);
     auto b = writeConstantWav (testFolder().getChildFile ("b.wav"), rate, 2.0);
-    std::atomic<bool> running{true};
-    std::atomic<int> blocks{0};
-
-    // Stands in for the graph, which holds the node's callback lock around each block.
-    std::thread audio (
-        [&]
-        {
-            juce::AudioBuffer<float> block (2, blockSize);
-            juce::MidiBuffer midi;
-            while (running)
-            {
-                {
-                    const juce::ScopedLock sl (player.getCallbackLock());
-                    player.processBlock (block, midi);
-                }
-                ++blocks;
-                std::this_thread::sleep_for (std::chrono::microseconds (200));
-            }
-        });
+    AudioThread audio (player, 200);
 
     for (int round = 0; round < 15; ++round)
     {
@@ -700,9 +684,7 @@ TEST_F (FilePlayerTest, ReplacingSourcesWhileTheAudioThreadRunsIsSafe)
             player.releaseAllSources();
     }
 
-    running = false;
-    audio.join();
-    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (audio.blocksRendered(), 0);
 }
 
 TEST_F (FilePlayerTest, WithoutAnAudioDeviceStartAndSelectSaySoAndDoNothing)

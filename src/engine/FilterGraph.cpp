@@ -5,6 +5,7 @@
 #include "PluginFormats.h"
 #include "PluginWindow.h"
 #include "platform/Dialogs.h"
+#include "settings/BoundedXml.h"
 #include "settings/Settings.h"
 
 namespace
@@ -128,7 +129,7 @@ juce::String FilterGraph::getDocumentTitle()
 
 juce::Result FilterGraph::loadDocument (const juce::File& file)
 {
-    auto xml = juce::parseXML (file);
+    auto xml = parseXmlFileWithinLimits (file);
 
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase ("FILTERGRAPH"))
         return juce::Result::fail ("Not a valid filter graph file");

@@ -5,28 +5,32 @@
 #include "platform/Dialogs.h"
 #include "settings/Settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 float findFreeMidiExportTime (const std::vector<float>& usedTimes, float time, float minGap)
 {
-    for (;;)
+    // Every move lands at least the gap past the used time that caused it, so no used time is
+    // met twice and the search ends after at most one move per used time.
+    for (size_t moves = 0; moves <= usedTimes.size(); ++moves)
     {
-        bool moved = false;
-
-        for (const float used : usedTimes)
-        {
-            if (std::fabs (used - time) < minGap)
-            {
-                time = minGap + 0.0001f + used;
-                moved = true;
-                break;
-            }
-        }
-
-        if (!moved)
+        const auto near = std::find_if (usedTimes.begin(), usedTimes.end(),
+                                        [&] (float used) { return std::fabs (used - time) < minGap; });
+        if (near == usedTimes.end())
             return time;
+
+        const float used = *near;
+        time = minGap + 0.0001f + used;
+
+        // Late in a long show (or with a tiny gap) the sum rounds to a time still within the gap,
+        // and the same used time would catch it for ever: take the next times up instead.
+        while (time - used < minGap && time < std::numeric_limits<float>::infinity())
+            time = std::nextafter (time, std::numeric_limits<float>::infinity());
     }
+
+    return std::numeric_limits<float>::infinity();
 }
 
 juce::StringArray ControlTablePresetSource::getBankNames()
@@ -47,6 +51,9 @@ const int presetChannel = 16;
 // A note's length: single-precision 0.1 s, widened.
 const double noteLengthSeconds = (double)0.1f;
 
+// The latest tick a Standard MIDI File can hold: a delta time has at most four 7-bit bytes.
+const double maxMidiFileTick = 0x0fffffff;
+
 struct TrackBuilder
 {
     juce::MidiMessageSequence track;
@@ -61,6 +68,9 @@ struct TrackBuilder
         track.addEvent (message);
     }
 
+    // Whether notes at this time still fit in the file (false for an infinite or undefined time).
+    bool fits (double seconds) const { return (seconds + noteLengthSeconds) * beatsPerSecond * ppq <= maxMidiFileTick; }
+
     void addNotes (int bankNote, int presetNote, double seconds)
     {
         add (juce::MidiMessage::noteOn (bankChannel, bankNote, (juce::uint8)127), seconds);
@@ -74,6 +84,11 @@ MidiExportProblem outOfRange (const juce::String& what, const juce::String& name
 {
     return {"Cannot export lightshow", what + " '" + name + "' is number " + juce::String (index) +
                                            " in the lighting controller's list, but MIDI notes only go up to 127."};
+}
+MidiExportProblem tooLate()
+{
+    return {"Cannot export lightshow",
+            "The cues reach past the latest time a MIDI file can hold at this tempo and PPQN."};
 }
 } // namespace
 
@@ -134,12 +149,22 @@ MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues,
             return result;
         }
 
+        if (!builder.fits (start))
+        {
+            result.problem = tooLate();
+            return result;
+        }
         builder.addNotes (bankIndex, presetIndex, (double)start);
 
         if (cue.cueDuration != 0.0f)
         {
             const float end = findFreeMidiExportTime (usedTimes, start + cue.cueDuration, minGap);
             usedTimes.push_back (end);
+            if (!builder.fits (end))
+            {
+                result.problem = tooLate();
+                return result;
+            }
             builder.addNotes (bankIndex, offIndex, (double)end);
         }
     }
@@ -186,8 +211,8 @@ void exportCuesToMidiFile (const std::vector<MidiExportCue>& cues, float tempo, 
 
     auto& settings = userSettings();
     MidiExportSettings exportSettings;
-    exportSettings.ppq = settings.getDoubleValue ("exportPpqn", 960.0);
-    exportSettings.minGapMs = settings.getDoubleValue ("exportMinGap", 5.0);
+    exportSettings.ppq = readWholeNumberSetting ("exportPpqn", 960, minExportPpqn, maxExportPpqn);
+    exportSettings.minGapMs = readNumberSetting ("exportMinGap", 5.0, 0.0, maxExportMinGapMs);
 
     const auto built = buildLightShowMidiFile (cues, tempo, source, exportSettings);
 

@@ -12,6 +12,7 @@
 // Message thread.
 
 // Moves t past every used time closer than gap (single precision throughout); never earlier.
+// Infinity when no finite time lies far enough from every used time (an infinite gap).
 float findFreeMidiExportTime (const std::vector<float>& usedTimes, float time, float minGap);
 
 struct MidiExportCue
@@ -64,9 +65,9 @@ struct MidiExportResult
     std::optional<MidiExportProblem> problem; // set when nothing may be written
 };
 
-// Builds the file for cues already in the light show's order. Refuses a tempo of 0 or less and
-// a bank or preset numbered above 127 (a MIDI note can't carry it) rather than write wrong
-// notes. Cues whose bank, preset or "Off" preset the controller lacks are left out.
+// Builds the file for cues already in the light show's order. Refuses a tempo of 0 or less, a
+// bank or preset numbered above 127 (a MIDI note can't carry it) and notes later than the file's
+// last tick rather than write wrong notes. Cues whose bank, preset or "Off" preset the controller lacks are left out.
 MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues, float tempo, LightingPresetSource&,
                                          const MidiExportSettings&);
 

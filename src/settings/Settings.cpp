@@ -1,4 +1,9 @@
 #include "Settings.h"
+#include "BoundedXml.h"
+
+#include <cmath>
+#include <limits>
+#include <optional>
 
 juce::ApplicationProperties* appProperties = nullptr;
 
@@ -16,7 +21,7 @@ juce::String mediaFolderPath;
 
 RemoteControlAssignment remoteControlMap[numRemoteFunctions];
 
-const char* const remoteControlKeyPrefixes[numRemoteFunctions] = { "start", "rewind", "next", "prev" };
+const char* const remoteControlKeyPrefixes[numRemoteFunctions] = {"start", "rewind", "next", "prev"};
 
 juce::PropertiesFile::Options makeSettingsOptions()
 {
@@ -43,16 +48,47 @@ void createAppProperties()
     appProperties->setStorageParameters (makeSettingsOptions());
 }
 
+namespace
+{
+// Cleared when the files are closed: the next access opens them again and checks them first.
+std::atomic<bool> userSettingsChecked{false};
+
+void setAside (const juce::File& file)
+{
+    file.moveFileTo (file.getSiblingFile (file.getFileName() + ".damaged"));
+}
+
+// The framework parses every value that starts like XML again whenever it saves the file.
+bool holdsValueBeyondXmlLimits (juce::PropertiesFile& settings)
+{
+    const juce::ScopedLock lock (settings.getLock());
+    for (auto& value : settings.getAllProperties().getAllValues())
+        if (value.trimStart().startsWithChar ('<') && !isXmlWithinLimits (value))
+            return true;
+    return false;
+}
+} // namespace
+
 juce::PropertiesFile& userSettings()
 {
     createAppProperties();
+
+    if (userSettingsChecked.exchange (true))
+        return *appProperties->getUserSettings();
+
+    // Before the framework reads it, which a deeply nested file would crash.
+    const auto file = makeSettingsOptions().getDefaultFile();
+    if (!isXmlFileWithinLimits (file))
+        setAside (file);
+
     auto* settings = appProperties->getUserSettings();
 
-    if (! settings->isValidFile())
+    if (!settings->isValidFile() || holdsValueBeyondXmlLimits (*settings))
     {
-        auto file = settings->getFile();
-        file.moveFileTo (file.getSiblingFile (file.getFileName() + ".damaged"));
-        settings->reload();
+        // Reopened rather than reloaded: a reload keeps the values already read.
+        appProperties->closeFiles();
+        setAside (file);
+        settings = appProperties->getUserSettings();
     }
 
     return *settings;
@@ -62,44 +98,123 @@ void closeSettingsFiles()
 {
     if (appProperties != nullptr)
         appProperties->closeFiles();
+    userSettingsChecked = false;
 }
+
+namespace
+{
+// The whole text as a finite decimal number ("12", "-1.5", "2e3"); nothing for anything else.
+std::optional<double> parseNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
+    int digits = 0;
+
+    const auto skipDigits = [&]
+    {
+        while (juce::CharacterFunctions::isDigit (*p))
+        {
+            ++p;
+            ++digits;
+        }
+    };
+
+    if (*p == '+' || *p == '-')
+        ++p;
+    skipDigits();
+    if (*p == '.')
+    {
+        ++p;
+        skipDigits();
+    }
+    if (digits == 0)
+        return {};
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        digits = 0;
+        skipDigits();
+        if (digits == 0)
+            return {};
+    }
+
+    if (!p.isEmpty())
+        return {};
+
+    const double value = trimmed.getDoubleValue();
+    if (!std::isfinite (value))
+        return {};
+    return value;
+}
+
+std::optional<int> readWholeNumber (const juce::String& key, int minimum, int maximum)
+{
+    const auto value = parseNumber (userSettings().getValue (key));
+    if (!value || *value != std::floor (*value) || *value < minimum || *value > maximum)
+        return {};
+    return (int)*value;
+}
+} // namespace
+
+double readNumberSetting (const juce::String& key, double defaultValue, double minimum, double maximum)
+{
+    const auto value = parseNumber (userSettings().getValue (key));
+    return value && *value >= minimum && *value <= maximum ? *value : defaultValue;
+}
+
+int readWholeNumberSetting (const juce::String& key, int defaultValue, int minimum, int maximum)
+{
+    return readWholeNumber (key, minimum, maximum).value_or (defaultValue);
+}
+
+int readAssignmentSetting (const juce::String& key, int defaultValue, int minimum, int maximum)
+{
+    if (const auto value = readWholeNumber (key, -1, maximum); value && (*value == -1 || *value >= minimum))
+        return *value;
+    return defaultValue;
+}
+
+namespace
+{
+// At start-up a value that is absent or out of range keeps the map's current one; a reload
+// gives -1 throughout.
+void loadRemoteControlMap (bool reloading)
+{
+    const auto fallback = [reloading] (int current) { return reloading ? -1 : current; };
+
+    for (int i = 0; i < numRemoteFunctions; ++i)
+    {
+        const juce::String prefix (remoteControlKeyPrefixes[i]);
+        auto& entry = remoteControlMap[i];
+        entry.ch = (juce::int8)readAssignmentSetting (prefix + "Ch", fallback (entry.ch), 1, 16);
+        entry.cc = (juce::int8)readAssignmentSetting (prefix + "Cc", fallback (entry.cc), 0, 127);
+        entry.note = (juce::int8)readAssignmentSetting (prefix + "Note", fallback (entry.note), 0, 127);
+        entry.key = readWholeNumberSetting (prefix + "Key", -1, -1, std::numeric_limits<int>::max());
+    }
+}
+} // namespace
 
 void loadSettingsIntoGlobals()
 {
     auto& settings = userSettings();
 
-    setPlayImmediateSetting = settings.getIntValue ("setPlayImmediate", setPlayImmediateSetting);
-    dcRequiredToStopSetting = settings.getIntValue ("dcRequiredToStop", dcRequiredToStopSetting);
-    fadeTimeSetting = (float) settings.getDoubleValue ("fadeTime", fadeTimeSetting);
-    smallFontSize = (float) settings.getDoubleValue ("smallFontSz", 16.0);
-    defaultFontSize = (float) settings.getDoubleValue ("defFontSz", 16.0);
-    largeFontSize = (float) settings.getDoubleValue ("largeFontSz", 20.0);
-    memoFontSize = (float) settings.getDoubleValue ("memoFontSz", 28.0);
-    clockFontSize = (float) settings.getDoubleValue ("clockFontSz", 28.0);
+    setPlayImmediateSetting = readWholeNumberSetting ("setPlayImmediate", setPlayImmediateSetting, 0, 1);
+    dcRequiredToStopSetting = readWholeNumberSetting ("dcRequiredToStop", dcRequiredToStopSetting, 0, 1);
+    fadeTimeSetting = (float)readNumberSetting ("fadeTime", fadeTimeSetting, 0.0, maxFadeTimeSeconds);
+    smallFontSize = (float)readNumberSetting ("smallFontSz", 16.0, minFontSize, maxFontSize);
+    defaultFontSize = (float)readNumberSetting ("defFontSz", 16.0, minFontSize, maxFontSize);
+    largeFontSize = (float)readNumberSetting ("largeFontSz", 20.0, minFontSize, maxFontSize);
+    memoFontSize = (float)readNumberSetting ("memoFontSz", 28.0, minFontSize, maxFontSize);
+    clockFontSize = (float)readNumberSetting ("clockFontSz", 28.0, minFontSize, maxFontSize);
     showBankNamesSetting = settings.getIntValue ("showBankNames", 1) == 1;
 
-    for (int i = 0; i < numRemoteFunctions; ++i)
-    {
-        juce::String prefix (remoteControlKeyPrefixes[i]);
-        auto& entry = remoteControlMap[i];
-        entry.ch = (juce::int8) settings.getIntValue (prefix + "Ch", entry.ch.load());
-        entry.cc = (juce::int8) settings.getIntValue (prefix + "Cc", entry.cc.load());
-        entry.note = (juce::int8) settings.getIntValue (prefix + "Note", entry.note.load());
-        entry.key = settings.getIntValue (prefix + "Key", -1);
-    }
+    loadRemoteControlMap (false);
 }
 
 void reloadRemoteControlMap()
 {
-    auto& settings = userSettings();
-
-    for (int i = 0; i < numRemoteFunctions; ++i)
-    {
-        juce::String prefix (remoteControlKeyPrefixes[i]);
-        auto& entry = remoteControlMap[i];
-        entry.ch = (juce::int8) settings.getIntValue (prefix + "Ch", -1);
-        entry.cc = (juce::int8) settings.getIntValue (prefix + "Cc", -1);
-        entry.note = (juce::int8) settings.getIntValue (prefix + "Note", -1);
-        entry.key = settings.getIntValue (prefix + "Key", -1);
-    }
+    loadRemoteControlMap (true);
 }

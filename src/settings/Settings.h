@@ -27,6 +27,25 @@ juce::PropertiesFile& userSettings();
 void closeSettingsFiles();
 
 //==============================================================================
+// Numbers read back from the user settings. The file can be edited by hand, so a value is used
+// only when it is a number of the right kind within the range its use needs; anything else
+// (absent, empty, not a number, out of range) gives the default. The file keeps what it holds.
+
+double readNumberSetting (const juce::String& key, double defaultValue, double minimum, double maximum);
+int readWholeNumberSetting (const juce::String& key, int defaultValue, int minimum, int maximum);
+
+// A remote-control assignment: -1 (none) or a value within the range.
+int readAssignmentSetting (const juce::String& key, int defaultValue, int minimum, int maximum);
+
+// The ranges the settings' uses need, shared with the preferences that write them.
+constexpr double maxFadeTimeSeconds = 10.0;
+constexpr double minFontSize = 6.0; // points; smaller is unreadable
+constexpr double maxFontSize = 99.0;
+constexpr int minExportPpqn = 4;
+constexpr int maxExportPpqn = 2048;
+constexpr double maxExportMinGapMs = 100.0;
+
+//==============================================================================
 // Values loaded from the settings when the main window is built. The message thread writes
 // them; the MIDI input thread reads the remote-control map (and writes it while learning).
 
@@ -44,10 +63,10 @@ extern juce::String mediaFolderPath; // with a trailing "/"
 
 struct RemoteControlAssignment
 {
-    std::atomic<juce::int8> ch { 1 };
-    std::atomic<juce::int8> cc { -1 };
-    std::atomic<juce::int8> note { -1 };
-    std::atomic<int> key { -1 };
+    std::atomic<juce::int8> ch{1};
+    std::atomic<juce::int8> cc{-1};
+    std::atomic<juce::int8> note{-1};
+    std::atomic<int> key{-1};
 };
 
 enum RemoteControlFunction

@@ -26,13 +26,16 @@ juce::String MainHostWindow::getTitleWithVersion()
 void MainHostWindow::resolveMediaFolder()
 {
     auto& settings = userSettings();
-    mediaFolderPath = settings.getValue ("mediaFolder", {});
+    const auto stored = settings.getValue ("mediaFolder", {});
 
-    if (mediaFolderPath.isEmpty())
-    {
-        mediaFolderPath = PlatformPaths::commonDataFolder().getFullPathName() + "/Kestrune/Media Files";
+    // A relative folder would move with the working directory: the default is used instead, and
+    // the setting is left as written.
+    mediaFolderPath = juce::File::isAbsolutePath (stored)
+                          ? stored
+                          : PlatformPaths::commonDataFolder().getFullPathName() + "/Kestrune/Media Files";
+
+    if (stored.isEmpty())
         settings.setValue ("mediaFolder", mediaFolderPath);
-    }
 
     if (! mediaFolderPath.endsWith ("/"))
         mediaFolderPath << "/";

@@ -115,6 +115,31 @@ TEST_F (FilterGraphTest, LoadingChecksOnlyTheRootNameIgnoringCaseAndChangesNothi
     }
 }
 
+TEST_F (FilterGraphTest, DeeplyNestedDocumentIsRefusedWithTheUsualMessage)
+{
+    FilterGraph graph;
+
+    // Deep enough to overflow the XML reader's recursion, under the sanitizers too.
+    const int depth = 100000;
+    const juce::String cases[] = {
+        "<FILTERGRAPH>" + juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth) +
+            "</FILTERGRAPH>",
+        "<!DOCTYPE FILTERGRAPH [<!ENTITY e \"<a>&e;</a>\">]><FILTERGRAPH>&e;</FILTERGRAPH>",
+    };
+
+    for (auto& text : cases)
+    {
+        auto file = folder().getChildFile ("deep.filtergraph");
+        ASSERT_TRUE (file.replaceWithText (text));
+
+        const auto result = graph.loadDocument (file);
+
+        EXPECT_FALSE (result.wasOk());
+        EXPECT_EQ (result.getErrorMessage(), "Not a valid filter graph file");
+    }
+    EXPECT_EQ (graph.getGraph().getNumNodes(), 5);
+}
+
 TEST_F (FilterGraphTest, SavingWhereNothingCanBeWrittenFails)
 {
     FilterGraph graph;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 
 namespace
@@ -159,6 +160,26 @@ TEST (FindFreeMidiExportTime, MovesPastEveryTimeCloserThanTheGap)
     EXPECT_EQ (findFreeMidiExportTime ({2.0f}, 2.0f, 0.0f), 2.0f);
 }
 
+TEST (FindFreeMidiExportTime, EndsLateInALongShowAndWithTinyGaps)
+{
+    struct Case
+    {
+        float used, gap;
+    };
+
+    // Single-precision rounding makes gap + 0.0001 + used land within the gap of used here.
+    for (auto c : {Case{5000.0f, 0.005f}, Case{9000.0f, 0.005f}, Case{2100.0f, 0.00001f}, Case{2100.0f, 0.00002f},
+                   Case{1.0e7f, 0.005f}})
+    {
+        const float found = findFreeMidiExportTime ({c.used}, c.used, c.gap);
+        EXPECT_GE ((double)found - (double)c.used, (double)c.gap) << c.used << " s, gap " << c.gap;
+        EXPECT_LT ((double)found - (double)c.used, c.gap + 0.0001 + c.used * 1.2e-7) << c.used;
+    }
+
+    EXPECT_EQ (findFreeMidiExportTime ({1.0f}, 1.0f, std::numeric_limits<float>::infinity()),
+               std::numeric_limits<float>::infinity());
+}
+
 TEST (LightShowMidiExport, ACueAtZeroGivesTheTempoThenItsNotesAsBytes)
 {
     // Tempo 120: 500000 us per quarter note. Notes off after 0.1 s = 192 ticks (81 40).
@@ -226,6 +247,66 @@ TEST (LightShowMidiExport, CuesAtTheSameTimeAreSpreadByTheMinimumGap)
     EXPECT_EQ (noteOns[1].first, 10051);
 }
 
+TEST (LightShowMidiExport, TwoCuesAtOneTimeEndWithTheirTicksRoundedAtLateTimesAndOddGaps)
+{
+    struct Case
+    {
+        float time;
+        double gapMs;
+        juce::uint32 firstTick, secondTick; // tempo 120, 960 ppq: 1920 ticks a second
+    };
+
+    const Case cases[] = {
+        {1.3f, 5.0, 2496, 2506},                // 2495.9999 ticks: rounded, not cut
+        {5000.0f, 5.0, 9600000, 9600010},       // 5000.00537 s, the first time clear of the gap
+        {9000.0f, 5.0, 17280000, 17280011},     // 9000.00586 s
+        {2100.0f, 0.01, 4032000, 4032000},      // 2100.00024 s, less than a tick later
+        {2100.0f, 0.02, 4032000, 4032000},      //
+        {100000.0f, 5.0, 192000000, 192000015}, // 100000.0078 s
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.time) + " s, gap " + juce::String (c.gapMs) + " ms");
+        auto presets = washAndBack();
+        MidiExportSettings settings;
+        settings.minGapMs = c.gapMs;
+        auto result = buildLightShowMidiFile ({{c.time, 0.0f, "Wash", "Red"}, {c.time, 0.0f, "Wash", "Blue"}}, 120.0f,
+                                              presets, settings);
+        ASSERT_FALSE (result.problem.has_value());
+
+        std::vector<juce::uint32> presetNoteOns;
+        for (auto& event : parseSmf (bytesOf (writeMidiFileBytes (result.file))).events)
+            if (event.bytes[0] == 0x9f)
+                presetNoteOns.push_back (event.tick);
+        EXPECT_EQ (presetNoteOns, (std::vector<juce::uint32>{c.firstTick, c.secondTick}));
+    }
+}
+
+TEST (LightShowMidiExport, NotesLaterThanAMidiFileCanHoldAreRefused)
+{
+    struct Case
+    {
+        float time;
+        double gapMs;
+    };
+
+    // The latest tick is 0x0fffffff: 139810 s at tempo 120 and 960 ppq.
+    for (auto c : {Case{140000.0f, 5.0}, Case{0.0f, 2147483647.0}, Case{0.0f, 1e300}})
+    {
+        auto presets = washAndBack();
+        MidiExportSettings settings;
+        settings.minGapMs = c.gapMs;
+        auto result = buildLightShowMidiFile ({{c.time, 0.0f, "Wash", "Red"}, {c.time, 0.0f, "Wash", "Blue"}}, 120.0f,
+                                              presets, settings);
+
+        ASSERT_TRUE (result.problem.has_value()) << c.time << " s, gap " << c.gapMs;
+        EXPECT_EQ (result.problem->title, "Cannot export lightshow");
+        EXPECT_EQ (result.problem->message,
+                   "The cues reach past the latest time a MIDI file can hold at this tempo and PPQN.");
+    }
+}
+
 TEST (LightShowMidiExport, CuesTheControllerLacksAreLeftOutButKeepTheirTime)
 {
     const auto file = parseSmf (build ({
@@ -251,6 +332,7 @@ TEST (LightShowMidiExport, TempoAndNoteNumbersAMidiFileCannotCarryAreRefused)
     for (int i = 0; i <= 130; ++i)
         presets.banks.add ("Bank " + juce::String (i));
     presets.presets["Bank 130"] = {"Off", "Red"};
+    presets.presets["Bank 127"] = {"Off", "Red"};
     presets.presets["Bank 5"] = {"Off", "Red"};
 
     struct Case
@@ -267,6 +349,7 @@ TEST (LightShowMidiExport, TempoAndNoteNumbersAMidiFileCannotCarryAreRefused)
         {120.0f,
          {0.0f, 0.0f, "Bank 130", "Red"},
          "Bank 'Bank 130' is number 130 in the lighting controller's list, but MIDI notes only go up to 127."},
+        {120.0f, {0.0f, 0.0f, "Bank 127", "Red"}, {}}, // the highest note there is
         {120.0f, {0.0f, 0.0f, "Bank 5", "Red"}, {}},
     };
 
@@ -373,6 +456,42 @@ TEST_F (ExportDialogs, TheChooserStartsInTheLastExportFolderAndUsesTheSettings)
     juce::MemoryBlock written;
     target.loadFileAsData (written);
     EXPECT_EQ (parseSmf (bytesOf (written)).division, 480);
+}
+
+TEST_F (ExportDialogs, SettingsOutsideTheirRangesExportWithTheDefaults)
+{
+    struct Case
+    {
+        const char* ppqn;
+        const char* gap;
+        int expectedDivision;
+        juce::uint32 expectedSecondTick; // of two cues at 1 s, tempo 120
+    };
+
+    const Case cases[] = {
+        {"0", "2147483647", 960, 1930}, {"-1", "-5", 960, 1930}, {"65536", "nan", 960, 1930}, {"abc", "", 960, 1930},
+        {"960.5", "1e400", 960, 1930},  {"4", "0", 4, 8},        {"2048", "100", 2048, 4506},
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.ppqn) + ", " + c.gap);
+        userSettings().setValue ("exportPpqn", c.ppqn);
+        userSettings().setValue ("exportMinGap", c.gap);
+        auto target = folder.getChildFile ("settings.mid");
+        target.deleteFile();
+        dialogs.answerChooser ({target});
+
+        exportCuesToMidiFile ({{1.0f, 0.0f, "Wash", "Red"}, {1.0f, 0.0f, "Wash", "Blue"}}, 120.0f, presets);
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (target.loadFileAsData (written));
+        const auto file = parseSmf (bytesOf (written));
+        EXPECT_EQ (file.division, c.expectedDivision);
+        ASSERT_GE (file.events.size(), 3u);
+        EXPECT_EQ (file.events[3].tick, c.expectedSecondTick);
+        EXPECT_EQ (userSettings().getValue ("exportPpqn"), c.ppqn);
+    }
 }
 
 TEST_F (ExportDialogs, AFailedWriteKeepsTheOldFileAndAsksAgain)

@@ -60,7 +60,7 @@ TEST (Settings, StoredValuesAreLoadedAndOnlyOneMeansBankNamesOn)
     }
 
     userSettings().setValue ("fadeTime", 0.25);
-    userSettings().setValue ("dcRequiredToStop", 0);
+    userSettings().setValue ("dcRequiredToStop", "0"); // a bare 0 would pick the XmlElement* overload
     userSettings().setValue ("nextNote", 36);
     userSettings().setValue ("nextCh", 10);
     loadSettingsIntoGlobals();
@@ -122,9 +122,11 @@ TEST (ResolveMediaFolder, CasesOfTheStoredSetting)
     auto defaultFolder = PlatformPaths::commonDataFolder().getFullPathName() + "/Kestrune/Media Files";
 
     const Case cases[] = {
-        { "", defaultFolder + "/", defaultFolder },
-        { "/music/Show Files", "/music/Show Files/", "/music/Show Files" },
-        { "/music/Show Files/", "/music/Show Files/", "/music/Show Files/" },
+        {"", defaultFolder + "/", defaultFolder},
+        {"/music/Show Files", "/music/Show Files/", "/music/Show Files"},
+        {"/music/Show Files/", "/music/Show Files/", "/music/Show Files/"},
+        {"Media Files", defaultFolder + "/", "Media Files"},
+        {"../shows", defaultFolder + "/", "../shows"},
     };
 
     for (auto& c : cases)

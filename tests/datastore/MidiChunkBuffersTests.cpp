@@ -89,6 +89,8 @@ TEST (MidiChunkBuffers, MessagesThatWouldChangeTheirStatusByteAreLeftOut)
         {"program change ignores Data2", {"S", 0, 3, 192, 7, 999}, {{0, {195, 7}}}},
         {"channel pressure has one data byte", {"S", 0, 15, 208, 90, 300}, {{0, {223, 90}}}},
         {"pitch wheel keeps three bytes", {"S", 0, 1, 224, 0, 64}, {{0, {225, 0, 64}}}},
+        {"the highest data bytes are sent", {"S", 0, 0, 144, 127, 127}, {{0, {144, 127, 127}}}},
+        {"the highest program is sent", {"S", 0, 0, 192, 127, 0}, {{0, {192, 127}}}},
     };
 
     for (auto& c : cases)

@@ -128,6 +128,22 @@ TEST_F (SetTest, CopyingSongsReplacesThoseTheShowHad)
     EXPECT_EQ (running (other), (std::vector<std::string>{"X:0"}));
 }
 
+TEST_F (SetTest, CopyWhoseShowCannotBeCreatedLeavesTheShowTheRecordNamedAlone)
+{
+    tour.insertElement (lightShows["X"], 0, false, false, 0);
+    SetModel other;
+    other.create ("Other", "");
+    other.insertElement (lightShows["W"], 0, false, false, 0);
+    runSql (dbFile, "CREATE TRIGGER RefuseShows BEFORE INSERT ON Sets BEGIN SELECT RAISE(ABORT, 'refused'); END");
+
+    SetModel copy = other;
+    copy.copyAs (tour.getId(), "Tour copy", "");
+
+    EXPECT_EQ (copy.getId(), other.getId());
+    EXPECT_EQ (running (other), (std::vector<std::string>{"W:0"}));
+    EXPECT_EQ (dialogs.shown().size(), 1u); // the refused INSERT
+}
+
 TEST_F (SetTest, DeletingAShowRemovesItsSongsAndUndoBringsBothBack)
 {
     tour.insertElement (lightShows["X"], 0, true, false, 1);

@@ -171,6 +171,24 @@ TEST_F (UndoRedoTest, ActionThatChangedNothingLeavesNoStep)
     EXPECT_FALSE (database().undo());
 }
 
+TEST_F (UndoRedoTest, UndoAfterAnActionThatChangedNothingUndoesOnlyTheStepBeforeIt)
+{
+    database().clearUndoHistory();
+    for (auto* name : {"A", "B"})
+    {
+        database().beginUndoableAction ("Edit Show Name");
+        show.setString ("Name", name);
+        database().endUndoableAction();
+    }
+    database().beginUndoableAction ("Cue Move");
+    database().endUndoableAction();
+
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (show.getString ("Name"), "A");
+    EXPECT_TRUE (database().undo());
+    EXPECT_EQ (show.getString ("Name"), "Main");
+}
+
 TEST_F (UndoRedoTest, UndoAndRedoAreRefusedWhileAnActionIsOpen)
 {
     show.setString ("Name", "One");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -423,6 +424,26 @@ INSTANTIATE_TEST_SUITE_P (Trims, FilePlayerTrims,
                               return "Start" + std::to_string ((int)(info.param.trimStart * 10)) + "End" +
                                      std::to_string ((int)(info.param.trimEnd * 10));
                           });
+
+TEST_F (FilePlayerTest, LoopingSourceWithNothingLeftAfterItsTrimsDoesNotRestartEveryBlock)
+{
+    auto file = writeConstantWav (testFolder().getChildFile ("three.wav"), rate, 3.0);
+    player.preloadFile (file.getFullPathName(), 2.0, 2.0);
+    ASSERT_TRUE (player.selectFile (file.getFullPathName(), true, 2.0, 2.0));
+    ASSERT_EQ (player.getEndSeconds(), 0.0);
+    settle();
+
+    StateRecorder recorder (player);
+    player.startWithFade (0.0);
+    for (int block = 0; block < 6; ++block)
+    {
+        render (player);
+        pump (80); // past a 66-ms tick, which broadcasts a restart
+    }
+
+    EXPECT_LE (std::count (recorder.seen.begin(), recorder.seen.end(), FilePlayerProcessor::stateRestartedByLooping),
+               1);
+}
 
 TEST_F (FilePlayerTest, OtherTrimsThanPreloadedAreNotFoundAndPlayNothing)
 {

@@ -144,6 +144,29 @@ TEST (Limiter, ClampsEverySampleToTheCeiling)
     }
 }
 
+TEST (Limiter, PeaksRisingEveryHalfBlockNeverFlipTheOutputsSign)
+{
+    // Each half-block four times louder than the one before: the falls planned for the earlier
+    // peaks add up to more than the gain there is, which must stop at silence, not go negative.
+    const int delay = 66, halfBlock = 22;
+    std::vector<float> left (100 + 6 * halfBlock + 400, 0.0f);
+    for (int i = 0; i < 6 * halfBlock; ++i)
+        left[(size_t)(100 + i)] = std::pow (4.0f, (float)(i / halfBlock + 1));
+    std::vector<float> right (left.size());
+    std::transform (left.begin(), left.end(), right.begin(), [] (float v) { return -v; });
+    const auto input = left;
+
+    auto limiter = makePlayerLimiter (44100.0);
+    limiter.processStereo (left.data(), right.data(), (int)left.size(), nullptr);
+
+    for (size_t i = delay; i < left.size(); ++i)
+    {
+        ASSERT_GE (left[i] * input[i - delay], 0.0f) << i;
+        ASSERT_LE (right[i] * input[i - delay], 0.0f) << i;
+    }
+    EXPECT_GE (limiter.getGain(), 0.0);
+}
+
 TEST (Limiter, MonoDelaysAndLimitsLikeStereo)
 {
     auto limiter = makePlayerLimiter (48000.0);

@@ -121,10 +121,10 @@ TEST_F (FilterGraphTest, DeeplyNestedDocumentIsRefusedWithTheUsualMessage)
 
     // Deep enough to overflow the XML reader's recursion, under the sanitizers too.
     const int depth = 100000;
+    const auto deep = juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth);
     const juce::String cases[] = {
-        "<FILTERGRAPH>" + juce::String::repeatedString ("<a>", depth) + juce::String::repeatedString ("</a>", depth) +
-            "</FILTERGRAPH>",
-        "<!DOCTYPE FILTERGRAPH [<!ENTITY e \"<a>&e;</a>\">]><FILTERGRAPH>&e;</FILTERGRAPH>",
+        "<FILTERGRAPH>" + deep + "</FILTERGRAPH>",
+        "<!DOCTYPE FILTERGRAPH [<!ENTITY e \"" + deep + "\">]><FILTERGRAPH>&e;</FILTERGRAPH>", // nested when expanded
     };
 
     for (auto& text : cases)

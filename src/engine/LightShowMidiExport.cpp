@@ -85,6 +85,7 @@ MidiExportProblem outOfRange (const juce::String& what, const juce::String& name
     return {"Cannot export lightshow", what + " '" + name + "' is number " + juce::String (index) +
                                            " in the lighting controller's list, but MIDI notes only go up to 127."};
 }
+
 MidiExportProblem tooLate()
 {
     return {"Cannot export lightshow",

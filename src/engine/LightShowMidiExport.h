@@ -67,7 +67,8 @@ struct MidiExportResult
 
 // Builds the file for cues already in the light show's order. Refuses a tempo of 0 or less, a
 // bank or preset numbered above 127 (a MIDI note can't carry it) and notes later than the file's
-// last tick rather than write wrong notes. Cues whose bank, preset or "Off" preset the controller lacks are left out.
+// last tick rather than write wrong notes. Cues whose bank, preset or "Off" preset the controller
+// lacks are left out.
 MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues, float tempo, LightingPresetSource&,
                                          const MidiExportSettings&);
 

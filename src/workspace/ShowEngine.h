@@ -81,7 +81,8 @@ public:
     // After the list was rebuilt: the next tick fires everything up to now again.
     void restart();
 
-    // After objects were added, removed or moved in time without a rebuild.
+    // After objects were added, removed or moved in time without a rebuild (a drag): the
+    // ticks find the objects of their window by the times they had at the last call.
     void objectsChanged();
 
     // The texts shown during a memo's count-in, beat by beat.
@@ -93,6 +94,8 @@ public:
     void setTempo (float bpm);
     float getTempo() const noexcept { return tempo; }
 
+    // Memo texts go to the panels in the order they were added: the light-show list's, then
+    // the set player's. A panel removes itself before it goes.
     void addMemoPanel (MemoPanel*);
     void removeMemoPanel (MemoPanel*);
 

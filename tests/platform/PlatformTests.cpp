@@ -6,6 +6,9 @@
 #include "platform/ProcessExit.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
 
 TEST (PlatformPaths, CommonDataFolderIsWritableByTheUser)
 {
@@ -86,6 +89,31 @@ TEST (ScriptedDialogs, ReplacesTheProgramsDialogsWhileAlive)
     }
 
     EXPECT_NE (dynamic_cast<JuceDialogs*> (&dialogs()), nullptr);
+}
+
+TEST (JuceDialogs, WaitBoxIsModalWhileTheWorkRunsAndGoneAfterIt)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    JuceDialogs boxes;
+    auto& modals = *juce::ModalComponentManager::getInstance();
+    juce::String shownTitle;
+    int buttons = -1;
+    boxes.showWaitBox ("\nSwitching\n\nPlease wait...",
+                       [&]
+                       {
+                           if (auto* box = dynamic_cast<juce::AlertWindow*> (modals.getModalComponent (0)))
+                           {
+                               shownTitle = box->getName();
+                               buttons = box->getNumButtons();
+                           }
+                       });
+
+    EXPECT_EQ (shownTitle, "\nSwitching\n\nPlease wait...");
+    EXPECT_EQ (buttons, 0);
+    EXPECT_EQ (modals.getNumModalComponents(), 0);
 }
 
 TEST (FakeMidiPorts, RecordsWhatWasSentAndRefusesUnknownOutputs)

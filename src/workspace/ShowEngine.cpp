@@ -190,6 +190,12 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
     const double lo = wentBack ? 0.0 : lastFiredTime;
     const bool loIncluded = wentBack || lastFiredTime < 0.0;
 
+    // Sending a chunk reads the database, whose failure box runs a modal loop with ticks of
+    // its own: they wait for this one, which is still walking its candidates.
+    if (firing)
+        return;
+    const juce::ScopedValueSetter<bool> firingNow (firing, true);
+
     if (indexedCount != objects.size())
         rebuildIndex();
 

@@ -134,4 +134,5 @@ private:
     std::vector<Entry> starts, ends;
     std::vector<int> candidates;
     int indexedCount = -1;
+    bool firing = false;
 };

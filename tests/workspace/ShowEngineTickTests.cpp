@@ -299,3 +299,28 @@ TEST (ShowEngine, EachTriggerGetsTheTempoSetLast)
     h.engine.setTempo (96.5f);
     EXPECT_EQ (h.play ({0.99, 1.01}), (Lines{"beginCatchUp", "endCatchUp", "setTempo 96.5", red}));
 }
+
+TEST (ShowEngine, TickInsideAChunkSendWaitsForTheTickThatSendsIt)
+{
+    // A box while a chunk is read runs a modal loop, whose timer ticks again.
+    struct NestingSender final : public ShowEngine::ChunkSender
+    {
+        void sendChunk (int chunkId) override
+        {
+            harness->outputs.sendChunk (chunkId);
+            harness->player.position += 0.5;
+            harness->engine.tick();
+        }
+        EngineHarness* harness = nullptr;
+    };
+
+    EngineHarness h;
+    NestingSender sender;
+    sender.harness = &h;
+    h.engine.setChunkSender (&sender);
+    h.objects.memo (0.5, 4.0, "Verse", 7);
+    h.objects.memo (0.6, 4.0, "Chorus", 8);
+    h.objects.cue (0.9);
+
+    EXPECT_EQ (h.play ({0.0, 0.7, 1.0}), (Lines{"memo Verse", "chunk 7", "memo Chorus", "chunk 8", tempo, red}));
+}

@@ -126,8 +126,9 @@ bool AudioFileModel::findByPath (const juce::String& sourcePath)
 
 juce::String AudioFileModel::getFullPath() const
 {
+    // A library written on Windows may separate with "\"; a restore places such a file by "/".
     const auto path = getString ("Path");
-    return path.isEmpty() ? juce::String() : mediaFolderWithSlashes() + path;
+    return path.isEmpty() ? juce::String() : mediaFolderWithSlashes() + withSlashes (path);
 }
 
 juce::String AudioFileModel::getFolder() const

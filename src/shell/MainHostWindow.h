@@ -96,6 +96,10 @@ public:
     // Asks, then removes every setting whose key ends with "Tip" and saves at once.
     void resetAllTips();
 
+    // The File menu's "Backup shows..." and "Restore from backup..." commands.
+    void backupShows();
+    void restoreFromBackup();
+
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     VertPanel* getContentPanel() const noexcept { return contentPanel; }
 

@@ -59,6 +59,14 @@ TEST_F (AudioFileModelTest, ImportCopiesTheFileAndAddsTheTrackWithItsDefaultLigh
     EXPECT_TRUE (dialogs.shown().empty());
 }
 
+TEST_F (AudioFileModelTest, APathWithBackslashesNamesTheFileInItsFolder)
+{
+    runSql (dbFile, "INSERT INTO AudioFiles(Name, Path) VALUES('Outro', 'Live\\Outro.wav')");
+    AudioFileModel track (std::stoi (rows ("SELECT MAX(AudioFileID) FROM AudioFiles")[0][0]));
+
+    EXPECT_EQ (track.getFullPath(), media.getFullPathName() + "/Live/Outro.wav");
+}
+
 TEST_F (AudioFileModelTest, LightShowsOfATrackAreListed)
 {
     auto track = import (writeWav ("Gig/Intro.wav"));

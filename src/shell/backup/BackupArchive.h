@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class TaskProgress;
+
+// Writing a backup archive: a ZIP file whose entries are all stored (not compressed) with the
+// ZIP64 extensions, named in UTF-8, dated with their source file's creation time in UTC.
+// Called on the backup task's worker thread.
+
+// The names of the entries a backup holds, and of the files a restore stages and keeps.
+namespace BackupNames
+{
+extern const char* const databaseEntry;      // "KesBackup/Kestrune.db"
+extern const char* const mediaEntryPrefix;   // "KesBackup/MediaFiles/"
+extern const char* const archiveExtension;   // ".kxq"
+extern const char* const oldBackupExtension; // ".qbk"
+} // namespace BackupNames
+
+// Writes the sources, in order, as entries of the given names (parallel lists; a missing name
+// is empty) into a new archive at archivePath. The archive is written beside the target and
+// takes its place only when complete, so a failure leaves whatever was at archivePath as it
+// was. False when anything could not be read or written.
+bool writeBackupArchive (const juce::String& archivePath, const juce::StringArray& sourcePaths,
+                         const juce::StringArray& entryNames, TaskProgress& task);
+
+// Moves `from` over `to` in one step (both on one volume), so that `to` is always either the
+// old file or the whole new one. JUCE's move deletes the target first.
+bool renameReplacing (const juce::File& from, const juce::File& to);
+
+// Every "\" becomes "/", then every "//" becomes "/" in one pass, so "///" becomes "//".
+juce::String normaliseEntryName (const juce::String& name);

@@ -1,0 +1,268 @@
+#include "BackupCommands.h"
+
+#include "BackupArchive.h"
+#include "BackupArchiveReader.h"
+#include "RestoreStaging.h"
+
+#include "datastore/KeDatabase.h"
+#include "datastore/LibraryDatabaseCheck.h"
+#include "datastore/MediaFolder.h"
+#include "platform/Dialogs.h"
+#include "settings/Settings.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace
+{
+juce::File mediaFolder()
+{
+    return juce::File (mediaFolderWithSlashes());
+}
+
+juce::File nearestExistingFolder (juce::File folder)
+{
+    while (!folder.isDirectory() && folder != folder.getParentDirectory())
+        folder = folder.getParentDirectory();
+    return folder;
+}
+
+// When either cannot be asked, both are taken as one volume, which asks for more space.
+bool onSameVolume (const juce::File& a, const juce::File& b)
+{
+    struct stat statA, statB;
+    if (stat (a.getFullPathName().toRawUTF8(), &statA) != 0 || stat (b.getFullPathName().toRawUTF8(), &statB) != 0)
+        return true;
+    return statA.st_dev == statB.st_dev;
+}
+
+void warn (const juce::String& title, const juce::String& message, juce::Component* parent)
+{
+    dialogs().showMessageBox (Dialogs::Icon::warning, title, message, "OK", parent);
+}
+} // namespace
+
+bool runBackup (const juce::String& destination, TaskProgress& task)
+{
+    juce::StringArray sources{LibraryDatabaseCheck::libraryPath()};
+    juce::StringArray names{BackupNames::databaseEntry};
+
+    for (auto& track : KeDatabase::getInstance()->searchAudioFiles ({}))
+    {
+        sources.add (track.getFullPath());
+        names.add (BackupNames::mediaEntryPrefix + track.getString ("Path"));
+    }
+
+    return writeBackupArchive (destination, sources, names, task);
+}
+
+BackupCommands::BackupCommands (Environment environment) : env (std::move (environment)) {}
+
+// Both file dialogs start in the folder of the last backup written, else in the documents.
+Dialogs::ChooserRequest BackupCommands::chooserFor (Dialogs::ChooserMode mode, const juce::String& title,
+                                                    const juce::String& patterns) const
+{
+    Dialogs::ChooserRequest request;
+    request.mode = mode;
+    request.title = title;
+    request.patterns = patterns;
+    request.warnAboutOverwriting = true;
+
+    const auto lastFolder = userSettings().getValue ("backupDir", {});
+    request.initialLocation = juce::File::isAbsolutePath (lastFolder)
+                                  ? juce::File (lastFolder)
+                                  : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return request;
+}
+
+void BackupCommands::backupShows()
+{
+    if (!dialogs().showOkCancelBox (Dialogs::Icon::none, "Backup shows...",
+                                    "This will create a backup file containing a complete copy of all your "
+                                    "lightshows, shows and audio files. Continue?",
+                                    "Yes", "No", env.parent))
+        return;
+
+    const auto request = chooserFor (Dialogs::ChooserMode::saveFile, "Backup to .kxq file...", "*.kxq");
+
+    for (;;)
+    {
+        const auto chosen = dialogs().chooseFiles (request);
+        if (chosen.isEmpty())
+            return;
+
+        // A restore accepts only this exact extension.
+        auto file = chosen.getFirst();
+        if (file.getFileExtension() != BackupNames::archiveExtension)
+            file = juce::File (file.getFullPathName() + BackupNames::archiveExtension);
+
+        userSettings().setValue ("backupDir", file.getParentDirectory().getFullPathName());
+
+        if (!isRefusedBackupTarget (file) && env.runBackupTask (file.getFullPathName()))
+        {
+            dialogs().showMessageBox (Dialogs::Icon::info, "Backup finished",
+                                      "Data successfully backed up to '" + file.getFileName() + "'", "OK", env.parent);
+            return;
+        }
+
+        warn ("Error", "Backup failed! Please try choosing a different location", env.parent);
+    }
+}
+
+// Writing the archive over the library's own files would destroy what it is meant to keep.
+bool BackupCommands::isRefusedBackupTarget (const juce::File& file) const
+{
+    return file == juce::File (LibraryDatabaseCheck::libraryPath()) || file.isAChildOf (mediaFolder());
+}
+
+void BackupCommands::restoreFromBackup()
+{
+    if (!dialogs().showOkCancelBox (Dialogs::Icon::warning, "Warning!!!",
+                                    "Restoring from a backup will delete all your\nexisting lightshows, shows and "
+                                    "audio files.\n\nWe recommend you backup your existing shows\nbefore proceeding "
+                                    "(File > Backup shows...).\n\nDo you really want to continue with the restore?",
+                                    "Yes", "No", env.parent))
+        return;
+
+    const auto chosen = dialogs().chooseFiles (
+        chooserFor (Dialogs::ChooserMode::openFile, "Choose a backup to load...", "*.qbk,*.kxq"));
+    if (!chosen.isEmpty())
+        restoreFrom (chosen.getFirst());
+}
+
+void BackupCommands::restoreFrom (const juce::File& backup)
+{
+    if (!backup.existsAsFile())
+    {
+        warn ("Error", "Backup '" + backup.getFileName() + "' not found.", env.parent);
+        return;
+    }
+
+    const auto extension = backup.getFileExtension();
+    const bool isArchive = extension == BackupNames::archiveExtension;
+    if (!isArchive && extension != BackupNames::oldBackupExtension)
+    {
+        warn ("Filename incorrect", "Backup files end with '.kxq' or '.qbk'", env.parent);
+        return;
+    }
+
+    if (isArchive && !checkArchive (backup))
+        return;
+
+    auto* database = KeDatabase::getInstance();
+    database->close();
+
+    const juce::File databaseFile (LibraryDatabaseCheck::libraryPath());
+    RestoreStaging staging (databaseFile, mediaFolder());
+
+    if (!staging.keepDatabase())
+    {
+        warn ("Fatal error", "Could not backup existing database. Aborting restore process.", env.parent);
+        openAndCheckDatabase (databaseFile);
+        return;
+    }
+
+    const bool staged = isArchive ? env.runRestoreTask (backup, staging) : staging.stageDatabaseCopy (backup);
+
+    // The restored database must open and pass the check before anything is replaced.
+    bool restored = staged && openAndCheckDatabase (staging.getStagedDatabase());
+    database->close();
+    restored = restored && staging.commit() && openAndCheckDatabase (databaseFile);
+
+    if (restored)
+    {
+        staging.finish();
+        if (env.refreshAll)
+            env.refreshAll();
+        dialogs().showMessageBox (Dialogs::Icon::info, "Restore finished", "Backup restored successfully!", "OK",
+                                  env.parent);
+        return;
+    }
+
+    database->close();
+    if (staging.rollback())
+        warn ("Restore failed", "The backup file could not be loaded. Original data restored.", env.parent);
+    else
+        warn ("Fatal error #1010.",
+              juce::String ("Could not restore original data. Please contact ") + supportContactAddress, env.parent);
+
+    openAndCheckDatabase (databaseFile);
+}
+
+bool BackupCommands::openAndCheckDatabase (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    return KeDatabase::getInstance()->open (path) && env.checkDatabaseVersion (path);
+}
+
+bool BackupCommands::checkArchive (const juce::File& archive)
+{
+    juce::int64 databaseBytes = 0, mediaBytes = 0;
+    bool found = false;
+
+    {
+        BackupArchiveReader reader;
+        if (!reader.open (archive))
+        {
+            warn ("Invalid ZIP file", "Could not open " + archive.getFileName() + ", aborting restore process.",
+                  env.parent);
+            return false;
+        }
+
+        for (juce::int64 i = 0; i < reader.getNumEntries(); ++i)
+        {
+            const auto entry = reader.getEntry (i);
+            if (!entry)
+                continue;
+
+            const bool isDatabase = entry->name == BackupNames::databaseEntry;
+            found = found || isDatabase;
+            (isDatabase ? databaseBytes : mediaBytes) += entry->size;
+        }
+    }
+
+    if (!hasSpaceFor (databaseBytes, mediaBytes))
+        return false;
+
+    if (!found)
+    {
+        warn ("Invalid ZIP file", archive.getFileName() + " is not a Kestrune Setlist backup", env.parent);
+        return false;
+    }
+
+    return true;
+}
+
+// The entries land beside the database and beside the media folder, each on its own volume.
+bool BackupCommands::hasSpaceFor (juce::int64 databaseBytes, juce::int64 mediaBytes)
+{
+    struct Need
+    {
+        juce::File folder;
+        juce::int64 bytes;
+    };
+
+    const auto databaseFolder = juce::File (LibraryDatabaseCheck::libraryPath()).getParentDirectory();
+    const auto mediaVolume = nearestExistingFolder (mediaFolder());
+
+    std::vector<Need> needs;
+    if (onSameVolume (databaseFolder, mediaVolume))
+        needs = {{databaseFolder, databaseBytes + mediaBytes}};
+    else
+        needs = {{databaseFolder, databaseBytes}, {mediaVolume, mediaBytes}};
+
+    for (auto& need : needs)
+    {
+        if (env.freeBytesOf (need.folder) < need.bytes)
+        {
+            const double gigabytes = (double)need.bytes / (double)(1 << 30);
+            warn ("Insufficient disk space",
+                  "You need " + juce::String (gigabytes, 1) + " GB of free disk space to restore this backup.",
+                  env.parent);
+            return false;
+        }
+    }
+
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/Dialogs.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+class RestoreStaging;
+class TaskProgress;
+
+// The backup and restore commands with every box they show, apart from the windows they run
+// in: the long copies, the free-space query, the database check and the refresh of the views
+// are handed in, so that all of it runs without a display. Message thread.
+class BackupCommands
+{
+public:
+    struct Environment
+    {
+        juce::Component* parent = nullptr; // of every box
+
+        // Run the task behind its progress window until it ends; its result.
+        std::function<bool (const juce::String& destination)> runBackupTask;
+        std::function<bool (const juce::File& archive, RestoreStaging&)> runRestoreTask;
+
+        // The free bytes of the volume holding the folder.
+        std::function<juce::int64 (const juce::File& folder)> freeBytesOf;
+
+        // Whether the open library database at the path is usable (upgrading an older one);
+        // when not, it has shown why and closed the database.
+        std::function<bool (const juce::String& path)> checkDatabaseVersion;
+
+        // Resets every view after the library was replaced.
+        std::function<void()> refreshAll;
+    };
+
+    explicit BackupCommands (Environment);
+
+    void backupShows();
+    void restoreFromBackup();
+
+    // The restore of a chosen file, after the warning and the file dialog.
+    void restoreFrom (const juce::File& backup);
+
+private:
+    bool isRefusedBackupTarget (const juce::File&) const;
+    bool checkArchive (const juce::File& archive);
+    bool hasSpaceFor (juce::int64 databaseBytes, juce::int64 mediaBytes);
+    bool openAndCheckDatabase (const juce::File&);
+    Dialogs::ChooserRequest chooserFor (Dialogs::ChooserMode, const juce::String& title,
+                                        const juce::String& patterns) const;
+
+    Environment env;
+};
+
+// The body of the backup task: the database and every track's media file, by track name.
+// Reads the library database from the worker thread.
+bool runBackup (const juce::String& destination, TaskProgress&);

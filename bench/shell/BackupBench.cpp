@@ -14,7 +14,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -97,11 +100,51 @@ struct TwoGigabyteLibrary
     juce::File root, program, media;
 };
 
-double secondsOf (const std::function<bool()>& work, bool& ok)
+// Each step starts with its sources read into memory and nothing left to write back from the
+// step before, so that none pays for another's reads or writes.
+double secondsOf (const juce::Array<juce::File>& sources, const std::function<bool()>& work, bool& ok)
 {
+    std::vector<char> block (1 << 20);
+    for (auto& f : sources)
+    {
+        juce::FileInputStream in (f);
+        while (in.read (block.data(), (int)block.size()) > 0)
+        {
+        }
+    }
+    sync();
+
     const auto start = std::chrono::steady_clock::now();
     ok = work() && ok;
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+// Drops a step's written copy from memory once it is on disk, so that the steps after it find
+// as much free memory as it did.
+void forget (const juce::Array<juce::File>& files)
+{
+    sync();
+    for (auto& f : files)
+    {
+        const int fd = open (f.getFullPathName().toRawUTF8(), O_RDONLY);
+        if (fd >= 0)
+        {
+            posix_fadvise (fd, 0, 0, POSIX_FADV_DONTNEED);
+            close (fd);
+        }
+    }
+}
+
+// Copies the library's files over an earlier copy, as a restore replaces the media files.
+bool copyLibrary (const TwoGigabyteLibrary& library, const juce::File& copyFolder)
+{
+    bool copied = true;
+    for (auto& f : library.libraryFiles())
+    {
+        const auto copy = copyFolder.getChildFile (f.getRelativePathFrom (library.root));
+        copied = copy.getParentDirectory().createDirectory() && f.copyFileTo (copy) && copied;
+    }
+    return copied;
 }
 
 void backupAndRestoreOf2GBLibraryAgainstAPlainCopy (benchmark::State& state)
@@ -116,22 +159,19 @@ void backupAndRestoreOf2GBLibraryAgainstAPlainCopy (benchmark::State& state)
     bool ok = true;
     NoProgress progress;
 
+    copyLibrary (library, copyFolder);
+
     for (auto _ : state)
     {
         copySeconds += secondsOf (
-            [&]
-            {
-                bool copied = true;
-                for (auto& f : library.libraryFiles())
-                    copied = f.copyFileTo (copyFolder.getChildFile (f.getRelativePathFrom (library.root))) && copied;
-                return copied;
-            },
-            ok);
-        copyFolder.deleteRecursively();
+            library.libraryFiles(), [&] { return copyLibrary (library, copyFolder); }, ok);
+        forget (copyFolder.findChildFiles (juce::File::findFiles, true));
 
-        backupSeconds += secondsOf ([&] { return runBackup (archive.getFullPathName(), progress); }, ok);
+        backupSeconds += secondsOf (
+            library.libraryFiles(), [&] { return runBackup (archive.getFullPathName(), progress); }, ok);
 
         restoreSeconds += secondsOf (
+            {archive},
             [&]
             {
                 KeDatabase::getInstance()->close();

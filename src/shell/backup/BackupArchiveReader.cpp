@@ -3,7 +3,6 @@
 #include "BackupArchive.h"
 
 #include <zip.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <vector>
@@ -25,32 +24,32 @@ struct OpenEntry
     zip_file_t* file;
 };
 
-bool copyEntry (zip_file_t* entry, juce::int64 size, zip_uint32_t expectedCrc, const juce::File& target)
+// libzip checks the CRC of a whole entry as the read reaches its end: the final read, which
+// must find nothing more, fails when the bytes do not match.
+//
+// Unbuffered, so that each write reports its own failure; JUCE's flush would also wait for the
+// disk, which would make a restore several times slower than a copy.
+bool copyEntry (zip_file_t* entry, juce::int64 size, const juce::File& target)
 {
-    juce::FileOutputStream output (target, (size_t)extractBlockSize);
+    juce::FileOutputStream output (target, 0);
     if (!output.openedOk())
         return false;
 
     std::vector<char> buffer ((size_t)extractBlockSize);
-    uLong crc = crc32 (0L, Z_NULL, 0);
     juce::int64 remaining = size;
 
     while (remaining > 0)
     {
         const auto wanted = (zip_uint64_t)juce::jmin (remaining, extractBlockSize);
         const auto bytesRead = zip_fread (entry, buffer.data(), wanted);
-        if (bytesRead < 1)
-            break;
-
-        crc = crc32 (crc, reinterpret_cast<const Bytef*> (buffer.data()), (uInt)bytesRead);
-        if (!output.write (buffer.data(), (size_t)bytesRead))
-            break;
+        if (bytesRead < 1 || !output.write (buffer.data(), (size_t)bytesRead))
+            return false;
 
         remaining -= bytesRead;
     }
 
-    output.flush();
-    return remaining == 0 && crc == expectedCrc && !output.getStatus().failed();
+    char beyondTheEnd;
+    return zip_fread (entry, &beyondTheEnd, 1) == 0 && !output.getStatus().failed();
 }
 } // namespace
 
@@ -108,7 +107,7 @@ bool extractBackupEntry (BackupArchiveReader& reader, juce::int64 index, const j
     if (reader.archive == nullptr || zip_stat_index (reader.archive, (zip_uint64_t)index, 0, &stat) != 0)
         return false;
 
-    if ((stat.valid & ZIP_STAT_SIZE) == 0 || (stat.valid & ZIP_STAT_CRC) == 0)
+    if ((stat.valid & ZIP_STAT_SIZE) == 0)
         return false;
 
     OpenEntry entry (zip_fopen_index (reader.archive, (zip_uint64_t)index, 0));
@@ -118,7 +117,7 @@ bool extractBackupEntry (BackupArchiveReader& reader, juce::int64 index, const j
     if (!target.deleteFile() || !target.getParentDirectory().createDirectory())
         return false;
 
-    if (!copyEntry (entry.file, (juce::int64)stat.size, stat.crc, target))
+    if (!copyEntry (entry.file, (juce::int64)stat.size, target))
     {
         target.deleteFile();
         return false;

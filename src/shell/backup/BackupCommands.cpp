@@ -7,6 +7,7 @@
 #include "datastore/KeDatabase.h"
 #include "datastore/LibraryDatabaseCheck.h"
 #include "datastore/MediaFolder.h"
+#include "datastore/SupportContact.h"
 #include "platform/Dialogs.h"
 #include "settings/Settings.h"
 

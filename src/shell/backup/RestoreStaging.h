@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+class BackupArchiveReader;
 class TaskProgress;
 
 // Where an entry of a backup archive belongs.
@@ -78,7 +79,7 @@ private:
     };
 
     juce::File stagingFolderFor (const juce::File& target, const juce::String& purpose) const;
-    bool stageEntry (class BackupArchiveReader&, juce::int64 index, const RestorePlace&);
+    bool stageEntry (BackupArchiveReader&, juce::int64 index, const RestorePlace&);
     bool placeMedia (StagedMedia&);
     bool createFoldersUpTo (const juce::File& folder);
     bool undoMedia();

@@ -126,29 +126,44 @@ bool AudioFileModel::findByPath (const juce::String& sourcePath)
 
 juce::String AudioFileModel::getFullPath() const
 {
-    // A library written on Windows may separate with "\"; a restore places such a file by "/".
-    const auto path = getString ("Path");
-    return path.isEmpty() ? juce::String() : mediaFolderWithSlashes() + withSlashes (path);
+    return fullPathOf (getString ("Path"));
 }
 
 juce::String AudioFileModel::getFolder() const
 {
-    const auto path = getString ("Path");
-    return path.containsChar ('/') ? upToLastSlash (path) : path;
+    return folderOf (getString ("Path"));
 }
 
 bool AudioFileModel::fileExists() const
 {
-    const auto fullPath = getFullPath();
-    return fullPath.isNotEmpty() && juce::File (fullPath).existsAsFile();
+    return fileExistsAt (getString ("Path"));
 }
 
 juce::String AudioFileModel::getDisplayName() const
 {
-    auto name = getString ("Name");
-    if (getClickTrackId() > 0)
-        name << " | CLICK";
-    return name;
+    return displayNameOf (getString ("Name"), getClickTrackId() > 0);
+}
+
+juce::String AudioFileModel::folderOf (const juce::String& relativePath)
+{
+    return relativePath.containsChar ('/') ? upToLastSlash (relativePath) : relativePath;
+}
+
+juce::String AudioFileModel::fullPathOf (const juce::String& relativePath)
+{
+    // A library written on Windows may separate with "\"; a restore places such a file by "/".
+    return relativePath.isEmpty() ? juce::String() : mediaFolderWithSlashes() + withSlashes (relativePath);
+}
+
+bool AudioFileModel::fileExistsAt (const juce::String& relativePath)
+{
+    const auto fullPath = fullPathOf (relativePath);
+    return fullPath.isNotEmpty() && juce::File (fullPath).existsAsFile();
+}
+
+juce::String AudioFileModel::displayNameOf (const juce::String& name, bool hasClickTrack)
+{
+    return hasClickTrack ? name + " | CLICK" : name;
 }
 
 int AudioFileModel::getClickTrackId() const

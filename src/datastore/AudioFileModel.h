@@ -40,6 +40,14 @@ public:
     // The name, followed by " | CLICK" when the track has a click track.
     juce::String getDisplayName() const;
 
+    // The same rules applied to column values already read, for listings that read many rows
+    // in one query: a Path's folder, its full path ("" for an empty Path), whether its file is
+    // there, and a display name.
+    static juce::String folderOf (const juce::String& relativePath);
+    static juce::String fullPathOf (const juce::String& relativePath);
+    static bool fileExistsAt (const juce::String& relativePath);
+    static juce::String displayNameOf (const juce::String& name, bool hasClickTrack);
+
     // 0 when the track has no click track.
     int getClickTrackId() const;
     void deleteClickTrack();

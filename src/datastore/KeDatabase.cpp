@@ -187,7 +187,7 @@ std::vector<AudioFileModel> KeDatabase::searchAudioFiles (juce::String text)
         return {};
 
     return listOf<AudioFileModel> ("SELECT AudioFileID FROM AudioFiles WHERE Name LIKE ? ORDER BY Name",
-                                   {SqlValue::text (("%" + toStoredText (text) + "%").toStdString())});
+                                   {containsPattern (text)});
 }
 
 std::vector<SetModel> KeDatabase::searchSets (juce::String text)
@@ -195,8 +195,7 @@ std::vector<SetModel> KeDatabase::searchSets (juce::String text)
     if (!opened)
         return {};
 
-    return listOf<SetModel> ("SELECT SetID FROM Sets WHERE Name LIKE ? ORDER BY Name",
-                             {SqlValue::text (("%" + toStoredText (text) + "%").toStdString())});
+    return listOf<SetModel> ("SELECT SetID FROM Sets WHERE Name LIKE ? ORDER BY Name", {containsPattern (text)});
 }
 
 bool KeDatabase::upgradeSchema (const juce::String& path, int version)

@@ -36,3 +36,8 @@ SqlValue storedTextValue (const juce::String& text)
 {
     return SqlValue::text (toStoredText (text).toStdString());
 }
+
+SqlValue containsPattern (const juce::String& text)
+{
+    return SqlValue::text (("%" + toStoredText (text) + "%").toStdString());
+}

@@ -23,3 +23,6 @@ juce::String formatSixSignificant (double value);
 
 // User text as a bound value, in its stored form.
 SqlValue storedTextValue (const juce::String& text);
+
+// The bound LIKE pattern of a name search: every stored text that contains the user's text.
+SqlValue containsPattern (const juce::String& text);

@@ -3,11 +3,15 @@
 #include "RightPanel.h"
 #include "engine/GraphDocumentComponent.h"
 #include "look/Palette.h"
+#include "workspace/LibraryPanel.h"
 
 HorPanel::HorPanel (juce::AudioDeviceManager& deviceManager) : ColouredBox (guiShadeLight)
 {
     graphComponent = new GraphDocumentComponent (deviceManager);
     addChildComponent (graphComponent);
+
+    libraryPanel = new LibraryPanel();
+    addAndMakeVisible (libraryPanel);
 
     rightPanel = new RightPanel();
     addAndMakeVisible (rightPanel);

@@ -25,8 +25,7 @@ public:
     RightPanel* getRightPanel() const noexcept { return rightPanel; }
     juce::StretchableLayoutResizerBar* getResizerBar() const noexcept { return resizerBar; }
 
-    // Null until the library panel is built here.
-    juce::Component* libraryPanel = nullptr;
+    juce::Component* libraryPanel = nullptr; // a child
 
 private:
     juce::StretchableLayoutManager layout;

@@ -37,7 +37,7 @@ void MainHostWindow::resolveMediaFolder()
     if (stored.isEmpty())
         settings.setValue ("mediaFolder", mediaFolderPath);
 
-    if (! mediaFolderPath.endsWith ("/"))
+    if (!mediaFolderPath.endsWith ("/"))
         mediaFolderPath << "/";
 }
 
@@ -47,6 +47,7 @@ MainHostWindow::MainHostWindow()
     // Modal boxes further down are parented to the main window, and timers and MIDI
     // callbacks may look for it while those boxes run.
     mainWindowInstance = this;
+    workspaceHost = this;
 
     setUsingNativeTitleBar (true);
     addKeyListener (this);
@@ -54,7 +55,7 @@ MainHostWindow::MainHostWindow()
     resolveMediaFolder();
     loadSettingsIntoGlobals();
 
-    if (! openDatabase())
+    if (!openDatabase())
         dialogs().showMessageBox (Dialogs::Icon::info, "[#1020] Kestrune Setlist error", "Could not open database.",
                                   "OK", this);
 
@@ -130,6 +131,8 @@ MainHostWindow::~MainHostWindow()
 
     if (mainWindowInstance == this)
         mainWindowInstance = nullptr;
+    if (workspaceHost == this)
+        workspaceHost = nullptr;
 }
 
 void MainHostWindow::initialiseAudioDevice()
@@ -138,7 +141,7 @@ void MainHostWindow::initialiseAudioDevice()
 
     deviceManager.initialise (256, 256, savedState.get(), true, {}, nullptr);
 
-    if (savedState == nullptr || ! savedState->getTagName().equalsIgnoreCase ("DEVICESETUP"))
+    if (savedState == nullptr || !savedState->getTagName().equalsIgnoreCase ("DEVICESETUP"))
     {
         // Without saved preferences the default output runs without an audio input.
         auto setup = deviceManager.getAudioDeviceSetup();
@@ -190,40 +193,30 @@ juce::PopupMenu MainHostWindow::getMenuForIndex (int, const juce::String&)
     return {};
 }
 
-void MainHostWindow::menuItemSelected (int, int)
-{
-}
+void MainHostWindow::menuItemSelected (int, int) {}
 
 juce::ApplicationCommandTarget* MainHostWindow::getNextCommandTarget()
 {
     return findFirstTargetParentComponent();
 }
 
-void MainHostWindow::getAllCommands (juce::Array<juce::CommandID>&)
-{
-}
+void MainHostWindow::getAllCommands (juce::Array<juce::CommandID>&) {}
 
-void MainHostWindow::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&)
-{
-}
+void MainHostWindow::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) {}
 
 bool MainHostWindow::perform (const InvocationInfo&)
 {
     return false;
 }
 
-void MainHostWindow::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-}
+void MainHostWindow::changeListenerCallback (juce::ChangeBroadcaster*) {}
 
 bool MainHostWindow::isInterestedInFileDrag (const juce::StringArray&)
 {
     return false;
 }
 
-void MainHostWindow::filesDropped (const juce::StringArray&, int, int)
-{
-}
+void MainHostWindow::filesDropped (const juce::StringArray&, int, int) {}
 
 bool MainHostWindow::keyPressed (const juce::KeyPress&, juce::Component*)
 {
@@ -236,6 +229,4 @@ void MainHostWindow::timerCallback()
         return;
 }
 
-void MainHostWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
-{
-}
+void MainHostWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) {}

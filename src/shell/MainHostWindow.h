@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/WorkspaceHost.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 class VertPanel;
@@ -17,7 +19,8 @@ class MainHostWindow final : public juce::DocumentWindow,
                              public juce::FileDragAndDropTarget,
                              public juce::KeyListener,
                              public juce::Timer,
-                             public juce::MidiInputCallback
+                             public juce::MidiInputCallback,
+                             public WorkspaceHost
 {
 public:
     MainHostWindow();
@@ -78,13 +81,18 @@ public:
     // none, nothing changes). The set player takes the timeline into its own panel; the other
     // two have it under the views. A view that does not exist is not shown; another type does
     // nothing.
-    void switchView (int viewType, int id);
+    void switchView (int viewType, int id) override;
 
     // Resets every view after an edit that may have removed or changed what it shows: the
     // library trees (rebuilt from the message loop), the timeline, both players (emptied, not
     // looping) and the set player's timeline; with `showTrackLibrary` the track library and the
     // light-show list come to the front.
-    void refreshAll (bool showTrackLibrary);
+    void refreshAll (bool showTrackLibrary) override;
+
+    // Resets every view, then imports the files that an audio format opens as one undo step.
+    void importFiles (const juce::Array<juce::File>& files) override;
+
+    juce::Component* getDialogParent() override { return this; }
 
     // Shows or hides the library panel; every run starts with it shown.
     void toggleLibraryPanel();

@@ -6,6 +6,7 @@
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LibraryDatabaseCheck.h"
+#include "datastore/TrackImport.h"
 #include "platform/Dialogs.h"
 
 bool MainHostWindow::openDatabase()
@@ -36,4 +37,14 @@ void MainHostWindow::warnIfTrackLibraryEmpty()
 void MainHostWindow::openMidiOutputs()
 {
     startMidiOutputServer (deviceManager, this);
+}
+
+void MainHostWindow::importFiles (const juce::Array<juce::File>& files)
+{
+    refreshAll (true);
+
+    juce::StringArray paths;
+    for (auto& file : files)
+        paths.add (file.getFullPathName());
+    importAudioFileBatch (paths);
 }

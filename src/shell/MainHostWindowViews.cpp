@@ -5,7 +5,6 @@
 
 #include "HorPanel.h"
 #include "RightPanel.h"
-#include "Tips.h"
 #include "VertPanel.h"
 #include "engine/FilePlayerProcessor.h"
 #include "engine/GraphDocumentComponent.h"
@@ -13,7 +12,11 @@
 #include "platform/Dialogs.h"
 #include "settings/AppState.h"
 #include "settings/Settings.h"
+#include "workspace/LibraryPanel.h"
+#include "workspace/LibraryTabs.h"
+#include "workspace/LightShowList.h"
 #include "workspace/Timeline.h"
+#include "workspace/Tips.h"
 
 RightPanel* MainHostWindow::getRightPanel() const noexcept
 {
@@ -85,7 +88,8 @@ void MainHostWindow::refreshAll (bool showTrackLibrary)
     Timeline::clearAudioFile();
     Timeline::unloadLightShow();
 
-    // The light-show list forgets its track here once it exists.
+    if (lightShowListInstance != nullptr)
+        lightShowListInstance->clearTrack();
 
     for (auto* player : {mainFilePlayer, clickFilePlayer})
         if (player != nullptr)
@@ -99,15 +103,16 @@ void MainHostWindow::refreshAll (bool showTrackLibrary)
 
     if (showTrackLibrary)
     {
-        // The library's tab bar selects the "Track Library" tab here once the library panel
-        // exists.
+        if (libraryPanelInstance != nullptr)
+            libraryPanelInstance->tabs->setCurrentTabIndex (0);
         switchView (lightShowListView, -1);
     }
 }
 
 void MainHostWindow::refreshLibraryTrees()
 {
-    // The library panel's tabs rebuild their trees here once the library panel exists.
+    if (libraryPanelInstance != nullptr)
+        libraryPanelInstance->tabs->refreshTrees();
 }
 
 void MainHostWindow::toggleLibraryPanel()

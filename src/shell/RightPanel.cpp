@@ -1,8 +1,13 @@
 #include "RightPanel.h"
 
 #include "look/Palette.h"
+#include "workspace/LightShowList.h"
 
-RightPanel::RightPanel() : ColouredBox (guiShadeDarker) {}
+RightPanel::RightPanel() : ColouredBox (guiShadeDarker)
+{
+    lightShowList = new LightShowList();
+    addAndMakeVisible (lightShowList);
+}
 
 void RightPanel::resized()
 {

@@ -11,9 +11,9 @@
 #include "shell/HorPanel.h"
 #include "shell/MainHostWindow.h"
 #include "shell/RightPanel.h"
-#include "shell/Tips.h"
 #include "shell/VertPanel.h"
 #include "workspace/Timeline.h"
+#include "workspace/Tips.h"
 #include "workspace/WaveEditor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Tips.h"
 
-#include "MainHostWindow.h"
+#include "WorkspaceHost.h"
 #include "platform/Dialogs.h"
 #include "settings/Settings.h"
 
@@ -15,8 +15,11 @@ void showTip (juce::String key, const juce::String& text, juce::Component* paren
     if (settings.getIntValue (key, 0) != 0)
         return;
 
+    if (parent == nullptr && workspaceHost != nullptr)
+        parent = workspaceHost->getDialogParent();
+
     const bool ok = dialogs().showOkCancelBox (Dialogs::Icon::info, "Kestrune Setlist Tip", text, "OK",
-                                               "Don't show tip again", parent != nullptr ? parent : mainWindowInstance);
+                                               "Don't show tip again", parent);
     if (ok)
         return;
 

@@ -1,0 +1,3 @@
+#include "WorkspaceHost.h"
+
+WorkspaceHost* workspaceHost = nullptr;

@@ -1,0 +1,178 @@
+// The library panel and the light-show list, driven through the whole window over the
+// generated library.
+#include "WindowDriver.h"
+
+#include "TestFiles.h"
+#include "datastore/AudioFileModel.h"
+#include "datastore/KeDatabase.h"
+#include "datastore/SetModel.h"
+#include "engine/FilePlayerProcessor.h"
+#include "shell/HorPanel.h"
+#include "shell/MainHostWindow.h"
+#include "shell/RightPanel.h"
+#include "shell/VertPanel.h"
+#include "workspace/LibraryPanel.h"
+#include "workspace/LibraryTabs.h"
+#include "workspace/LibraryTree.h"
+#include "workspace/LightShowList.h"
+#include "workspace/SongDrop.h"
+#include "workspace/Timeline.h"
+#include "workspace/WaveEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class LibraryPanelWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        driver.generateLibrary();
+        driver.start();
+        ASSERT_NE (libraryPanelInstance, nullptr);
+        ASSERT_NE (lightShowListInstance, nullptr);
+    }
+
+    juce::TreeView& trackTree() { return libraryPanelInstance->tabs->libraryTree->tree; }
+
+    // The song item whose text starts with the name, or null.
+    LibraryTreeItem* findSong (const juce::String& name)
+    {
+        LibraryTreeItem* found = nullptr;
+        std::function<void (juce::TreeViewItem&)> walk = [&] (juce::TreeViewItem& item)
+        {
+            for (int i = 0; i < item.getNumSubItems() && found == nullptr; ++i)
+            {
+                auto* sub = dynamic_cast<LibraryTreeItem*> (item.getSubItem (i));
+                if (sub != nullptr && sub->itemType == LibraryNode::song && sub->itemName.startsWith (name))
+                    found = sub;
+                else if (sub != nullptr)
+                    walk (*sub);
+            }
+        };
+        if (auto* root = trackTree().getRootItem())
+            walk (*root);
+        return found;
+    }
+
+    juce::Point<int> centreOf (LibraryTreeItem& item) { return item.getItemPosition (true).getCentre(); }
+
+    WindowDriver driver;
+};
+
+// Stands in for the set player's timeline, the receiver of songs dragged from the library.
+class ShowDropTarget final : public juce::Component, public juce::DragAndDropTarget
+{
+public:
+    explicit ShowDropTarget (int setId) : setId (setId) {}
+
+    bool isInterestedInDragSource (const SourceDetails& details) override { return details.description == "Song"; }
+    void itemDropped (const SourceDetails&) override { addTracksToShow (setId, 0, getSelectedTrackIds(), this); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+
+    int setId;
+};
+} // namespace
+
+TEST_F (LibraryPanelWindow, TrackTreeShowsTheGeneratedSongsInTheirFolder)
+{
+    const auto& tracks = driver.library().tracks;
+    for (auto& track : tracks)
+    {
+        auto* item = findSong (track.name);
+        ASSERT_NE (item, nullptr) << track.name;
+        EXPECT_EQ (item->itemName, track.name + " | CLICK");
+        EXPECT_EQ (item->getParentItem()->getUniqueName(), "Gig");
+    }
+
+    driver.snapshot (*libraryPanelInstance, "library-panel");
+}
+
+TEST_F (LibraryPanelWindow, WavDroppedOnTheLibraryIsImportedAndAppearsInTheTree)
+{
+    juce::AudioBuffer<float> tone (1, 4800);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.2f * (float)std::sin (i * 0.05));
+    const auto wav = driver.executableFolder().getSiblingFile ("Drops").getChildFile ("New Song.wav");
+    writeWavFile (wav, tone, 48000);
+
+    auto* target = findSong (driver.library().tracks.front().name);
+    ASSERT_NE (target, nullptr);
+    auto& tree = trackTree();
+    ASSERT_TRUE (tree.isInterestedInFileDrag ({wav.getFullPathName()}));
+    tree.filesDropped ({wav.getFullPathName()}, centreOf (*target).x, centreOf (*target).y);
+
+    ASSERT_TRUE (driver.pumpUntil ([&] { return findSong ("New Song") != nullptr; }));
+    EXPECT_EQ (findSong ("New Song")->getParentItem()->getUniqueName(), "Drops");
+    EXPECT_TRUE (driver.mediaFolder().getChildFile ("Drops/New Song.wav").existsAsFile());
+}
+
+TEST_F (LibraryPanelWindow, DoubleClickOnATrackShowsItsLightShowsAndLoadsItsWaveform)
+{
+    const auto& track = driver.library().tracks.front();
+    auto* item = findSong (track.name);
+    ASSERT_NE (item, nullptr);
+
+    driver.doubleClick (trackTree(), centreOf (*item));
+
+    auto& list = *lightShowListInstance;
+    ASSERT_TRUE (driver.pumpUntil ([&] { return list.currentTrackId == track.id; }));
+    EXPECT_EQ (list.lsList->names, (std::vector<juce::String>{"Default lightshow", "Acoustic version"}));
+    EXPECT_EQ (list.titleLabel->getText(), "Lightshows for Gig - " + track.name);
+    EXPECT_EQ (list.clickTrackLabel->getText(), track.name + " click");
+    EXPECT_TRUE (list.isVisible());
+    EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (track.id).getFullPath());
+    EXPECT_FALSE (mainFilePlayer->isLooping());
+
+    auto& editor = *timelineInstance->waveEditor;
+    ASSERT_TRUE (driver.pumpUntil ([&] { return editor.overview.getThumbnail().isFullyLoaded(); }, 20000));
+    EXPECT_NEAR (editor.overview.getThumbnail().getTotalLength(), track.seconds, 0.01);
+    EXPECT_TRUE (editor.readOnly);
+    ASSERT_TRUE (driver.pumpUntil ([&] { return Timeline::getCurrentLightShowId() == track.lightShowId; }));
+
+    driver.snapshot (driver.content(), "track-loaded");
+}
+
+TEST_F (LibraryPanelWindow, DraggingATrackIntoAShowAddsASong)
+{
+    const auto& library = driver.library();
+    SetModel show;
+    show.create ("Late Show", {});
+
+    ShowDropTarget target (show.getId());
+    auto& right = *driver.content().getHorPanel()->getRightPanel();
+    driver.content().getHorPanel()->addAndMakeVisible (target);
+    target.setBounds (right.getBounds().withHeight (200));
+
+    auto* item = findSong (library.tracks[1].name);
+    ASSERT_NE (item, nullptr);
+    driver.click (trackTree(), centreOf (*item));
+    const auto to = target.getScreenBounds().getCentre() - trackTree().getScreenPosition();
+    driver.drag (trackTree(), centreOf (*item), to, {}, 12);
+    // A drop that misses animates the dragged image back; let it finish either way.
+    driver.pump (500);
+
+    const auto songs = show.getElements();
+    ASSERT_EQ (songs.size(), 1u);
+    EXPECT_EQ (songs[0].getInt ("LightShowID"), library.tracks[1].lightShowId);
+    driver.content().getHorPanel()->removeChildComponent (&target);
+}
+
+TEST_F (LibraryPanelWindow, LightShowListLaysItselfOutInA600By500View)
+{
+    const auto& track = driver.library().tracks.front();
+    LightShowList::showTrack (track.id);
+    driver.pump (100);
+
+    auto& list = *lightShowListInstance;
+    list.setBounds (0, 0, 600, 500);
+    EXPECT_EQ (list.lsList->getBounds(), juce::Rectangle<int> (15, 45, 275, 151));
+    EXPECT_EQ (list.infoPanel->getBounds(), juce::Rectangle<int> (305, 45, 275, 151));
+    EXPECT_EQ (list.editToolbar->getY(), 201);
+    EXPECT_EQ (list.memoPanel->getBounds(), juce::Rectangle<int> (10, 259, 580, 231));
+    EXPECT_EQ (list.clickTrackButton->getBounds(), juce::Rectangle<int> (10, 450, 90, 40));
+    EXPECT_EQ (list.clickTrackLabel->getBounds(), juce::Rectangle<int> (110, 450, 480, 40));
+
+    driver.snapshot (list, "light-show-list");
+}

@@ -103,6 +103,11 @@ TEST_F (LibraryPanelWindow, WavDroppedOnTheLibraryIsImportedAndAppearsInTheTree)
     ASSERT_TRUE (tree.isInterestedInFileDrag ({wav.getFullPathName()}));
     tree.filesDropped ({wav.getFullPathName()}, centreOf (*target).x, centreOf (*target).y);
 
+    // The import rebuilds the tree: the item dropped on must outlive the drop's handler (an
+    // address-sanitised build reports it otherwise).
+    EXPECT_TRUE (target->itemName.startsWith (driver.library().tracks.front().name));
+    EXPECT_EQ (findSong ("New Song"), nullptr);
+
     ASSERT_TRUE (driver.pumpUntil ([&] { return findSong ("New Song") != nullptr; }));
     EXPECT_EQ (findSong ("New Song")->getParentItem()->getUniqueName(), "Drops");
     EXPECT_TRUE (driver.mediaFolder().getChildFile ("Drops/New Song.wav").existsAsFile());
@@ -132,6 +137,28 @@ TEST_F (LibraryPanelWindow, DoubleClickOnATrackShowsItsLightShowsAndLoadsItsWave
     ASSERT_TRUE (driver.pumpUntil ([&] { return Timeline::getCurrentLightShowId() == track.lightShowId; }));
 
     driver.snapshot (driver.content(), "track-loaded");
+}
+
+TEST_F (LibraryPanelWindow, DoubleClickedSongLocatedElsewhereIsLoadedAndTheTreeRebuiltAfterTheHandler)
+{
+    const auto& track = driver.library().tracks[1];
+    const auto oldFile = juce::File (AudioFileModel (track.id).getFullPath());
+    const auto found = driver.executableFolder().getSiblingFile ("Found").getChildFile (oldFile.getFileName());
+    found.getParentDirectory().createDirectory();
+    ASSERT_TRUE (oldFile.moveFileTo (found));
+    driver.dialogs().answerChooser ({found});
+
+    auto* item = findSong (track.name);
+    ASSERT_NE (item, nullptr);
+    driver.doubleClick (trackTree(), centreOf (*item));
+    EXPECT_TRUE (item->itemName.startsWith (track.name));
+
+    ASSERT_TRUE (driver.pumpUntil ([&] { return lightShowListInstance->currentTrackId == track.id; }));
+    EXPECT_EQ (AudioFileModel (track.id).getString ("Path"), "Found/" + oldFile.getFileName());
+    auto* rebuilt = findSong (track.name);
+    ASSERT_NE (rebuilt, nullptr);
+    EXPECT_EQ (rebuilt->getParentItem()->getUniqueName(), "Found");
+    EXPECT_TRUE (rebuilt->fileFound);
 }
 
 TEST_F (LibraryPanelWindow, DraggingATrackIntoAShowAddsASong)

@@ -1,6 +1,7 @@
 // The cost of one frame of the waveform timeline: laying out and painting a dense light show
-// (2,000 cues and 500 memos on a 10-minute track) zoomed fully out and at a 10-s window, and
-// opening a track whose overview cache file already exists.
+// (2,000 cues and 500 memos on a 10-minute track) zoomed fully out and at a 10-s window, one
+// step of dragging 200 selected cues, and opening a track whose overview cache file already
+// exists.
 #include "settings/AudioFormats.h"
 #include "workspace/TimelineCue.h"
 #include "workspace/TimelineMemo.h"
@@ -112,6 +113,48 @@ void BM_LayoutAndPaintTenSeconds (benchmark::State& state)
     layoutAndPaint (state, 300.0, 310.0);
 }
 
+// One mouse step of moving 200 selected cues at a 60-s window: the move, the layout it does,
+// and the repaint it asks for.
+void BM_MoveDragStep (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto& track = benchTrack();
+    WaveEditor editor;
+    editor.setSize (editorWidth, editorHeight);
+    editor.readOnly = false;
+    editor.setAudioFile (track.file.getFullPathName());
+    addDenseLightShow (editor);
+    editor.window.viewStart = 270.0;
+    editor.window.viewEnd = 330.0;
+    editor.window.viewLength = 60.0;
+    for (int i = 900; i < 1100; ++i)
+    {
+        auto* cue = editor.objects[i];
+        cue->selected = true;
+        cue->dragOriginTime = cue->time;
+        editor.selection.add (cue);
+    }
+    // The drag's undoable action is open already: this is a later step.
+    editor.mouseMode = WaveEditor::moveMode;
+    editor.firstDragStep = false;
+    editor.dragStartX = 600;
+
+    juce::Image image (juce::Image::RGB, editorWidth, editorHeight, true);
+    auto& source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    int step = 0;
+    for (auto _ : state)
+    {
+        const juce::Point<float> position ((float)(610 + (step++ % 50)), 40.0f);
+        const juce::MouseEvent event (source, position, juce::ModifierKeys::leftButtonModifier,
+                                      juce::MouseInputSource::defaultPressure, 0, 0, 0, 0, &editor, &editor, now,
+                                      {600.0f, 40.0f}, now, 1, false);
+        editor.mouseDrag (event);
+        juce::Graphics g (image);
+        editor.paint (g);
+    }
+}
+
 void BM_OpenTrackWithCache (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -128,4 +171,5 @@ void BM_OpenTrackWithCache (benchmark::State& state)
 
 BENCHMARK (BM_LayoutAndPaintZoomedOut)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_LayoutAndPaintTenSeconds)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MoveDragStep)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_OpenTrackWithCache)->Unit (benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 #include "workspace/LibraryPanel.h"
 #include "workspace/LibraryTabs.h"
 #include "workspace/LightShowList.h"
+#include "workspace/SongEditor.h"
 #include "workspace/Timeline.h"
 #include "workspace/Tips.h"
 
@@ -40,7 +41,11 @@ void MainHostWindow::switchView (int viewType, int id)
             // The song editor loads light show `id` between the timeline's return and its own
             // appearance.
             if (views->songEditor != nullptr)
+            {
+                contentPanel->setTimelineVisible (true);
+                SongEditor::loadLightShow (id);
                 bringViewForward (*views->songEditor, true);
+            }
             break;
 
         case setPlayerView:
@@ -57,8 +62,6 @@ void MainHostWindow::switchView (int viewType, int id)
         default:
             break;
     }
-
-    juce::ignoreUnused (id);
 }
 
 void MainHostWindow::bringViewForward (juce::Component& view, bool timelineUnderViews)

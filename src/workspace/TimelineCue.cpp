@@ -1,5 +1,6 @@
 #include "TimelineCue.h"
 
+#include "SongEditor.h"
 #include "datastore/LuxanCueModel.h"
 #include "look/Palette.h"
 #include "settings/Settings.h"
@@ -38,6 +39,8 @@ void TimelineCue::setBankAndPreset (const juce::String& bank, const juce::String
 void TimelineCue::setSelectedShowingPreset (bool shouldBeSelected)
 {
     selected = shouldBeSelected;
+    if (selected)
+        SongEditor::selectBankAndPreset (bankName, presetName);
 }
 
 void TimelineCue::saveToDatabase()

@@ -20,8 +20,7 @@ public:
     void drawStartLine (juce::Graphics&, int height) override;
     void drawEndLine (juce::Graphics&, int height) override;
 
-    // Selects the cue; showing its bank and preset in the song editor's lists comes with
-    // that panel.
+    // Selects the cue and shows its bank and preset in the song editor's lists.
     virtual void setSelectedShowingPreset (bool shouldBeSelected);
 
     juce::String getLabel() const;

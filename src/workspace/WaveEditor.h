@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class StopConfirm;
+class TimelineMemo;
 
 // The waveform of the current track with its light show drawn over it (cues, memos, trims,
 // the play head) and an overview strip of the whole track underneath. One editor serves the
@@ -16,14 +17,28 @@ class StopConfirm;
 // the waveform and its cache file in `overview`, the firing of objects during playback in
 // `engine`, which its 20-ms timer drives; this class draws and reacts.
 // Message thread only.
-class WaveEditor final : public juce::Component, public juce::ChangeListener, public juce::Timer
+class WaveEditor final : public juce::Component,
+                         public juce::ChangeListener,
+                         public juce::Timer,
+                         public juce::DragAndDropTarget
 {
 public:
     enum MouseMode
     {
         noMouseMode = 0,
+        windowLeftEdgeMode = 1,
+        windowRightEdgeMode = 2,
+        windowMoveMode = 3,
+        moveMode = 4,
+        copyMode = 5,
+        startEdgeMode = 6,
+        endEdgeMode = 7,
         scrubMode = 8,
-        lassoMode = 11
+        fadeInMode = 9,
+        fadeOutMode = 10,
+        lassoMode = 11,
+        trimStartMode = 12,
+        trimEndMode = 13
     };
 
     WaveEditor();
@@ -67,6 +82,22 @@ public:
     // One tick of the show engine.
     void timerCallback() override;
 
+    // Editing with the mouse (WaveEditorMouse.cpp).
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    // Presets dragged from the song editor: dropped on empty space they become a cue there,
+    // dropped on objects they go to the selected ones.
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+    void addCueAt (int x);
+    void applyPresetToSelection (const juce::String& bank, const juce::String& preset, bool hasOff);
+
     WaveformOverview overview;
     TimelineWindow window;
 
@@ -98,6 +129,15 @@ public:
     int lassoY = 0;
     int lassoWidth = 0;
     int lassoHeight = 0;
+    int dragStartX = 0;
+    double dragRefTime = 0.0;
+    double dragRefLength = 0.0;
+    juce::Array<TimelineObj*> copies; // owned by `objects`
+    bool dragged = false;
+    bool firstDragStep = false;
+    double savedViewStart = 0.0;
+    double savedViewEnd = 0.0;
+    double savedViewLength = 0.0;
 
     std::unique_ptr<StopConfirm> stopConfirm;
 
@@ -110,6 +150,10 @@ private:
     juce::int64 stripSignature (float scale) const;
     void paintPlayHead (juce::Graphics&);
     bool isRightZoomDrag (const TimelineObj*) const;
+    bool pressOnObjects (const juce::MouseEvent&);
+    void deselectAll();
+    double pixelsToSeconds (int dx) const;
+    void openMemoDialog (TimelineMemo&);
 
     // The main player this editor listens to; it outlives the editor (the graph is built
     // before the views and deleted after them).

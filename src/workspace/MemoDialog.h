@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// A memo's values as the memo dialogs edit them. A left-aligned memo's text begins with the
+// marker "[LEFT]".
+struct MemoFields
+{
+    juce::String shortName;
+    juce::String memoText;
+    int countIn = 0;
+    int startChunkId = -1;
+    int endChunkId = -1;
+};
+
+// The memo dialog: the short name, the text and the memo options. True, with the fields
+// updated, when the user chose OK. `focusOnText` gives the text the keyboard first, else the
+// name. Message thread only.
+bool runMemoDialog (const juce::String& title, MemoFields&, bool focusOnText);
+
+// A multi-line text editor of the given size for the dialogs' longer texts.
+std::unique_ptr<juce::TextEditor> makeTextBlock (int width, int height, const juce::String& text);

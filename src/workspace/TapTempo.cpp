@@ -1,0 +1,44 @@
+#include "TapTempo.h"
+
+double TapTempo::tap (juce::uint32 now, double shownTempo)
+{
+    msSinceTap = 0;
+    const juce::uint32 gap = now - lastTapTime; // wraps with the counter
+    lastTapTime = now;
+    const float bpm = 1000.0f / (float)gap * 60.0f;
+
+    if (!hasAverage)
+    {
+        tapAverage = shownTempo;
+        hasAverage = true;
+    }
+
+    if (gap > 3000)
+    {
+        learning = true;
+        tapCount = 0.0;
+    }
+    else if (tapCount == 0.0)
+    {
+        tapAverage = bpm;
+        tapCount = 1.0;
+    }
+    else if (std::abs ((double)bpm - tapAverage) <= tapAverage / juce::jmin (tapCount, 10.0))
+    {
+        tapAverage = ((double)bpm + tapAverage * tapCount) / (tapCount + 1.0);
+        tapCount += 1.0;
+    }
+
+    return tapAverage;
+}
+
+bool TapTempo::tick()
+{
+    msSinceTap += 100;
+    if (msSinceTap <= 2000 || !learning)
+        return false;
+
+    tapCount = 0.0;
+    learning = false;
+    return true;
+}

@@ -140,7 +140,7 @@ void BM_MoveDragStep (benchmark::State& state)
     editor.dragStartX = 600;
 
     juce::Image image (juce::Image::RGB, editorWidth, editorHeight, true);
-    auto& source = juce::Desktop::getInstance().getMainMouseSource();
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
     int step = 0;
     for (auto _ : state)

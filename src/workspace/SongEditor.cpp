@@ -3,6 +3,7 @@
 #include "LyricsImport.h"
 #include "MemoDialog.h"
 #include "Timeline.h"
+#include "WorkspaceHost.h"
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LightShowModel.h"
@@ -375,8 +376,8 @@ void SongEditor::buttonClicked (juce::Button* button)
     else if (button == doneButton)
     {
         Timeline::setReadOnly (true);
-        if (onDone)
-            onDone();
+        if (workspaceHost != nullptr)
+            workspaceHost->switchView (0, -1);
         KeDatabase::getInstance()->clearUndoHistory();
     }
 }

@@ -115,9 +115,6 @@ public:
     std::function<juce::uint32()> millisecondCounter;
     TapTempo tap;
 
-    // The main window's switch back to the light-show list, set by whoever shows this panel.
-    std::function<void()> onDone;
-
 private:
     void doLoadLightShow (int id);
     void doImportLyrics();

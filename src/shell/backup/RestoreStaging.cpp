@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace
 {
 // The copy is written beside the target first, so the target is either the old file or the
@@ -142,6 +144,11 @@ bool RestoreStaging::commit()
 {
     if (!getStagedDatabase().existsAsFile())
         return false;
+
+    // The staged files were written without waiting for the disk. They must be on it before
+    // the first of the user's files is replaced, or a power cut right after the swap could
+    // leave the library neither the old one nor the restored one.
+    ::sync();
 
     for (auto& m : media)
     {

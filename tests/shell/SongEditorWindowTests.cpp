@@ -191,3 +191,84 @@ TEST_F (SongEditorWindow, APresetDroppedOnTheWaveformBecomesAFourSecondCue)
         << cueRows().joinIntoString (" | ");
     EXPECT_FALSE (editor().dropMarkerVisible);
 }
+
+namespace
+{
+// "time length name" of every memo of the light show, in time order.
+juce::StringArray memoRows (int lightShowId)
+{
+    juce::StringArray rows;
+    KeDatabase::getInstance()->forEachRow (
+        "SELECT printf('%.2f %.2f ', MemoTime, MemoLength) || ShortName FROM ShowMemos WHERE LightShowID = ? "
+        "ORDER BY MemoTime",
+        {SqlValue::integer (lightShowId)}, [&rows] (const CppSQLite3Query& row) { rows.add (textAt (row, 0)); });
+    return rows;
+}
+
+TimelineObj* memoAt (WaveEditor& editor, double time)
+{
+    for (auto* object : editor.objects)
+        if (object->getObjectType() == TimelineObj::memoType && std::abs (object->time - time) < 1e-3)
+            return object;
+    return nullptr;
+}
+} // namespace
+
+TEST_F (SongEditorWindow, DraggingAMemoMovesItAndItsDialogEditsItAsOneStepEach)
+{
+    const auto before = memoRows (lightShowId);
+    auto* chorus = memoAt (editor(), 14.0);
+    ASSERT_NE (chorus, nullptr);
+    const juce::Point<int> inBox ((int)chorus->boxLeft + 30, (int)(chorus->boxTop + chorus->boxBottom) / 2);
+    driver.drag (editor(), inBox, inBox.translated (40, 0));
+    const double moved = 14.0 + 40 * secondsPerPixel();
+    EXPECT_TRUE (memoRows (lightShowId).contains (juce::String::formatted ("%.2f 6.00 Chorus", moved)))
+        << memoRows (lightShowId).joinIntoString (" | ");
+
+    driver.pump (100); // the rebuilt memo's box is placed when it is drawn
+    auto* memo = memoAt (editor(), moved);
+    ASSERT_NE (memo, nullptr);
+    juce::StringArray shownTexts;
+    driver.dialogs().answerAlert (
+        [&] (Dialogs::AlertRequest& request)
+        {
+            request.textFields[0].text = "Refrain";
+            for (auto* component : request.customComponents)
+                if (auto* text = dynamic_cast<juce::TextEditor*> (component))
+                    shownTexts.add (text->getText());
+            return 1;
+        });
+    driver.doubleClick (editor(), {(int)memo->boxLeft + 30, (int)(memo->boxTop + memo->boxBottom) / 2});
+    EXPECT_TRUE (driver.dialogs().titles().contains ("Edit the memo:"));
+    EXPECT_EQ (shownTexts, juce::StringArray ("All together now"));
+    EXPECT_TRUE (memoRows (lightShowId).contains (juce::String::formatted ("%.2f 6.00 Refrain", moved)));
+
+    EXPECT_TRUE (KeDatabase::getInstance()->undo());
+    EXPECT_TRUE (memoRows (lightShowId).contains (juce::String::formatted ("%.2f 6.00 Chorus", moved)));
+    EXPECT_TRUE (KeDatabase::getInstance()->undo());
+    EXPECT_EQ (memoRows (lightShowId), before);
+}
+
+TEST_F (SongEditorWindow, DeleteSelectedRemovesEveryChosenObjectInOneStep)
+{
+    const auto cuesBefore = cueRows();
+    const auto memosBefore = memoRows (lightShowId);
+    driver.click (editor(), labelPoint (cueAt (16.0)));
+    auto* outro = memoAt (editor(), 50.0);
+    ASSERT_NE (outro, nullptr);
+    driver.click (editor(), {(int)outro->boxLeft + 30, (int)(outro->boxTop + outro->boxBottom) / 2},
+                  juce::ModifierKeys::shiftModifier);
+
+    driver.dialogs().clear();
+    driver.dialogs().answerOkCancel (true);
+    ASSERT_EQ (editor().selection.size(), 2);
+    driver.click (*deleteSelectedButton, {10, 10});
+    EXPECT_EQ (driver.dialogs().titles(), juce::StringArray ("Delete..."));
+    EXPECT_EQ (cueRows().size(), cuesBefore.size() - 1);
+    EXPECT_FALSE (cueRows().contains ("16.00 0.00 Back Light Strobe"));
+    EXPECT_EQ (memoRows (lightShowId).size(), memosBefore.size() - 1);
+
+    EXPECT_TRUE (KeDatabase::getInstance()->undo());
+    EXPECT_EQ (cueRows(), cuesBefore);
+    EXPECT_EQ (memoRows (lightShowId), memosBefore);
+}

@@ -330,7 +330,11 @@ juce::int64 WaveEditor::stripSignature (float scale) const
     mix (window.setPlayerMode);
     mix (guiShadeDark.getARGB());
     mix (complementColour.getARGB());
-    if (!window.setPlayerMode)
+    // While objects are dragged their marks stay where the drag began: drawing thousands of
+    // marks again at every mouse step would slow the drag itself. The release redraws them.
+    const bool dragging = mouseMode == moveMode || mouseMode == copyMode;
+    mix (dragging);
+    if (!window.setPlayerMode && !dragging)
         for (auto* object : objects)
         {
             mix (object->getObjectType());

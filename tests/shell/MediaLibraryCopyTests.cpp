@@ -1,0 +1,167 @@
+// Copying the media library, on temporary folders and without a window.
+#include "shell/MediaLibraryCopy.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class MediaLibraryCopyTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        source.createDirectory();
+        destination.createDirectory();
+    }
+    void TearDown() override { root.deleteRecursively(); }
+
+    // A file of distinct bytes, so that a copy that mixes files up shows.
+    static juce::MemoryBlock write (const juce::File& file, size_t size, int seed)
+    {
+        juce::MemoryBlock bytes (size);
+        juce::Random random (seed);
+        random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return bytes;
+    }
+
+    static juce::MemoryBlock read (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    // Every file under the folder, hidden ones included, as relative paths.
+    static juce::StringArray filesUnder (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (auto& file : folder.findChildFiles (juce::File::findFiles, true))
+            names.add (file.getRelativePathFrom (folder));
+        names.sort (false);
+        return names;
+    }
+
+    juce::File root =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("mediacopy", "");
+    juce::File source = root.getChildFile ("Media Files");
+    juce::File destination = root.getChildFile ("New Media");
+};
+} // namespace
+
+TEST_F (MediaLibraryCopyTest, FoldersAndRootLevelTracksWithTheirCachesArriveByteEqual)
+{
+    const char* const sourceFiles[] = {
+        "Live/Intro.wav", "Live/Intro.wav.luxan", "Live/Encore/Outro.flac", "Rehearsal/Jam.wav",
+        "Root.wav",       "Root.wav.luxan"};
+    std::map<juce::String, juce::MemoryBlock> written;
+    int seed = 1;
+    for (auto* name : sourceFiles)
+        written[name] = write (source.getChildFile (name), 3000 + (size_t)seed * 17, seed++);
+    // A loose file that is no track stays behind.
+    write (source.getChildFile ("notes.txt"), 10, 99);
+
+    std::vector<std::pair<juce::String, double>> steps;
+    MediaLibraryCopy copy (source, destination, {"Root.wav"});
+    EXPECT_TRUE (copy.copy ([&] (const juce::String& name, double progress) { steps.emplace_back (name, progress); }));
+    EXPECT_TRUE (copy.getFailures().isEmpty()) << copy.getFailures().joinIntoString ("\n");
+
+    for (auto& [name, bytes] : written)
+        EXPECT_EQ (read (destination.getChildFile (name)), bytes) << name;
+    EXPECT_EQ (filesUnder (destination).size(), (int)written.size()) << filesUnder (destination).joinIntoString (", ");
+
+    // One step per folder, in the file system's order, then the root-level track.
+    ASSERT_EQ (steps.size(), 3u);
+    juce::StringArray folders{steps[0].first, steps[1].first};
+    folders.sort (false);
+    EXPECT_EQ (folders, juce::StringArray ({"Live", "Rehearsal"}));
+    EXPECT_EQ (steps[2].first, "Root.wav");
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_DOUBLE_EQ (steps[i].second, (double)(i + 1) / 3.0);
+}
+
+TEST_F (MediaLibraryCopyTest, FileAlreadyAtTheDestinationIsReplaced)
+{
+    const auto bytes = write (source.getChildFile ("Live/Intro.wav"), 5000, 1);
+    write (destination.getChildFile ("Live/Intro.wav"), 9000, 2);
+
+    MediaLibraryCopy copy (source, destination);
+    EXPECT_TRUE (copy.copy());
+
+    EXPECT_EQ (read (destination.getChildFile ("Live/Intro.wav")), bytes);
+    EXPECT_EQ (filesUnder (destination), juce::StringArray ({"Live/Intro.wav"}));
+}
+
+TEST_F (MediaLibraryCopyTest, EmptyOrMissingSourceCopiesNothing)
+{
+    for (bool missing : {false, true})
+    {
+        if (missing)
+            source.deleteRecursively();
+
+        int steps = 0;
+        MediaLibraryCopy copy (source, destination, {"Root.wav"});
+        EXPECT_TRUE (copy.copy ([&] (const juce::String&, double) { ++steps; })) << missing;
+        EXPECT_EQ (steps, 0);
+        EXPECT_TRUE (filesUnder (destination).isEmpty());
+    }
+}
+
+TEST_F (MediaLibraryCopyTest, FileFailingHalfwayLeavesTheOldFileAndIsReported)
+{
+    const auto newIntro = write (source.getChildFile ("Live/Intro.wav"), 8000, 1);
+    const auto other = write (source.getChildFile ("Live/Other.wav"), 4000, 2);
+    const auto oldIntro = write (destination.getChildFile ("Live/Intro.wav"), 6000, 3);
+
+    // As a full disk would: half of Intro.wav is written, then the write fails.
+    MediaLibraryCopy copy (source, destination);
+    copy.setFileWriter (
+        [] (const juce::File& from, const juce::File& to)
+        {
+            if (from.getFileName() != "Intro.wav")
+                return MediaLibraryCopy::writeFileCopy (from, to);
+            juce::MemoryBlock bytes;
+            from.loadFileAsData (bytes);
+            to.replaceWithData (bytes.getData(), bytes.getSize() / 2);
+            return false;
+        });
+
+    EXPECT_FALSE (copy.copy());
+
+    EXPECT_EQ (copy.getFailures(), juce::StringArray ({destination.getChildFile ("Live/Intro.wav").getFullPathName()}));
+    EXPECT_EQ (read (destination.getChildFile ("Live/Intro.wav")), oldIntro);
+    EXPECT_EQ (read (destination.getChildFile ("Live/Other.wav")), other);
+    // No half-written temporary file is left behind.
+    EXPECT_EQ (filesUnder (destination), juce::StringArray ({"Live/Intro.wav", "Live/Other.wav"}));
+}
+
+TEST_F (MediaLibraryCopyTest, FolderThatCannotBeCreatedIsReportedAndTheRestStillCopied)
+{
+    // A file where a folder must go fails for every user, root included.
+    write (source.getChildFile ("Live/Intro.wav"), 100, 1);
+    write (source.getChildFile ("Rehearsal/Jam.wav"), 100, 2);
+    destination.getChildFile ("Rehearsal").replaceWithText ("in the way");
+
+    MediaLibraryCopy copy (source, destination);
+    EXPECT_FALSE (copy.copy());
+
+    EXPECT_EQ (copy.getFailures(), juce::StringArray ({destination.getChildFile ("Rehearsal").getFullPathName()}));
+    EXPECT_TRUE (destination.getChildFile ("Live/Intro.wav").existsAsFile());
+    EXPECT_EQ (destination.getChildFile ("Rehearsal").loadFileAsString(), "in the way");
+}
+
+TEST_F (MediaLibraryCopyTest, SameFolderOrOneInsideTheSourceIsRefused)
+{
+    struct Case
+    {
+        juce::File destination;
+        bool refused;
+    };
+
+    for (auto& c :
+         {Case{source, true}, Case{source.getChildFile ("Live"), true}, Case{source.getChildFile ("Live/Deeper"), true},
+          Case{destination, false}, Case{root, false}, Case{root.getChildFile ("Media Files Copy"), false}})
+        EXPECT_EQ (MediaLibraryCopy::check (source, c.destination).isNotEmpty(), c.refused)
+            << c.destination.getFullPathName();
+}

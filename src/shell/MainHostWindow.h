@@ -108,6 +108,14 @@ public:
     void backupShows();
     void restoreFromBackup();
 
+    // The command "Preferences...": runs the "Preferences" window modally, then stores the
+    // audio device state and, when the lighting controller was switched, says that it takes a
+    // restart.
+    void showPreferences();
+
+    // Rebuilds the library's trees from the database.
+    void refreshLibraryTrees();
+
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     VertPanel* getContentPanel() const noexcept { return contentPanel; }
 
@@ -122,7 +130,6 @@ private:
 
     RightPanel* getRightPanel() const noexcept;
     void bringViewForward (juce::Component& view, bool timelineUnderViews);
-    void refreshLibraryTrees();
 
     // Finds, loads, checks and wires the lighting controller; any failure ends the process.
     void initGraph();

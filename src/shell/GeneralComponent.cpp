@@ -8,7 +8,7 @@ GeneralComponent::GeneralComponent() : ColouredBox (guiColour)
     preferences.parent = this;
     auto& p = preferences;
 
-    // The panel is a member, not a child the box would delete.
+    // A member, gone before the box deletes its children.
     addAndMakeVisible (panel);
 
     panel.addSection ("Lighting controller", {new MyBooleanPropertyComponent (p.useActive, "Use Kestrune Active", {}),
@@ -41,12 +41,6 @@ GeneralComponent::GeneralComponent() : ColouredBox (guiColour)
                        new MyTextPropertyComponent (p.exportPpqn, "PPQN of exported file", 4)});
 
     setVisible (true);
-}
-
-GeneralComponent::~GeneralComponent()
-{
-    // The restart notice is the caller's, once the window has gone.
-    removeChildComponent (&panel);
 }
 
 void GeneralComponent::lookAndFeelChanged()

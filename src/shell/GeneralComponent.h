@@ -7,12 +7,12 @@
 
 // The "General" page of the preferences: a property list of the program's own settings in
 // sections. The rows are bound to the Values of its GeneralPreferences, which stores and
-// applies every change. Message thread only.
+// applies every change. Closing it shows nothing: the restart notice is the Preferences
+// command's, once the window has gone. Message thread only.
 class GeneralComponent final : public ColouredBox
 {
 public:
     GeneralComponent();
-    ~GeneralComponent() override;
 
     void lookAndFeelChanged() override;
     void resized() override;

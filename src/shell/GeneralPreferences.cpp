@@ -83,18 +83,17 @@ GeneralPreferences::~GeneralPreferences()
         value->removeListener (this);
 }
 
-std::vector<GeneralPreferences::NumberRow> GeneralPreferences::numberRows() const
+std::vector<GeneralPreferences::NumberRow> GeneralPreferences::numberRows()
 {
-    auto* self = const_cast<GeneralPreferences*> (this);
     return {
-        {&self->fadeTime, "fadeTime", 0.0, maxFadeTimeSeconds, &fadeTimeSetting, false},
-        {&self->smallFont, "smallFontSz", minFontSize, maxFontSize, &smallFontSize, true},
-        {&self->defaultFont, "defFontSz", minFontSize, maxFontSize, &defaultFontSize, true},
-        {&self->largeFont, "largeFontSz", minFontSize, maxFontSize, &largeFontSize, true},
-        {&self->memoFont, "memoFontSz", minFontSize, maxFontSize, &memoFontSize, true},
-        {&self->clockFont, "clockFontSz", minFontSize, maxFontSize, &clockFontSize, true},
-        {&self->exportMinGap, "exportMinGap", 0.0, maxExportMinGapMs, nullptr, false},
-        {&self->exportPpqn, "exportPpqn", (double)minExportPpqn, (double)maxExportPpqn, nullptr, false},
+        {&fadeTime, "fadeTime", 0.0, maxFadeTimeSeconds, &fadeTimeSetting, false},
+        {&smallFont, "smallFontSz", minFontSize, maxFontSize, &smallFontSize, true},
+        {&defaultFont, "defFontSz", minFontSize, maxFontSize, &defaultFontSize, true},
+        {&largeFont, "largeFontSz", minFontSize, maxFontSize, &largeFontSize, true},
+        {&memoFont, "memoFontSz", minFontSize, maxFontSize, &memoFontSize, true},
+        {&clockFont, "clockFontSz", minFontSize, maxFontSize, &clockFontSize, true},
+        {&exportMinGap, "exportMinGap", 0.0, maxExportMinGapMs, nullptr, false},
+        {&exportPpqn, "exportPpqn", (double)minExportPpqn, (double)maxExportPpqn, nullptr, false},
     };
 }
 

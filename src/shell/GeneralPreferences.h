@@ -59,7 +59,7 @@ private:
         bool changesLook;
     };
 
-    std::vector<NumberRow> numberRows() const;
+    std::vector<NumberRow> numberRows();
 
     void valueChanged (juce::Value&) override;
     void mediaFolderEdited();

@@ -6,7 +6,7 @@
 AudioComponent::AudioComponent (juce::AudioDeviceManager& deviceManager)
     : ColouredBox (guiColour), selector (deviceManager, 0, 2, 0, 4, true, false, true, false)
 {
-    // The selector is a member, not a child the box would delete.
+    // A member, gone before the box deletes its children.
     addAndMakeVisible (selector);
 }
 

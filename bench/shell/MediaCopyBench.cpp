@@ -1,7 +1,7 @@
 // Copying a 1-GB media library (10 folders of 20 files of about 5 MB) to a new folder, timed
 // against the system's "cp -r" of the same tree in the same iteration. The counter
 // "ratio_to_cp" is the copy's throughput over cp's (cp's time over the copy's); "steps" counts
-// the progress callbacks, one per folder, as the progress window shows them.
+// the progress reports, one per folder, as the progress window shows them.
 #include "shell/MediaLibraryCopy.h"
 
 #include <benchmark/benchmark.h>
@@ -47,6 +47,14 @@ struct BenchLibrary
     juce::File source = root.getChildFile ("Media Files");
 };
 
+// Counts what the progress window would be told.
+struct CountedProgress final : TaskProgress
+{
+    void setProgress (double) override { ++steps; }
+    void setStatusMessage (const juce::String&) override {}
+    int steps = 0;
+};
+
 double secondsOf (const std::function<void()>& work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -69,7 +77,8 @@ void BM_CopyMediaLibrary (benchmark::State& state)
     const auto theirs = library.root.getChildFile ("CpCopy");
 
     double ourSeconds = 0.0, cpSeconds = 0.0;
-    int steps = 0, iteration = 0;
+    CountedProgress progress;
+    int iteration = 0;
     bool allCopied = true;
 
     for (auto _ : state)
@@ -90,7 +99,7 @@ void BM_CopyMediaLibrary (benchmark::State& state)
             [&]
             {
                 MediaLibraryCopy copy (library.source, ours);
-                allCopied = copy.copy ([&] (const juce::String&, double) { ++steps; }) && allCopied;
+                allCopied = copy.copy (&progress) && allCopied;
             });
         ourSeconds += seconds;
         state.SetIterationTime (seconds);
@@ -106,7 +115,7 @@ void BM_CopyMediaLibrary (benchmark::State& state)
     state.SetBytesProcessed ((int64_t)bytes);
     state.counters["ratio_to_cp"] = cpSeconds / ourSeconds;
     state.counters["cp_MB_per_s"] = bytes / cpSeconds / 1.0e6;
-    state.counters["steps"] = (double)steps / (double)state.iterations();
+    state.counters["steps"] = (double)progress.steps / (double)state.iterations();
     if (!allCopied)
         state.SkipWithError ("the copy reported failures");
 }

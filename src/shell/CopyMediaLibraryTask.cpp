@@ -12,15 +12,16 @@ CopyMediaLibraryTask::CopyMediaLibraryTask (const juce::String& title, const juc
 
 void CopyMediaLibraryTask::run()
 {
-    success = copier.copy (
-        [this] (const juce::String& name, double proportion)
-        {
-            if (threadShouldExit())
-                copier.requestStop();
+    success = copier.copy (this);
+}
 
-            setProgress (proportion);
-            setStatusMessage ("Copying " + name + "...");
-        });
+void CopyMediaLibraryTask::setProgress (double proportion)
+{
+    // Told before each step: a thread asked to exit ends the copy after the current one.
+    if (threadShouldExit())
+        copier.requestStop();
+
+    ThreadWithProgressWindow::setProgress (proportion);
 }
 
 juce::StringArray CopyMediaLibraryTask::rootLevelTracks()

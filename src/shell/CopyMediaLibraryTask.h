@@ -7,7 +7,7 @@
 // Copies the media library to a new folder on a worker thread behind a modal progress window
 // without a cancel button; the status line names the folder being copied. runThread (message
 // thread) returns when run (worker) has ended; the result is read after that.
-class CopyMediaLibraryTask final : public juce::ThreadWithProgressWindow
+class CopyMediaLibraryTask final : public juce::ThreadWithProgressWindow, private TaskProgress
 {
 public:
     // `rootFiles`: the tracks that lie in the source folder itself.
@@ -26,6 +26,12 @@ public:
     const juce::File source, destination;
 
 private:
+    void setProgress (double proportion) override;
+    void setStatusMessage (const juce::String& message) override
+    {
+        ThreadWithProgressWindow::setStatusMessage (message);
+    }
+
     MediaLibraryCopy copier;
     bool success = false;
 };

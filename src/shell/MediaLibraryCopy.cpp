@@ -32,7 +32,7 @@ bool MediaLibraryCopy::writeFileCopy (const juce::File& from, const juce::File& 
            !error;
 }
 
-bool MediaLibraryCopy::copy (const ProgressCallback& progress)
+bool MediaLibraryCopy::copy (TaskProgress* progress)
 {
     failures.clear();
     stopRequested = false;
@@ -66,8 +66,11 @@ bool MediaLibraryCopy::copy (const ProgressCallback& progress)
     for (size_t i = 0; i < steps.size() && !stopRequested; ++i)
     {
         const auto& step = steps[i];
-        if (progress)
-            progress (step.from.getFileName(), (double)(i + 1) / (double)steps.size());
+        if (progress != nullptr)
+        {
+            progress->setProgress ((double)(i + 1) / (double)steps.size());
+            progress->setStatusMessage ("Copying " + step.from.getFileName() + "...");
+        }
 
         const auto to = destination.getChildFile (step.from.getFileName());
         if (step.isFolder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backup/TaskProgress.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -22,10 +24,6 @@ public:
     // failing one in place of the real one.
     using FileWriter = std::function<bool (const juce::File& from, const juce::File& to)>;
 
-    // Told before each step: the name of the folder or file being copied, and the share of
-    // the steps reached with it ((i + 1) / n).
-    using ProgressCallback = std::function<void (const juce::String& name, double progress)>;
-
     // `rootFiles`: names of the tracks that lie in the source folder itself.
     MediaLibraryCopy (const juce::File& source, const juce::File& destination, juce::StringArray rootFiles = {});
 
@@ -33,8 +31,10 @@ public:
     // one inside the source, which would copy into its own output); empty when it can.
     static juce::String check (const juce::File& source, const juce::File& destination);
 
-    // Copies everything; true when every folder and file arrived.
-    bool copy (const ProgressCallback& = {});
+    // Copies everything; true when every folder and file arrived. Before each step (a folder,
+    // or a track of the root) the progress hears "Copying <name>..." and the share of the steps
+    // reached with it, (i + 1) / n.
+    bool copy (TaskProgress* = nullptr);
 
     // Ends the copy after the current step.
     void requestStop() noexcept { stopRequested = true; }

@@ -5,6 +5,16 @@
 
 namespace
 {
+// What the progress window would show, step by step.
+struct RecordedProgress final : TaskProgress
+{
+    void setProgress (double proportion) override { proportions.push_back (proportion); }
+    void setStatusMessage (const juce::String& message) override { messages.add (message); }
+
+    std::vector<double> proportions;
+    juce::StringArray messages;
+};
+
 class MediaLibraryCopyTest : public testing::Test
 {
 protected:
@@ -62,9 +72,9 @@ TEST_F (MediaLibraryCopyTest, FoldersAndRootLevelTracksWithTheirCachesArriveByte
     // A loose file that is no track stays behind.
     write (source.getChildFile ("notes.txt"), 10, 99);
 
-    std::vector<std::pair<juce::String, double>> steps;
+    RecordedProgress progress;
     MediaLibraryCopy copy (source, destination, {"Root.wav"});
-    EXPECT_TRUE (copy.copy ([&] (const juce::String& name, double progress) { steps.emplace_back (name, progress); }));
+    EXPECT_TRUE (copy.copy (&progress));
     EXPECT_TRUE (copy.getFailures().isEmpty()) << copy.getFailures().joinIntoString ("\n");
 
     for (auto& [name, bytes] : written)
@@ -72,13 +82,12 @@ TEST_F (MediaLibraryCopyTest, FoldersAndRootLevelTracksWithTheirCachesArriveByte
     EXPECT_EQ (filesUnder (destination).size(), (int)written.size()) << filesUnder (destination).joinIntoString (", ");
 
     // One step per folder, in the file system's order, then the root-level track.
-    ASSERT_EQ (steps.size(), 3u);
-    juce::StringArray folders{steps[0].first, steps[1].first};
+    ASSERT_EQ (progress.messages.size(), 3);
+    juce::StringArray folders{progress.messages[0], progress.messages[1]};
     folders.sort (false);
-    EXPECT_EQ (folders, juce::StringArray ({"Live", "Rehearsal"}));
-    EXPECT_EQ (steps[2].first, "Root.wav");
-    for (size_t i = 0; i < steps.size(); ++i)
-        EXPECT_DOUBLE_EQ (steps[i].second, (double)(i + 1) / 3.0);
+    EXPECT_EQ (folders, juce::StringArray ({"Copying Live...", "Copying Rehearsal..."}));
+    EXPECT_EQ (progress.messages[2], "Copying Root.wav...");
+    EXPECT_EQ (progress.proportions, (std::vector<double>{1.0 / 3.0, 2.0 / 3.0, 1.0}));
 }
 
 TEST_F (MediaLibraryCopyTest, FileAlreadyAtTheDestinationIsReplaced)
@@ -100,10 +109,10 @@ TEST_F (MediaLibraryCopyTest, EmptyOrMissingSourceCopiesNothing)
         if (missing)
             source.deleteRecursively();
 
-        int steps = 0;
+        RecordedProgress progress;
         MediaLibraryCopy copy (source, destination, {"Root.wav"});
-        EXPECT_TRUE (copy.copy ([&] (const juce::String&, double) { ++steps; })) << missing;
-        EXPECT_EQ (steps, 0);
+        EXPECT_TRUE (copy.copy (&progress)) << missing;
+        EXPECT_TRUE (progress.messages.isEmpty());
         EXPECT_TRUE (filesUnder (destination).isEmpty());
     }
 }

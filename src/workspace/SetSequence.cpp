@@ -1,0 +1,366 @@
+#include "SetSequence.h"
+
+#include <algorithm>
+#include <cmath>
+
+SetSequence::SetSequence (Host& h) : host (h) {}
+
+int SetSequence::indexOfElement (int setElementId) const
+{
+    for (int i = 0; i < (int)songs.size(); ++i)
+        if (songs[(size_t)i].setElementId == setElementId)
+            return i;
+    return -1;
+}
+
+double SetSequence::getStartTime (int index) const
+{
+    double start = 0.0;
+    for (int i = 0; i < index && i < (int)songs.size(); ++i)
+        start += songs[(size_t)i].length;
+    return start;
+}
+
+void SetSequence::setCurrentSet (int newSetId, bool keepView)
+{
+    const bool remember = keepView && visibleStart != visibleEnd;
+    const int rememberedIndex = loadedIndex;
+    const int rememberedStart = (int)visibleStart, rememberedEnd = (int)visibleEnd;
+    const bool sameSet = newSetId == setId;
+
+    setId = newSetId;
+    if (!sameSet)
+        loadedElementId = -1;
+    reloadElements (true);
+    host.preload (songs);
+
+    if (!songs.empty())
+    {
+        if (remember && loadedIndex != -1)
+        {
+            // The song in the players is still in the show (a drop or an edit elsewhere): it
+            // stays loaded and playing rather than being reloaded from its start.
+            songs[(size_t)loadedIndex].selected = true;
+        }
+        else
+        {
+            const int index = remember && rememberedIndex != -1 ? rememberedIndex : 0;
+            if (index < (int)songs.size())
+                loadElement (index, true, false, songs[(size_t)index].loop);
+        }
+    }
+
+    if (remember)
+    {
+        visibleStart = rememberedStart;
+        visibleEnd = rememberedEnd;
+        visibleRange = visibleEnd - visibleStart;
+    }
+    host.viewChanged();
+}
+
+void SetSequence::reloadElements (bool resetZoom)
+{
+    songs.clear();
+    loadedIndex = -1;
+    if (setId == -1)
+        return;
+
+    gridMode = host.readGridMode (setId);
+    songs = host.readSongs (setId);
+
+    // Deletions leave gaps in PlayOrder; moves assume it counts 0, 1, 2, ...
+    for (size_t i = 0; i < songs.size(); ++i)
+        songs[i].playOrder = (float)i;
+
+    loadedIndex = indexOfElement (loadedElementId);
+    if (loadedIndex != -1)
+        songs[(size_t)loadedIndex].loaded = true;
+    else
+        loadedElementId = -1;
+    if (queuedIndex >= (int)songs.size())
+        queuedIndex = -1;
+
+    totalLength = getStartTime ((int)songs.size());
+    if (totalLength == 0.0)
+        totalLength = 30.0;
+
+    if (resetZoom || totalLength < 1800.0)
+    {
+        visibleStart = 0.0;
+        visibleEnd = visibleRange = std::min (totalLength, 1800.0);
+    }
+    host.viewChanged();
+}
+
+void SetSequence::clearElements()
+{
+    songs.clear();
+    setId = -1;
+    loadedIndex = -1;
+    loadedElementId = -1;
+    queuedIndex = -1;
+}
+
+void SetSequence::loadElement (int index, bool force, bool start, bool loop)
+{
+    if (index < 0 || index >= (int)songs.size() || (!force && index == loadedIndex))
+        return;
+
+    for (auto& song : songs)
+        song.loaded = song.playing = song.selected = false;
+
+    struct Hold
+    {
+        Host& h;
+        explicit Hold (Host& host) : h (host) { h.holdNotifications (true); }
+        ~Hold() { h.holdNotifications (false); }
+    } hold (host);
+
+    if (!songs[(size_t)index].fileExists)
+    {
+        if (!host.locateMissingFile (songs[(size_t)index].audioFileId))
+        {
+            loadedIndex = loadedElementId = -1;
+            host.refreshAll();
+            return;
+        }
+        reloadElements (false);
+        if (index >= (int)songs.size())
+            return;
+    }
+
+    auto& song = songs[(size_t)index];
+    song.loaded = song.selected = true;
+    loadedIndex = index;
+    loadedElementId = song.setElementId;
+
+    host.selectInPlayers (song, loop);
+    host.showSong (song);
+    if (start)
+        host.startPlayers();
+    host.zoomToElement (index);
+    showPosition = getStartTime (index);
+    host.viewChanged();
+}
+
+void SetSequence::loadQueued()
+{
+    const int index = queuedIndex;
+    const bool start = queuedPlayImmediately;
+    queuedIndex = -1;
+    queuedPlayImmediately = false;
+    if (index >= 0 && index < (int)songs.size())
+        loadElement (index, false, start, songs[(size_t)index].loop);
+}
+
+void SetSequence::cueSelectedSong (bool playImmediately)
+{
+    for (int i = 0; i < (int)songs.size(); ++i)
+    {
+        if (songs[(size_t)i].selected && !songs[(size_t)i].loaded)
+        {
+            host.stopPlayersWithFade();
+            queuedIndex = i;
+            queuedPlayImmediately = playImmediately;
+        }
+    }
+
+    // A song that could not be decoded leaves no transport to fade out, so no stop will ever
+    // be reported: move on now instead of waiting for it.
+    if (queuedIndex != -1 && !host.playerHasTrack())
+        loadQueued();
+}
+
+void SetSequence::selectNextSong (bool cue, bool playImmediately)
+{
+    if (songs.empty())
+        return;
+
+    const int last = (int)songs.size() - 1;
+    int index = last;
+    for (int i = 0; i < last; ++i)
+    {
+        if (songs[(size_t)i].selected)
+        {
+            songs[(size_t)i].selected = false;
+            index = i + 1;
+        }
+    }
+    songs[(size_t)index].selected = true;
+
+    if (autoZoom)
+        host.zoomToElement (index);
+    else
+    {
+        visibleEnd = std::max (visibleEnd, getStartTime (index) + songs[(size_t)index].length);
+        visibleStart = visibleEnd - visibleRange;
+    }
+    host.viewChanged();
+    if (cue)
+        cueSelectedSong (playImmediately);
+}
+
+void SetSequence::selectPreviousSong (bool cue, bool playImmediately)
+{
+    if (songs.empty())
+        return;
+
+    int index = 0;
+    for (int i = (int)songs.size() - 1; i > 0; --i)
+    {
+        if (songs[(size_t)i].selected)
+        {
+            songs[(size_t)i].selected = false;
+            index = i - 1;
+        }
+    }
+    songs[(size_t)index].selected = true;
+
+    if (autoZoom)
+        host.zoomToElement (index);
+    else
+    {
+        visibleStart = std::min (visibleStart, getStartTime (index));
+        visibleEnd = visibleStart + visibleRange;
+    }
+    host.viewChanged();
+    if (cue)
+        cueSelectedSong (playImmediately);
+}
+
+void SetSequence::moveElement (int from, int to)
+{
+    const int count = (int)songs.size();
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to)
+        return;
+
+    auto& moved = songs[(size_t)from];
+    moved.playOrder = moved.playOrder > (float)to ? (float)to - 0.5f : (float)to + 0.5f;
+    std::stable_sort (songs.begin(), songs.end(),
+                      [] (const SetSong& a, const SetSong& b) { return a.playOrder < b.playOrder; });
+    for (size_t i = 0; i < songs.size(); ++i)
+        songs[i].playOrder = (float)i;
+    loadedIndex = indexOfElement (loadedElementId);
+    if (queuedIndex == from)
+        queuedIndex = to;
+}
+
+bool SetSequence::moveSelected (int step)
+{
+    std::vector<int> selected;
+    for (int i = 0; i < (int)songs.size(); ++i)
+        if (songs[(size_t)i].selected)
+            selected.push_back (i);
+    if (selected.empty())
+        return false;
+    if (step < 0 ? selected.front() == 0 : selected.back() == (int)songs.size() - 1)
+        return false;
+
+    if (step > 0)
+        std::reverse (selected.begin(), selected.end());
+    for (int i : selected)
+    {
+        moveElement (i, i + step);
+        host.zoomToElement (i + step);
+    }
+    host.viewChanged();
+    saveOrderAndColours();
+    return true;
+}
+
+void SetSequence::saveOrderAndColours()
+{
+    for (size_t i = 0; i < songs.size(); ++i)
+        songs[i].playOrder = (float)i;
+    host.saveOrderAndColours (songs);
+}
+
+void SetSequence::deleteSelectedSongs()
+{
+    std::vector<int> ids;
+    std::vector<SetSong> remaining;
+    for (const auto& song : songs)
+        (song.selected ? ids.push_back (song.setElementId) : remaining.push_back (song));
+    if (ids.empty() || !host.confirmDelete())
+        return;
+
+    host.deleteSongs (ids, remaining);
+    reloadElements (false);
+}
+
+void SetSequence::cycleSelectedColour()
+{
+    int colour = -1;
+    for (const auto& song : songs)
+        if (song.selected)
+            colour = song.colour + 1 > 4 ? 0 : song.colour + 1;
+    if (colour == -1)
+        return;
+
+    for (auto& song : songs)
+    {
+        if (song.selected)
+        {
+            song.colour = colour;
+            host.writeOrderAndColour (song);
+        }
+    }
+    host.viewChanged();
+}
+
+void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
+{
+    if (!setPlayerVisible)
+        return;
+
+    switch (state)
+    {
+        case 2:
+            if (!host.isPlaying() && queuedIndex != -1)
+                loadQueued();
+            break;
+        case 3:
+            if (loadedIndex >= 0 && loadedIndex < (int)songs.size())
+            {
+                const bool start = songs[(size_t)loadedIndex].autoStart;
+                const int next = loadedIndex + 1 < (int)songs.size() ? loadedIndex + 1 : 0;
+                loadElement (next, true, start, songs[(size_t)next].loop);
+            }
+            break;
+        case 5:
+            if (loadedIndex >= 0 && loadedIndex < (int)songs.size())
+            {
+                auto& song = songs[(size_t)loadedIndex];
+                song.position = std::max (0.0, host.playedSeconds());
+                song.playing = host.isPlaying();
+                showPosition = getStartTime (loadedIndex) + song.position;
+                host.viewChanged();
+            }
+            break;
+        case 7:
+            host.viewChanged();
+            break;
+        default:
+            break;
+    }
+}
+
+juce::String SetSequence::getTotalTimeText() const
+{
+    return formatSetTime (totalLength, true);
+}
+
+juce::String SetSequence::getFinishTimeText() const
+{
+    return formatSetTime (host.secondsOfDay() + totalLength - showPosition, false);
+}
+
+juce::String formatSetTime (double seconds, bool withSeconds)
+{
+    const auto hours = (int)std::floor (seconds / 3600.0);
+    const auto minutes = (int)((juce::int64)std::floor (seconds / 60.0) % 60);
+    const auto secs = (int)((juce::int64)std::floor (seconds) % 60);
+    return withSeconds ? juce::String::formatted ("%d:%02d:%02d", hours, minutes, secs)
+                       : juce::String::formatted ("%d:%02d", hours, minutes);
+}

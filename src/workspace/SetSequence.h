@@ -1,0 +1,118 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// One song of the loaded show as the running order sees it: the light show it plays, the track's
+// files and trims, and the flags the set timeline draws.
+struct SetSong
+{
+    int setElementId = 0;
+    int lightShowId = 0;
+    int audioFileId = 0;
+    juce::String displayName, folder, audioPath, clickPath;
+    bool fileExists = true;
+    double trimStart = 0.0, trimEnd = 0.0;
+    double length = 0.0;   // trimmed
+    double position = 0.0; // seconds played in this song
+    bool autoStart = false, loop = false;
+    float playOrder = 0.0f;
+    int colour = 0;
+    bool selected = false, loaded = false, playing = false;
+};
+
+// The show's playback sequence and running order, apart from any window: which song is loaded
+// into the two file players, what follows the end of a song, cueing, next and previous, moves,
+// colours and deletion. Everything outside (players, database, screen, dialogs, clock) is reached
+// through Host. Message thread only.
+class SetSequence
+{
+public:
+    class Host
+    {
+    public:
+        virtual ~Host() = default;
+
+        // The show's songs in PlayOrder, ties by element id; its layout (true for the grid).
+        virtual std::vector<SetSong> readSongs (int setId) = 0;
+        virtual bool readGridMode (int setId) = 0;
+
+        // The main and the click player, always moved together.
+        virtual void preload (const std::vector<SetSong>&) = 0;
+        virtual void selectInPlayers (const SetSong&, bool loop) = 0;
+        virtual void startPlayers() = 0;
+        virtual void stopPlayersWithFade() = 0;
+        virtual bool playerHasTrack() = 0; // false when the song could not be decoded
+        virtual bool isPlaying() = 0;
+        virtual double playedSeconds() = 0; // main position less the output latency
+
+        // Missing files: true when the user located it; otherwise the caller gives up.
+        virtual bool locateMissingFile (int audioFileId) = 0;
+        virtual void refreshAll() = 0;
+        virtual void holdNotifications (bool hold) = 0;
+
+        // The song's waveform, light show and memo text on screen.
+        virtual void showSong (const SetSong&) = 0;
+
+        virtual bool confirmDelete() = 0;
+        virtual void saveOrderAndColours (const std::vector<SetSong>&) = 0;
+        virtual void deleteSongs (const std::vector<int>& setElementIds, const std::vector<SetSong>& remaining) = 0;
+        virtual void writeOrderAndColour (const SetSong&) = 0;
+
+        virtual void zoomToElement (int) {}
+        virtual void viewChanged() {} // layout, ruler and repaint
+        virtual int secondsOfDay() = 0;
+    };
+
+    explicit SetSequence (Host&);
+
+    void setCurrentSet (int setId, bool keepView);
+    void reloadElements (bool resetZoom);
+    void clearElements();
+    void loadElement (int index, bool force, bool start, bool loop);
+
+    void cueSelectedSong (bool playImmediately);
+    void selectNextSong (bool cue, bool playImmediately);
+    void selectPreviousSong (bool cue, bool playImmediately);
+
+    void moveElement (int from, int to);
+    // Alt + up (-1) or alt + down (+1); true when something moved.
+    bool moveSelected (int step);
+    void saveOrderAndColours();
+    void deleteSelectedSongs();
+    void cycleSelectedColour();
+
+    // The main player's latest state code, seen only while the set player is visible.
+    void playerStateChanged (int state, bool setPlayerVisible);
+
+    double getStartTime (int index) const;
+    juce::String getTotalTimeText() const;
+    juce::String getFinishTimeText() const;
+
+    std::vector<SetSong>& getSongs() noexcept { return songs; }
+    const std::vector<SetSong>& getSongs() const noexcept { return songs; }
+    int getNumElements() const noexcept { return (int)songs.size(); }
+
+    int setId = -1;
+    int loadedIndex = -1;
+    double visibleStart = 0.0, visibleEnd = 600.0, visibleRange = 600.0;
+    double totalLength = 600.0;
+    double showPosition = 0.0;
+    int queuedIndex = -1;
+    bool queuedPlayImmediately = false;
+    bool autoZoom = false;
+    bool gridMode = false;
+
+private:
+    int indexOfElement (int setElementId) const;
+    void loadQueued();
+
+    Host& host;
+    std::vector<SetSong> songs;
+    // The loaded song is followed by its row, so that deletions, undo and drops before it
+    // keep the same song loaded and the right one next.
+    int loadedElementId = -1;
+};
+
+juce::String formatSetTime (double seconds, bool withSeconds);

@@ -1,0 +1,357 @@
+// The show's playback sequence driven by a fake pair of players that reports state codes.
+#include "workspace/SetSequence.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+SetSong song (int id, double length, bool autoStart = false, bool loop = false)
+{
+    SetSong s;
+    s.setElementId = id;
+    s.lightShowId = 100 + id;
+    s.audioFileId = 200 + id;
+    s.displayName = "Song " + juce::String (id);
+    s.length = length;
+    s.autoStart = autoStart;
+    s.loop = loop;
+    return s;
+}
+
+class FakeHost : public SetSequence::Host
+{
+public:
+    std::vector<SetSong> rows;
+    bool grid = false;
+    bool playing = false;
+    bool hasTrack = true;
+    double played = 0.0;
+    int clock = 0;
+
+    std::vector<int> selectedIds; // element ids given to the players, in order
+    std::vector<bool> selectedLoops;
+    int starts = 0, fades = 0, saves = 0, refreshes = 0;
+    std::vector<int> colourWrites;
+    std::vector<int> deletedIds;
+
+    std::vector<SetSong> readSongs (int) override { return rows; }
+    bool readGridMode (int) override { return grid; }
+    void preload (const std::vector<SetSong>&) override {}
+    void selectInPlayers (const SetSong& s, bool loop) override
+    {
+        selectedIds.push_back (s.setElementId);
+        selectedLoops.push_back (loop);
+    }
+    void startPlayers() override
+    {
+        ++starts;
+        playing = true;
+    }
+    void stopPlayersWithFade() override { ++fades; }
+    bool playerHasTrack() override { return hasTrack; }
+    bool isPlaying() override { return playing; }
+    double playedSeconds() override { return played; }
+    bool locateMissingFile (int) override { return false; }
+    void refreshAll() override { ++refreshes; }
+    void holdNotifications (bool) override {}
+    void showSong (const SetSong&) override {}
+    bool confirmDelete() override { return true; }
+    void saveOrderAndColours (const std::vector<SetSong>&) override { ++saves; }
+    void deleteSongs (const std::vector<int>& ids, const std::vector<SetSong>& remaining) override
+    {
+        deletedIds = ids;
+        rows = remaining;
+    }
+    void writeOrderAndColour (const SetSong& s) override { colourWrites.push_back (s.colour); }
+    int secondsOfDay() override { return clock; }
+};
+
+class SetSequenceTest : public ::testing::Test
+{
+protected:
+    void load (std::vector<SetSong> rows)
+    {
+        host.rows = std::move (rows);
+        sequence.setCurrentSet (7, false);
+    }
+
+    int loadedId() const { return sequence.getSongs()[(size_t)sequence.loadedIndex].setElementId; }
+
+    std::vector<int> selectedIndices() const
+    {
+        std::vector<int> result;
+        for (size_t i = 0; i < sequence.getSongs().size(); ++i)
+            if (sequence.getSongs()[i].selected)
+                result.push_back ((int)i);
+        return result;
+    }
+
+    FakeHost host;
+    SetSequence sequence{host};
+};
+} // namespace
+
+TEST_F (SetSequenceTest, LoadingAShowLoadsItsFirstSongWithoutStartingIt)
+{
+    load ({song (1, 100), song (2, 50, false, true)});
+    EXPECT_EQ (sequence.loadedIndex, 0);
+    EXPECT_EQ (host.selectedIds, (std::vector<int>{1}));
+    EXPECT_EQ (host.starts, 0);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{0}));
+    EXPECT_DOUBLE_EQ (sequence.totalLength, 150.0);
+    EXPECT_DOUBLE_EQ (sequence.visibleEnd, 150.0);
+}
+
+TEST_F (SetSequenceTest, ViewAfterLoadFollowsTheShowsLength)
+{
+    struct Case
+    {
+        std::vector<SetSong> rows;
+        double total, end;
+    };
+    const Case cases[] = {
+        {{}, 30.0, 30.0}, {{song (1, 0.0)}, 30.0, 30.0}, {{song (1, 3600.0), song (2, 3600.0)}, 7200.0, 1800.0}};
+    for (const auto& c : cases)
+    {
+        load (c.rows);
+        EXPECT_DOUBLE_EQ (sequence.totalLength, c.total);
+        EXPECT_DOUBLE_EQ (sequence.visibleStart, 0.0);
+        EXPECT_DOUBLE_EQ (sequence.visibleEnd, c.end);
+        EXPECT_DOUBLE_EQ (sequence.visibleRange, c.end);
+    }
+
+    // A long show keeps a scrolled view when reloaded without a zoom reset.
+    sequence.visibleStart = 600.0;
+    sequence.visibleEnd = 2400.0;
+    sequence.reloadElements (false);
+    EXPECT_DOUBLE_EQ (sequence.visibleStart, 600.0);
+}
+
+TEST_F (SetSequenceTest, EndOfTheLastSongWrapsToTheFirstAndStartsItOnlyAfterAutoStart)
+{
+    for (const bool autoStart : {false, true})
+    {
+        host = FakeHost();
+        load ({song (1, 10, true, true), song (2, 10), song (3, 10, autoStart)});
+        sequence.loadElement (2, true, true, false);
+        host.starts = 0;
+
+        sequence.playerStateChanged (3, true);
+        EXPECT_EQ (sequence.loadedIndex, 0) << autoStart;
+        EXPECT_EQ (host.starts, autoStart ? 1 : 0) << autoStart;
+        EXPECT_TRUE (host.selectedLoops.back()) << "the next song's own loop flag";
+    }
+}
+
+TEST_F (SetSequenceTest, AutoStartShowPlaysEverySongInOrder)
+{
+    load ({song (1, 10, true), song (2, 10, true), song (3, 10, true)});
+    sequence.loadElement (0, true, true, false);
+    sequence.playerStateChanged (3, true);
+    sequence.playerStateChanged (3, true);
+    EXPECT_EQ (host.selectedIds, (std::vector<int>{1, 1, 2, 3}));
+    EXPECT_EQ (host.starts, 3);
+}
+
+TEST_F (SetSequenceTest, NextAndPreviousWithNothingSelectedPickTheLastAndTheFirstSong)
+{
+    load ({song (1, 10), song (2, 10), song (3, 10)});
+    sequence.getSongs()[0].selected = false;
+    sequence.selectNextSong (false, false);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{2}));
+
+    sequence.getSongs()[2].selected = false;
+    sequence.selectPreviousSong (false, false);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{0}));
+
+    // From a selection they step by one and stop at the ends.
+    sequence.selectNextSong (false, false);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{1}));
+    sequence.selectNextSong (false, false);
+    sequence.selectNextSong (false, false);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{2}));
+}
+
+TEST_F (SetSequenceTest, NextScrollsJustFarEnoughToShowTheSongsEnd)
+{
+    load ({song (1, 100), song (2, 100), song (3, 100)});
+    sequence.visibleEnd = sequence.visibleRange = 150.0;
+    sequence.selectNextSong (false, false);
+    EXPECT_DOUBLE_EQ (sequence.visibleEnd, 200.0);
+    EXPECT_DOUBLE_EQ (sequence.visibleStart, 50.0);
+    sequence.selectPreviousSong (false, false);
+    EXPECT_DOUBLE_EQ (sequence.visibleStart, 0.0);
+    EXPECT_DOUBLE_EQ (sequence.visibleEnd, 150.0);
+}
+
+TEST_F (SetSequenceTest, QueuedSongLoadsOnlyOnAStopSeenWhileTheSetPlayerIsVisible)
+{
+    load ({song (1, 10), song (2, 10), song (3, 10)});
+    sequence.loadElement (0, true, true, false);
+
+    sequence.selectNextSong (true, true);
+    EXPECT_EQ (host.fades, 1);
+    EXPECT_EQ (sequence.queuedIndex, 1);
+
+    sequence.playerStateChanged (2, false); // another view is shown
+    sequence.playerStateChanged (2, true);  // still fading
+    EXPECT_EQ (sequence.loadedIndex, 0);
+
+    host.playing = false;
+    sequence.playerStateChanged (2, true);
+    EXPECT_EQ (sequence.loadedIndex, 1);
+    EXPECT_EQ (sequence.queuedIndex, -1);
+    EXPECT_EQ (host.starts, 2);
+}
+
+TEST_F (SetSequenceTest, CueingTheLoadedSongDoesNothing)
+{
+    load ({song (1, 10), song (2, 10)});
+    sequence.cueSelectedSong (true);
+    EXPECT_EQ (host.fades, 0);
+    EXPECT_EQ (sequence.queuedIndex, -1);
+}
+
+TEST_F (SetSequenceTest, SongThatCouldNotBeDecodedDoesNotTrapTheShow)
+{
+    load ({song (1, 10), song (2, 10), song (3, 10)});
+    host.hasTrack = false; // no transport: no stop will ever be reported
+    sequence.selectNextSong (true, false);
+    EXPECT_EQ (sequence.loadedIndex, 1);
+    sequence.selectPreviousSong (true, false);
+    EXPECT_EQ (sequence.loadedIndex, 0);
+}
+
+TEST_F (SetSequenceTest, PlayingTickMovesTheSongsPositionAndTheShowPosition)
+{
+    load ({song (1, 100), song (2, 100)});
+    sequence.loadElement (1, true, true, false);
+    host.played = 12.5;
+    sequence.playerStateChanged (5, true);
+    EXPECT_DOUBLE_EQ (sequence.getSongs()[1].position, 12.5);
+    EXPECT_TRUE (sequence.getSongs()[1].playing);
+    EXPECT_DOUBLE_EQ (sequence.showPosition, 112.5);
+
+    host.played = -0.02; // latency before the first samples
+    sequence.playerStateChanged (5, true);
+    EXPECT_DOUBLE_EQ (sequence.getSongs()[1].position, 0.0);
+}
+
+TEST_F (SetSequenceTest, MovingASongAcrossTheLoadedOneKeepsItLoadedAndTheRightSongNext)
+{
+    load ({song (1, 10), song (2, 10), song (3, 10)});
+    sequence.loadElement (0, true, true, false);
+    sequence.moveElement (2, 0);
+    EXPECT_EQ (loadedId(), 1);
+    EXPECT_EQ (sequence.loadedIndex, 1);
+
+    sequence.playerStateChanged (3, true);
+    EXPECT_EQ (loadedId(), 2);
+
+    // The loaded song itself moved: it is followed too.
+    sequence.moveElement (2, 0);
+    EXPECT_EQ (sequence.loadedIndex, 0);
+    EXPECT_EQ (loadedId(), 2);
+}
+
+TEST_F (SetSequenceTest, AltUpAndDownMoveTheSelectionAndStopAtTheEnds)
+{
+    load ({song (1, 10), song (2, 10), song (3, 10)});
+    EXPECT_FALSE (sequence.moveSelected (-1));
+    EXPECT_EQ (host.saves, 0);
+
+    EXPECT_TRUE (sequence.moveSelected (1));
+    EXPECT_EQ (sequence.getSongs()[1].setElementId, 1);
+    EXPECT_EQ (host.saves, 1);
+    EXPECT_TRUE (sequence.moveSelected (1));
+    EXPECT_FALSE (sequence.moveSelected (1));
+    EXPECT_EQ (host.saves, 2);
+    EXPECT_EQ (sequence.getSongs()[2].setElementId, 1);
+}
+
+TEST_F (SetSequenceTest, GapsInPlayOrderDoNotSwallowTheFirstStep)
+{
+    auto rows = std::vector<SetSong>{song (1, 10), song (2, 10), song (3, 10)};
+    rows[0].playOrder = 0.0f;
+    rows[1].playOrder = 3.0f;
+    rows[2].playOrder = 7.0f;
+    load (rows);
+    sequence.getSongs()[0].selected = false;
+    sequence.getSongs()[1].selected = true;
+
+    EXPECT_TRUE (sequence.moveSelected (1));
+    EXPECT_EQ (sequence.getSongs()[2].setElementId, 2);
+}
+
+TEST_F (SetSequenceTest, DeletingASongBeforeTheCurrentOneKeepsTheSameSongCurrent)
+{
+    load ({song (1, 10), song (2, 10), song (3, 10), song (4, 10)});
+    sequence.loadElement (2, true, true, false);
+    sequence.getSongs()[2].selected = false;
+    sequence.getSongs()[0].selected = true;
+
+    sequence.deleteSelectedSongs();
+    EXPECT_EQ (host.deletedIds, (std::vector<int>{1}));
+    EXPECT_EQ (sequence.loadedIndex, 1);
+    EXPECT_EQ (loadedId(), 3);
+
+    sequence.playerStateChanged (3, true);
+    EXPECT_EQ (loadedId(), 4);
+}
+
+TEST_F (SetSequenceTest, DropBeforeTheCurrentSongDoesNotReloadIt)
+{
+    load ({song (1, 10), song (2, 10)});
+    sequence.loadElement (1, true, true, false);
+    host.selectedIds.clear();
+
+    host.rows.insert (host.rows.begin(), song (9, 10));
+    sequence.setCurrentSet (7, true);
+    EXPECT_TRUE (host.selectedIds.empty());
+    EXPECT_EQ (loadedId(), 2);
+    EXPECT_EQ (sequence.loadedIndex, 2);
+}
+
+TEST_F (SetSequenceTest, MissingFileThatIsNotLocatedLoadsNothingAndRefreshes)
+{
+    auto missing = song (1, 10);
+    missing.fileExists = false;
+    load ({missing});
+    EXPECT_EQ (sequence.loadedIndex, -1);
+    EXPECT_TRUE (host.selectedIds.empty());
+    EXPECT_EQ (host.refreshes, 1);
+}
+
+TEST_F (SetSequenceTest, ColourCyclesFromTheLastSelectedSong)
+{
+    auto rows = std::vector<SetSong>{song (1, 10), song (2, 10), song (3, 10)};
+    rows[0].colour = 3;
+    rows[2].colour = 4;
+    load (rows);
+    sequence.getSongs()[2].selected = true;
+    sequence.cycleSelectedColour();
+    EXPECT_EQ (host.colourWrites, (std::vector<int>{0, 0}));
+    EXPECT_EQ (sequence.getSongs()[0].colour, 0);
+    EXPECT_EQ (sequence.getSongs()[1].colour, 0);
+}
+
+TEST (SetTime, FormatsHoursWithoutWrappingAtADay)
+{
+    const struct
+    {
+        double seconds;
+        bool withSeconds;
+        const char* text;
+    } cases[] = {{0.0, true, "0:00:00"},    {3930.9, true, "1:05:30"}, {59.99, false, "0:00"},
+                 {87300.0, false, "24:15"}, {90600.0, false, "25:10"}, {45296.0, true, "12:34:56"}};
+    for (const auto& c : cases)
+        EXPECT_EQ (formatSetTime (c.seconds, c.withSeconds), c.text) << c.seconds;
+}
+
+TEST_F (SetSequenceTest, FinishEstimateAfterMidnightReadsPastTwentyFour)
+{
+    load ({song (1, 45 * 60)});
+    host.clock = 23 * 3600 + 30 * 60;
+    EXPECT_EQ (sequence.getFinishTimeText(), "24:15");
+    EXPECT_EQ (sequence.getTotalTimeText(), "0:45:00");
+}

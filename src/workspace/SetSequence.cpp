@@ -59,12 +59,32 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
     host.viewChanged();
 }
 
+int SetSequence::queuedElementId() const
+{
+    return queuedIndex >= 0 && queuedIndex < (int)songs.size() ? songs[(size_t)queuedIndex].setElementId : -1;
+}
+
+void SetSequence::followElements (int queuedId)
+{
+    loadedIndex = indexOfElement (loadedElementId);
+    if (queuedIndex != -1)
+    {
+        queuedIndex = indexOfElement (queuedId);
+        if (queuedIndex == -1)
+            queuedPlayImmediately = false;
+    }
+}
+
 void SetSequence::reloadElements (bool resetZoom)
 {
+    const int queuedId = queuedElementId();
     songs.clear();
     loadedIndex = -1;
     if (setId == -1)
+    {
+        queuedIndex = -1;
         return;
+    }
 
     gridMode = host.readGridMode (setId);
     songs = host.readSongs (setId);
@@ -73,13 +93,11 @@ void SetSequence::reloadElements (bool resetZoom)
     for (size_t i = 0; i < songs.size(); ++i)
         songs[i].playOrder = (float)i;
 
-    loadedIndex = indexOfElement (loadedElementId);
+    followElements (queuedId);
     if (loadedIndex != -1)
         songs[(size_t)loadedIndex].loaded = true;
     else
         loadedElementId = -1;
-    if (queuedIndex >= (int)songs.size())
-        queuedIndex = -1;
 
     totalLength = getStartTime ((int)songs.size());
     if (totalLength == 0.0)
@@ -107,8 +125,12 @@ void SetSequence::loadElement (int index, bool force, bool start, bool loop)
     if (index < 0 || index >= (int)songs.size() || (!force && index == loadedIndex))
         return;
 
-    for (auto& song : songs)
-        song.loaded = song.playing = song.selected = false;
+    const auto clearFlags = [this]
+    {
+        for (auto& song : songs)
+            song.loaded = song.playing = song.selected = false;
+    };
+    clearFlags();
 
     struct Hold
     {
@@ -126,6 +148,7 @@ void SetSequence::loadElement (int index, bool force, bool start, bool loop)
             return;
         }
         reloadElements (false);
+        clearFlags();
         if (index >= (int)songs.size())
             return;
     }
@@ -235,15 +258,14 @@ void SetSequence::moveElement (int from, int to)
     if (from < 0 || to < 0 || from >= count || to >= count || from == to)
         return;
 
+    const int queuedId = queuedElementId();
     auto& moved = songs[(size_t)from];
     moved.playOrder = moved.playOrder > (float)to ? (float)to - 0.5f : (float)to + 0.5f;
     std::stable_sort (songs.begin(), songs.end(),
                       [] (const SetSong& a, const SetSong& b) { return a.playOrder < b.playOrder; });
     for (size_t i = 0; i < songs.size(); ++i)
         songs[i].playOrder = (float)i;
-    loadedIndex = indexOfElement (loadedElementId);
-    if (queuedIndex == from)
-        queuedIndex = to;
+    followElements (queuedId);
 }
 
 bool SetSequence::moveSelected (int step)

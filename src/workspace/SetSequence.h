@@ -107,10 +107,13 @@ public:
 private:
     int indexOfElement (int setElementId) const;
     void loadQueued();
+    int queuedElementId() const;
+    // Finds the loaded and the queued song again after the list changed under them.
+    void followElements (int queuedId);
 
     Host& host;
     std::vector<SetSong> songs;
-    // The loaded song is followed by its row, so that deletions, undo and drops before it
+    // The loaded (and the queued) song is followed by its row, so that deletions, undo and drops before it
     // keep the same song loaded and the right one next.
     int loadedElementId = -1;
 };

@@ -51,7 +51,8 @@ public:
     bool playerHasTrack() override { return hasTrack; }
     bool isPlaying() override { return playing; }
     double playedSeconds() override { return played; }
-    bool locateMissingFile (int) override { return false; }
+    bool locate = false;
+    bool locateMissingFile (int) override { return locate; }
     void refreshAll() override { ++refreshes; }
     void holdNotifications (bool) override {}
     void showSong (const SetSong&) override {}
@@ -297,6 +298,37 @@ TEST_F (SetSequenceTest, DeletingASongBeforeTheCurrentOneKeepsTheSameSongCurrent
 
     sequence.playerStateChanged (3, true);
     EXPECT_EQ (loadedId(), 4);
+}
+
+TEST_F (SetSequenceTest, QueuedSongIsStillTheOneLoadedAfterAnEditBeforeIt)
+{
+    load ({song (1, 10), song (2, 10), song (3, 10)});
+    sequence.loadElement (1, true, true, false);
+    sequence.getSongs()[2].selected = true;
+    sequence.cueSelectedSong (false);
+    ASSERT_EQ (sequence.queuedIndex, 2);
+
+    sequence.moveElement (2, 0); // 3, 1, 2
+    for (auto& s : sequence.getSongs())
+        s.selected = s.setElementId == 1;
+    sequence.deleteSelectedSongs();
+    ASSERT_EQ (sequence.queuedIndex, 0);
+
+    host.playing = false;
+    sequence.playerStateChanged (2, true);
+    EXPECT_EQ (loadedId(), 3);
+}
+
+TEST_F (SetSequenceTest, MissingFileLocatedLoadsOnlyTheRebuiltSong)
+{
+    auto missing = song (2, 10);
+    missing.fileExists = false;
+    load ({song (1, 10), missing});
+    host.locate = true;
+    host.rows[1].fileExists = true;
+    sequence.loadElement (1, true, false, false);
+    EXPECT_EQ (loadedId(), 2);
+    EXPECT_FALSE (sequence.getSongs()[0].loaded);
 }
 
 TEST_F (SetSequenceTest, DropBeforeTheCurrentSongDoesNotReloadIt)

@@ -8,6 +8,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <sqlite3.h>
+
 JUCE_IMPLEMENT_SINGLETON (KeDatabase)
 
 namespace
@@ -25,10 +27,36 @@ KeDatabase::~KeDatabase()
     clearSingletonInstance();
 }
 
+KeDatabase::ErrorsToLog::ErrorsToLog()
+{
+    ++getInstance()->errorsToLog;
+}
+
+KeDatabase::ErrorsToLog::~ErrorsToLog()
+{
+    --getInstance()->errorsToLog;
+}
+
 void KeDatabase::showError (const CppSQLite3Exception& e) const
 {
     const juce::String title (CppSQLite3Exception::errorCodeAsString (e.errorCode));
     const auto text = juce::String::fromUTF8 (e.message.c_str());
+
+    if (errorsToLog > 0)
+    {
+        // A statement that does not compile carries no detail of its own; the connection
+        // still knows what went wrong.
+        auto logged = "Library database: " + text;
+        if (db.isConnected())
+        {
+            const auto detail = juce::String::fromUTF8 (sqlite3_errmsg (db.getHandle()));
+            if (!text.contains (detail))
+                logged << " (" << detail << ")";
+        }
+        juce::Logger::writeToLog (logged);
+        return;
+    }
+
     auto show = [&] { dialogs().showMessageBox (Dialogs::Icon::none, title, text, "OK", nullptr); };
 
     // The backup task reads from its worker thread; its errors are shown on the message

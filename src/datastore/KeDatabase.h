@@ -9,6 +9,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -106,6 +107,18 @@ public:
 
     void showError (const CppSQLite3Exception&) const;
 
+    // While one of these exists, SQL errors are written to the log instead of a box. For steps
+    // whose caller explains a failure in a box of its own: a file that is no library fails
+    // every statement, and the user should see one clear message, not the raw texts.
+    class ErrorsToLog
+    {
+    public:
+        ErrorsToLog();
+        ~ErrorsToLog();
+
+        JUCE_DECLARE_NON_COPYABLE (ErrorsToLog)
+    };
+
 private:
     void createUndoTriggers (const juce::String& table);
     void createUpdateTrigger (const juce::String& table, const juce::StringArray& columns,
@@ -129,4 +142,5 @@ private:
     long long undoMarkerRowid = 0;
     long long changesAtOpen = 0;
     bool logsReady = false; // the undo and redo logs exist on this connection
+    std::atomic<int> errorsToLog{0};
 };

@@ -16,6 +16,20 @@ void refuse (const juce::String& title, const juce::String& text, juce::Componen
     dialogs().showMessageBox (Dialogs::Icon::none, title, text, "OK", parent);
     KeDatabase::getInstance()->close();
 }
+
+// A file that is no library (or a damaged one) fails each statement of the open and of the
+// version read; the check's own box tells the user, the raw SQLite texts go to the log.
+bool openQuietly (const juce::String& path)
+{
+    KeDatabase::ErrorsToLog errorsToLog;
+    return KeDatabase::getInstance()->open (path);
+}
+
+std::vector<juce::String> readSchemaVersionRows()
+{
+    KeDatabase::ErrorsToLog errorsToLog;
+    return ThingModel (0).findByName ("SchemaVersion");
+}
 } // namespace
 
 juce::String LibraryDatabaseCheck::libraryPath()
@@ -25,7 +39,7 @@ juce::String LibraryDatabaseCheck::libraryPath()
 
 bool LibraryDatabaseCheck::openAndCheck (const juce::String& path, juce::Component* parent)
 {
-    if (!KeDatabase::getInstance()->open (path))
+    if (!openQuietly (path))
     {
         dialogs().showMessageBox (Dialogs::Icon::info, "[#1007] Kestrune Setlist fatal error",
                                   "Could not open database. Please re-install Kestrune Setlist", "OK", parent);
@@ -43,7 +57,7 @@ bool LibraryDatabaseCheck::checkDatabaseVersion (const juce::String& path, juce:
 bool LibraryDatabaseCheck::check (const juce::String& path, juce::Component* parent, bool mayUpgrade)
 {
     const auto fullPath = juce::File (path).getFullPathName();
-    const auto rows = ThingModel (0).findByName ("SchemaVersion");
+    const auto rows = readSchemaVersionRows();
 
     int rowId = 0, version = -1;
     if (rows.size() == 1)
@@ -85,6 +99,6 @@ bool LibraryDatabaseCheck::check (const juce::String& path, juce::Component* par
     }
 
     // The upgraded file is opened again and must now read as the current version.
-    database->open (path);
+    openQuietly (path);
     return check (path, parent, false);
 }

@@ -141,7 +141,7 @@ void LightingStartup::run()
             "Quit", "Visit download page...");
 
         if (!quit)
-            launcher().openUrl (lightingDownloadPage);
+            openWebPage (lightingDownloadPage);
 
         settings.saveIfNeeded();
         ProcessExit::terminate (1);

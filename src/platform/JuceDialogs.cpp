@@ -17,19 +17,44 @@ juce::MessageBoxIconType toJuceIcon (Dialogs::Icon icon)
     return juce::MessageBoxIconType::NoIcon;
 }
 
+// Without a compositor, the window under a box that has closed is not always told to redraw
+// what the box covered, and goes on showing the box.
+void repaintDesktopWindows()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        desktop.getComponent (i)->repaint();
+}
+
+// JUCE centres a box on its parent. A main window that is not shown yet has no real place or
+// size (JUCE gives it 128 x 128 in the screen's corner), and a box centred on it lands partly
+// off the screen; until the parent is showing, its boxes are centred on the screen.
+juce::Component* centreOn (juce::Component* parent)
+{
+    return parent != nullptr && parent->isShowing() ? parent : nullptr;
+}
+
 // Boxes are modal loops that must run on the message thread; a worker thread that asks
 // for one waits here until it has been answered.
 template <typename Fn>
 auto onMessageThread (Fn&& fn) -> decltype (fn())
 {
+    auto modal = [&]
+    {
+        auto answer = fn();
+        repaintDesktopWindows();
+        return answer;
+    };
+
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
 
     if (mm == nullptr || mm->isThisTheMessageThread())
-        return fn();
+        return modal();
 
     using Result = decltype (fn());
     Result result {};
-    auto call = [&] { result = fn(); };
+    auto call = [&] { result = modal(); };
     mm->callFunctionOnMessageThread (
         [] (void* context) -> void*
         {
@@ -45,7 +70,7 @@ void JuceDialogs::showMessageBox (Icon icon, const juce::String& title, const ju
                                   const juce::String& buttonText, juce::Component* parent)
 {
     onMessageThread ([&] {
-        juce::AlertWindow::showMessageBox (toJuceIcon (icon), title, message, buttonText, parent);
+        juce::AlertWindow::showMessageBox (toJuceIcon (icon), title, message, buttonText, centreOn (parent));
         return 0;
     });
 }
@@ -55,8 +80,8 @@ bool JuceDialogs::showOkCancelBox (Icon icon, const juce::String& title, const j
                                    juce::Component* parent)
 {
     return onMessageThread ([&] {
-        return juce::AlertWindow::showOkCancelBox (toJuceIcon (icon), title, message, button1, button2, parent,
-                                                   nullptr);
+        return juce::AlertWindow::showOkCancelBox (toJuceIcon (icon), title, message, button1, button2,
+                                                   centreOn (parent), nullptr);
     });
 }
 
@@ -66,14 +91,15 @@ int JuceDialogs::showYesNoCancelBox (Icon icon, const juce::String& title, const
 {
     return onMessageThread ([&] {
         return juce::AlertWindow::showYesNoCancelBox (toJuceIcon (icon), title, message, button1, button2,
-                                                      button3, parent, nullptr);
+                                                      button3, centreOn (parent), nullptr);
     });
 }
 
 int JuceDialogs::runAlertWindow (AlertRequest& request)
 {
     return onMessageThread ([&] {
-        juce::AlertWindow window (request.title, request.message, toJuceIcon (request.icon), request.parent);
+        juce::AlertWindow window (request.title, request.message, toJuceIcon (request.icon),
+                                  centreOn (request.parent));
 
         for (auto& field : request.textFields)
         {

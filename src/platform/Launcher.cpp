@@ -1,21 +1,30 @@
 #include "Launcher.h"
+#include "Dialogs.h"
 
 #include <atomic>
 
 namespace
 {
-std::atomic<Launcher*> installedLauncher { nullptr };
+std::atomic<Launcher*> installedLauncher{nullptr};
+
+// Long enough for the opener to hand the target over or to give up; a browser it runs in the
+// foreground is still running by then, which counts as started.
+constexpr int openerVerdictMs = 2000;
 
 bool startDetached (const juce::StringArray& command)
 {
+    // The child reports a failed exec only by its exit code (255).
     juce::ChildProcess process;
-    return process.start (command, 0);
+    if (!process.start (command, 0))
+        return false;
+
+    return !process.waitForProcessToFinish (openerVerdictMs) || process.getExitCode() == 0;
 }
 } // namespace
 
 juce::StringArray DesktopLauncher::commandFor (const juce::String& target)
 {
-    return { "xdg-open", target };
+    return {"xdg-open", target};
 }
 
 bool DesktopLauncher::openUrl (const juce::String& url)
@@ -41,4 +50,13 @@ Launcher& launcher()
 void setLauncher (Launcher* replacement)
 {
     installedLauncher = replacement;
+}
+
+void openWebPage (const juce::String& url, juce::Component* parent)
+{
+    if (launcher().openUrl (url))
+        return;
+
+    dialogs().showMessageBox (Dialogs::Icon::info, "Could not open the web browser",
+                              "Please open this address in your web browser:\n\n" + url, "OK", parent);
 }

@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+namespace juce
+{
+class Component;
+}
+
 // Opens a web address or a document with the desktop's opener. The target is passed as one
 // argument to the opener, never through a shell, so no character in it can run a command.
 class Launcher
@@ -17,7 +22,12 @@ public:
 Launcher& launcher();
 void setLauncher (Launcher* replacement); // not owned; nullptr restores the desktop opener
 
-// The desktop opener ("xdg-open"), started with an argument list.
+// Opens a web page in the browser. When no browser can be started, a box gives the page's
+// address, so that the user can still get there. Message thread.
+void openWebPage (const juce::String& url, juce::Component* parent = nullptr);
+
+// The desktop opener ("xdg-open"), started with an argument list. An opener that is missing,
+// or that ends at once with an error (it found no browser), counts as not started.
 class DesktopLauncher final : public Launcher
 {
 public:

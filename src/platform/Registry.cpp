@@ -16,9 +16,10 @@ juce::File Registry::getFile()
             return overriddenFile;
     }
 
+    // A relative path is taken from the current folder, as a shell user means it.
     auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("KE_REGISTRY_FILE", {});
-    if (juce::File::isAbsolutePath (fromEnvironment))
-        return juce::File (fromEnvironment);
+    if (fromEnvironment.isNotEmpty())
+        return juce::File::getCurrentWorkingDirectory().getChildFile (fromEnvironment);
 
     return PlatformPaths::executableFolder().getChildFile ("registry.conf");
 }

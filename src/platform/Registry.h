@@ -9,8 +9,8 @@
 // ignored.
 //
 // The file is the override set by a test, else the one named by the environment variable
-// KE_REGISTRY_FILE, else "registry.conf" beside the executable, so that a copied bundle keeps
-// its registration. Read on the message thread.
+// KE_REGISTRY_FILE (a relative one from the current folder), else "registry.conf" beside the executable, so that a
+// copied bundle keeps its registration. Read on the message thread.
 class Registry
 {
 public:

@@ -42,7 +42,7 @@ void MainHostWindow::resolveMediaFolder()
 }
 
 MainHostWindow::MainHostWindow()
-    : juce::DocumentWindow (getTitleWithVersion(), juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow (getTitleWithVersion(), juce::Colour (0xffd3d3d3), juce::DocumentWindow::allButtons, false)
 {
     // Modal boxes further down are parented to the main window, and timers and MIDI
     // callbacks may look for it while those boxes run.
@@ -71,6 +71,11 @@ MainHostWindow::MainHostWindow()
 
     restoreWindowStateFromString (userSettings().getValue ("mainWindowPos", {}));
 
+    // The native window is made once, here, at its final bounds. Made earlier, every change of
+    // title bar or resizability would replace it, and each replacement shows up as a small
+    // window that flashes; the boxes of the database check would also centre on it before it
+    // has its size. Until now the window has no size, so those boxes centre on the screen.
+    addToDesktop();
     setVisible (true);
     toFront (true);
     // Let the window paint before the long steps that follow.

@@ -107,6 +107,23 @@ struct Exited
     int code;
 };
 
+// Collects what the program writes to its log while it exists.
+class CapturedLog final : public juce::Logger
+{
+public:
+    CapturedLog() { juce::Logger::setCurrentLogger (this); }
+    ~CapturedLog() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    void logMessage (const juce::String& message) override { lines.add (message); }
+
+    juce::String joinIntoString (const juce::String& separator) const { return lines.joinIntoString (separator); }
+    bool isEmpty() const { return lines.isEmpty(); }
+    void clear() { lines.clear(); }
+
+private:
+    juce::StringArray lines;
+};
+
 class LibraryCheckTest : public LibraryFixture
 {
 protected:
@@ -193,6 +210,7 @@ TEST_F (LibraryCheckTest, EveryOlderVersionIsUpgradedToTheCurrentSchemaKeepingIt
 
 TEST_F (LibraryCheckTest, RefusedFilesShowTheirBoxStayClosedAndKeepTheirBytes)
 {
+    CapturedLog log;
     const auto incompatibleText = [this]
     {
         return dbFile.getFullPathName() +
@@ -203,7 +221,8 @@ TEST_F (LibraryCheckTest, RefusedFilesShowTheirBoxStayClosedAndKeepTheirBytes)
     {
         const char* name;
         std::function<void (const juce::File&)> write;
-        std::vector<const char*> titles;
+        const char* title;
+        const char* logged; // the start of the SQLite text written to the log, or nothing logged
     };
 
     const std::vector<Case> cases{
@@ -213,53 +232,53 @@ TEST_F (LibraryCheckTest, RefusedFilesShowTheirBoxStayClosedAndKeepTheirBytes)
              writeFreshLibrary (f);
              runSql (f, "UPDATE Things SET Value='8'");
          },
-         {"Incompatible database file"}},
+         "Incompatible database file", nullptr},
         {"two version rows",
          [] (auto& f)
          {
              writeFreshLibrary (f);
              runSql (f, "INSERT INTO Things(Name, Value) VALUES('SchemaVersion', '7')");
          },
-         {"Invalid database file"}},
+         "Invalid database file", nullptr},
         {"no version row",
          [] (auto& f)
          {
              writeFreshLibrary (f);
              runSql (f, "DELETE FROM Things");
          },
-         {"Invalid database file"}},
+         "Invalid database file", nullptr},
         {"non-numeric version",
          [] (auto& f)
          {
              writeFreshLibrary (f);
              runSql (f, "UPDATE Things SET Value='seven'");
          },
-         {"Invalid database file"}},
+         "Invalid database file", nullptr},
         {"version zero",
          [] (auto& f)
          {
              writeFreshLibrary (f);
              runSql (f, "UPDATE Things SET Value='0'");
          },
-         {"Invalid database file"}},
+         "Invalid database file", nullptr},
         {"negative version",
          [] (auto& f)
          {
              writeFreshLibrary (f);
              runSql (f, "UPDATE Things SET Value='-3'");
          },
-         {"Invalid database file"}},
+         "Invalid database file", nullptr},
         {"no Things table",
          [] (auto& f)
          {
              writeFreshLibrary (f);
              runSql (f, "DROP TABLE Things");
          },
-         {"SQLITE_ERROR", "Invalid database file"}},
-        {"empty file", [] (auto& f) { f.create(); }, {"SQLITE_ERROR", "Invalid database file"}},
-        {"text file",
-         [] (auto& f) { f.replaceWithText ("These are my show notes, not a database.\n"); },
-         {"UNKNOWN_ERROR", "UNKNOWN_ERROR", "Invalid database file"}},
+         "Invalid database file", "SQLITE_ERROR[1]:  (no such table: Things)"},
+        {"empty file", [] (auto& f) { f.create(); }, "Invalid database file",
+         "SQLITE_ERROR[1]:  (no such table: Things)"},
+        {"text file", [] (auto& f) { f.replaceWithText ("These are my show notes, not a database.\n"); },
+         "Invalid database file", "UNKNOWN_ERROR[26]:  (file is not a database)"},
         {"random bytes",
          [] (auto& f)
          {
@@ -268,7 +287,7 @@ TEST_F (LibraryCheckTest, RefusedFilesShowTheirBoxStayClosedAndKeepTheirBytes)
              random.fillBitsRandomly (data.getData(), data.getSize());
              f.replaceWithData (data.getData(), data.getSize());
          },
-         {"UNKNOWN_ERROR", "UNKNOWN_ERROR", "Invalid database file"}},
+         "Invalid database file", "UNKNOWN_ERROR[26]:  (file is not a database)"},
     };
 
     for (auto& c : cases)
@@ -278,17 +297,19 @@ TEST_F (LibraryCheckTest, RefusedFilesShowTheirBoxStayClosedAndKeepTheirBytes)
         c.write (dbFile);
         const auto original = bytesOf (dbFile);
         dialogs.clear();
+        log.clear();
 
         EXPECT_FALSE (openAndCheck());
 
-        juce::StringArray expected;
-        for (auto* t : c.titles)
-            expected.add (t);
-        EXPECT_EQ (dialogs.titles(), expected);
-        const auto& last = dialogs.shown().back();
-        EXPECT_EQ (last.message,
-                   expected[expected.size() - 1] == "Invalid database file" ? invalidText() : incompatibleText());
-        EXPECT_EQ (last.icon, Dialogs::Icon::none);
+        // One box that says what is wrong; the raw SQLite texts only reach the log.
+        EXPECT_EQ (dialogs.titles(), juce::StringArray (c.title));
+        const auto& box = dialogs.shown().back();
+        EXPECT_EQ (box.message, juce::String (c.title) == "Invalid database file" ? invalidText() : incompatibleText());
+        EXPECT_EQ (box.icon, Dialogs::Icon::none);
+        if (c.logged != nullptr)
+            EXPECT_TRUE (log.joinIntoString ("\n").contains (c.logged)) << log.joinIntoString ("\n");
+        else
+            EXPECT_TRUE (log.isEmpty()) << log.joinIntoString ("\n");
         EXPECT_FALSE (KeDatabase::getInstance()->isOpen());
         EXPECT_TRUE (bytesOf (dbFile) == original);
         EXPECT_FALSE (folder.getChildFile ("Kestrune.db.backup").exists());

@@ -210,16 +210,32 @@ TEST_F (LightingStartupTest, NothingInstalledOffersTheDownloadPageAndEndsWithCod
 {
     LightingInstall install;
 
-    for (const bool quit : {true, false})
+    struct Case
     {
+        bool quit;
+        bool browserStarts;
+    };
+
+    for (const auto c : {Case{true, true}, Case{false, true}, Case{false, false}})
+    {
+        SCOPED_TRACE (juce::String (c.quit ? "quit" : "visit") + (c.browserStarts ? "" : ", no browser"));
         dialogs.clear();
         launcher.opened.clear();
-        dialogs.answerOkCancel (quit);
+        launcher.browserStarts = c.browserStarts;
+        dialogs.answerOkCancel (c.quit);
+        const bool quit = c.quit;
 
         BareGraphHost host;
         EXPECT_EQ (runStartup (host), 1);
 
-        ASSERT_EQ (dialogs.shown().size(), 1u);
+        // Where the browser cannot be started, the user is told where the page is.
+        ASSERT_EQ (dialogs.shown().size(), c.browserStarts ? 1u : 2u);
+        if (!c.browserStarts)
+        {
+            EXPECT_EQ (dialogs.shown()[1].title, "Could not open the web browser");
+            EXPECT_EQ (dialogs.shown()[1].message,
+                       juce::String ("Please open this address in your web browser:\n\n") + lightingDownloadPage);
+        }
         auto& box = dialogs.shown()[0];
         EXPECT_EQ (box.kind, ScriptedDialogs::Kind::okCancel);
         EXPECT_EQ (box.icon, Dialogs::Icon::warning);

@@ -90,7 +90,7 @@ public:
     bool openUrl (const juce::String& url) override
     {
         opened.add (url);
-        return true;
+        return browserStarts;
     }
     bool openDocument (const juce::File& document) override
     {
@@ -99,4 +99,5 @@ public:
     }
 
     juce::StringArray opened;
+    bool browserStarts = true;
 };

@@ -34,6 +34,79 @@ TEST (PlatformPaths, OverridesApplyUntilCleared)
                juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
 }
 
+TEST (JuceDialogs, EveryWindowIsRedrawnOnceABoxHasClosed)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    struct CountingWindow final : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colours::grey);
+            ++paints;
+        }
+        int paints = 0;
+    };
+
+    // In a corner, away from the box centred on the screen: nothing but the fix redraws it.
+    CountingWindow window;
+    window.setBounds (0, 0, 40, 40);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    juce::Timer::callAfterDelay (300,
+                                 []
+                                 {
+                                     if (auto* box = juce::Component::getCurrentlyModalComponent())
+                                         box->exitModalState (0);
+                                 });
+    const int paintsBefore = window.paints;
+    JuceDialogs().showMessageBox (Dialogs::Icon::info, "Box", "Text", "OK", nullptr);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    EXPECT_GT (window.paints, paintsBefore);
+}
+
+TEST (JuceDialogs, ABoxIsCentredOnItsParentOnceShownElseOnTheScreen)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    // The box's bounds while it is up, then it is dismissed.
+    const auto boxCentre = [] (juce::Component* parent)
+    {
+        juce::Point<int> centre;
+        juce::Timer::callAfterDelay (300,
+                                     [&centre]
+                                     {
+                                         if (auto* box = juce::Component::getCurrentlyModalComponent())
+                                         {
+                                             centre = box->getScreenBounds().getCentre();
+                                             box->exitModalState (0);
+                                         }
+                                     });
+        JuceDialogs().showMessageBox (Dialogs::Icon::info, "Box", "Text", "OK", parent);
+        return centre;
+    };
+
+    // A main window before it is shown: JUCE sizes it 128 x 128 in the screen's corner.
+    juce::DocumentWindow hidden ("Main", juce::Colours::grey, juce::DocumentWindow::allButtons, false);
+    EXPECT_LE (boxCentre (&hidden).getDistanceFrom (screen.getCentre()), 1);
+
+    juce::DocumentWindow shown ("Main", juce::Colours::grey, juce::DocumentWindow::allButtons, true);
+    shown.setBounds (100, 100, 600, 400);
+    shown.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_LE (boxCentre (&shown).getDistanceFrom (shown.getScreenBounds().getCentre()), 1);
+}
+
 TEST (Launcher, TargetIsOneArgumentWhateverItHolds)
 {
     const juce::String hostile = "http://example.invalid/a b;rm -rf ~ $(id) `id` | cat";
@@ -42,6 +115,28 @@ TEST (Launcher, TargetIsOneArgumentWhateverItHolds)
     ASSERT_EQ (command.size(), 2);
     EXPECT_EQ (command[0], "xdg-open");
     EXPECT_EQ (command[1], hostile);
+}
+
+TEST (Launcher, AnOpenerThatIsMissingOrFindsNoBrowserCountsAsNotStarted)
+{
+    juce::TemporaryFile folder;
+    folder.getFile().createDirectory();
+    const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", folder.getFile().getFullPathName().toRawUTF8(), 1);
+
+    const auto openWithOpenerExiting = [&] (int exitCode)
+    {
+        auto opener = folder.getFile().getChildFile ("xdg-open");
+        opener.replaceWithText ("#!/bin/sh\nexit " + juce::String (exitCode) + "\n", false, false, "\n");
+        opener.setExecutePermission (true);
+        return DesktopLauncher().openUrl ("https://www.kestrune.example/downloads");
+    };
+
+    EXPECT_FALSE (DesktopLauncher().openUrl ("https://www.kestrune.example/downloads")) << "no opener installed";
+    EXPECT_FALSE (openWithOpenerExiting (3)) << "the opener found no browser";
+    EXPECT_TRUE (openWithOpenerExiting (0));
+
+    setenv ("PATH", previousPath.toRawUTF8(), 1);
 }
 
 TEST (Launcher, MissingDocumentIsNotOpened)

@@ -63,3 +63,19 @@ TEST (RegistryLocation, TheEnvironmentNamesTheFileElseItLiesBesideTheExecutable)
     EXPECT_EQ (Registry::getFile(), juce::File ("/tmp/elsewhere/registry.conf"));
     unsetenv ("KE_REGISTRY_FILE");
 }
+
+TEST (RegistryLocation, ARelativeFileInTheEnvironmentIsTakenFromTheCurrentFolder)
+{
+    juce::TemporaryFile folder;
+    folder.getFile().createDirectory();
+    folder.getFile().getChildFile ("conf/registry.conf").create();
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (folder.getFile().setAsCurrentWorkingDirectory());
+
+    setenv ("KE_REGISTRY_FILE", "conf/registry.conf", 1);
+    const auto file = Registry::getFile();
+    unsetenv ("KE_REGISTRY_FILE");
+    previous.setAsCurrentWorkingDirectory();
+
+    EXPECT_EQ (file, folder.getFile().getChildFile ("conf/registry.conf"));
+}

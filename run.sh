@@ -5,7 +5,8 @@ source "$(dirname "$0")/scripts/common.sh"
 trap ke_stop_started EXIT
 
 ke_install_missing
-ke_build
+# The program, the bundled stand-in lighting controller and the empty library beside it.
+ke_build KestruneSetlist ke_standin_KestruneActive ke_standin_LUXAN ke_library_db
 ke_register_standin
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -18,4 +19,21 @@ if ! ke_has_sound_card; then
     echo "No sound card found: audio goes to JACK's dummy device."
 fi
 
-"$build_dir/bin/KestruneSetlist"
+# The program runs in a session of its own, so that a Ctrl-C in the terminal reaches only this
+# script. The script hands it on to the program alone, which shuts down in order (saving its
+# window position) while the display and the audio server it needs are still there.
+setsid "$build_dir/bin/KestruneSetlist" &
+app_pid=$!
+trap 'kill -INT "$app_pid" 2>/dev/null || true' INT TERM
+
+code=""
+while [ -z "$code" ]; do
+    # wait returns early (above 128) when a signal arrives; the program is then still shutting down.
+    if wait "$app_pid"; then
+        code=0
+    else
+        code=$?
+        kill -0 "$app_pid" 2>/dev/null && code=""
+    fi
+done
+exit "$code"

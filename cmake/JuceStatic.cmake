@@ -55,7 +55,12 @@ target_compile_definitions(ke_juce
 # our own small headers map onto the FST clean-room header.
 target_include_directories(ke_juce PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/vst2compat)
 
-# Consumers need JUCE's include paths and module definitions, not its sources.
-target_include_directories(ke_juce INTERFACE $<TARGET_PROPERTY:ke_juce,INCLUDE_DIRECTORIES>)
+# JUCE's module code and the clean-room VST 2 header it includes are not ours to mend: their
+# warnings would only bury those of our own code.
+target_compile_options(ke_juce PRIVATE -w)
+
+# Consumers need JUCE's include paths and module definitions, not its sources. As system
+# headers, they keep our warning flags to our own code.
+target_include_directories(ke_juce SYSTEM INTERFACE $<TARGET_PROPERTY:ke_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(ke_juce INTERFACE $<TARGET_PROPERTY:ke_juce,COMPILE_DEFINITIONS>)
 set_target_properties(ke_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)

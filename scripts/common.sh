@@ -11,7 +11,7 @@ ke_packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libfreetype-dev
     libfontconfig-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-    xvfb x11-utils xdotool imagemagick jackd2 fonts-liberation
+    xvfb x11-utils xdotool imagemagick jackd2 fonts-liberation sqlite3
 )
 
 started_pids=()
@@ -45,9 +45,14 @@ ke_install_missing() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
+# Builds the given targets, or everything when none is given.
 ke_build() {
     cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build_dir" --parallel "${KE_JOBS:-$(nproc)}"
+    local targets=() target
+    for target in "$@"; do
+        targets+=(--target "$target")
+    done
+    cmake --build "$build_dir" --parallel "${KE_JOBS:-$(nproc)}" "${targets[@]}"
 }
 
 # Registers the bundled stand-in lighting controller (built into bin/lighting) in the registry
@@ -61,13 +66,16 @@ HKEY_LOCAL_MACHINE\SOFTWARE\Tolvek\LUXAN\InstallDir=lighting/LUXAN
 EOF
 }
 
+# The display and the audio server run in sessions of their own: a Ctrl-C in the terminal
+# reaches only the script, which stops them after the program has shut down.
+
 # Starts Xvfb on a free display number and exports DISPLAY. Without -noreset the server
 # forgets its atoms whenever its last client leaves, between two starts of the program.
 ke_start_xvfb() {
     local n
     for n in $(seq 90 140); do
         [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+        setsid Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
         local pid=$!
         local tries
         for tries in $(seq 50); do
@@ -89,7 +97,7 @@ ke_start_xvfb() {
 ke_start_dummy_audio() {
     export JACK_NO_AUDIO_RESERVATION=1
     export JACK_DEFAULT_SERVER=${JACK_DEFAULT_SERVER:-kestrune$$}
-    jackd --no-realtime -d dummy -r 48000 -p 512 >/dev/null 2>&1 &
+    setsid jackd --no-realtime -d dummy -r 48000 -p 512 >/dev/null 2>&1 &
     local pid=$! tries
     for tries in $(seq 100); do
         if jack_lsp >/dev/null 2>&1; then

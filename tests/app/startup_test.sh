@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Starts the real program on the test display, the way a user would, and checks its window,
-# that the window position survives a clean exit, that a second launch opens nothing, that the
-# bundled lighting controller runs, and that without lighting software the program ends.
+# Starts the real program on the test display, the way a user would, and checks its window
+# (made once, every box on the screen), that the window position survives a clean exit, that a
+# second launch opens nothing, that the bundled lighting controller runs, what a damaged, a
+# newer, a foreign and a missing library show, that without lighting software the program
+# ends, and that Ctrl-C on ./run.sh shuts the program down in order.
 set -euo pipefail
 
 app_binary=$1
 close_request=$2 # sends a window the close button's request
+repo_root=$3     # for ./run.sh
+build_dir=$4     # the build ./run.sh uses
 [ -n "${DISPLAY:-}" ] || { echo "needs a display"; exit 1; }
 
 work=$(mktemp -d)
 app_pid=""
+run_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
+    [ -n "$run_pid" ] && kill -TERM -- "-$run_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -37,15 +43,41 @@ fail() {
 }
 
 main_window_id() {
-    xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1 || true
+    xdotool search --onlyvisible --pid "$app_pid" --name "^$title\$" 2>/dev/null | head -1 || true
 }
 
-# Starts the program and answers every box it shows (with Return), until its main window
-# is up and no box has come for a while. Boxes may come before the window is shown.
-start_app() {
-    "$app" >"$work/app.log" 2>&1 &
-    app_pid=$!
+screen_width=$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x.*/\1/p')
+screen_height=$(xdpyinfo | sed -n 's/.*dimensions: *[0-9]*x\([0-9]*\) .*/\1/p')
+
+# A box lies wholly on the screen.
+check_on_screen() {
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + WIDTH)) -gt "$screen_width" ] ||
+        [ $((Y + HEIGHT)) -gt "$screen_height" ]; then
+        fail "box '$2' at $X,$Y (${WIDTH}x$HEIGHT) is not on the ${screen_width}x$screen_height screen"
+    fi
+}
+
+# Answers every box the program shows (with Return), checking that each lies on the screen and
+# writing its title to $work/boxes, until the main window is up and no box has come for a
+# while. Boxes may come before the window is shown. Every window with the main window's title
+# that the program shows is noted in $work/main-windows, to see that only one ever appears.
+await_main_window() {
     local quiet=0 id name answered
+    : >"$work/boxes"
+    : >"$work/main-windows"
+    (
+        while kill -0 "$app_pid" 2>/dev/null; do
+            # A box being made can match for an instant; a window counts once it is seen to
+            # bear the title on a second look.
+            for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "^$title\$" 2>/dev/null || true); do
+                [ "$(xdotool getwindowname "$id" 2>/dev/null || true)" = "$title" ] && echo "$id"
+            done
+            sleep 0.02
+        done
+    ) >>"$work/main-windows" &
+    local watcher=$!
     main_window=""
     for _ in $(seq 600); do
         if ! kill -0 "$app_pid" 2>/dev/null; then
@@ -54,14 +86,16 @@ start_app() {
             fail "the program ended during start-up with exit code $code"
         fi
         answered=0
-        for id in $(xdotool search --onlyvisible --name "." 2>/dev/null || true); do
+        for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "." 2>/dev/null || true); do
             name=$(xdotool getwindowname "$id" 2>/dev/null || true)
             case "$name" in
                 "$title"|"") ;;
                 *)
                     echo "box: $name"
+                    echo "$name" >>"$work/boxes"
+                    check_on_screen "$id" "$name"
+                    # One key press: a second one could answer the next box unseen.
                     xdotool windowfocus --sync "$id" 2>/dev/null || true
-                    xdotool key --window "$id" Return 2>/dev/null || true
                     xdotool key Return 2>/dev/null || true
                     answered=1
                     sleep 0.3
@@ -71,13 +105,32 @@ start_app() {
         main_window=$(main_window_id)
         if [ $answered -eq 0 ] && [ -n "$main_window" ]; then
             quiet=$((quiet + 1))
-            [ $quiet -ge 15 ] && return 0
+            [ $quiet -ge 15 ] && break
         else
             quiet=0
         fi
         sleep 0.1
     done
+    kill "$watcher" 2>/dev/null || true
+    wait "$watcher" 2>/dev/null || true
     [ -n "$main_window" ] || fail "no window titled '$title' after 60 seconds"
+    local made
+    made=$(sort -u "$work/main-windows" | wc -l)
+    [ "$made" = 1 ] || fail "$made different main windows were shown"
+}
+
+# Starts the program and waits for its main window.
+start_app() {
+    "$app" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    await_main_window
+}
+
+# Starts the program with a library that it refuses, answers its boxes and leaves it running
+# (it goes on without a library); $work/boxes holds the titles.
+start_with_library() {
+    cp "$1" "$work/bin/Kestrune.db"
+    start_app
 }
 
 # Ends the program by a quit request of the system (SIGINT) or, with "close", by the close
@@ -148,27 +201,126 @@ saved=$(sed -n 's/.*name="mainWindowPos" val="\([^"]*\)".*/\1/p' "$settings")
 echo "saved position after the close button: $saved"
 [ "$saved" = "60 70 900 700" ] || fail "saved position after the close button is '$saved'"
 
-# Without lighting software the program says so and, once "Quit" is pressed, ends with code 1.
-: >"$work/empty-registry.conf"
-KE_REGISTRY_FILE="$work/empty-registry.conf" "$app" >"$work/app.log" 2>&1 &
+# Waits for the box titled $1 (checking that it lies on the screen), presses Return, and
+# expects the program to end with exit code $2.
+expect_box_then_exit() {
+    local box="" id name
+    for _ in $(seq 300); do
+        for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "." 2>/dev/null || true); do
+            name=$(xdotool getwindowname "$id" 2>/dev/null || true)
+            [ "$name" = "$1" ] && box=$id
+        done
+        [ -n "$box" ] && break
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -n "$box" ] || fail "no '$1' box"
+    check_on_screen "$box" "$1"
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key --window "$box" Return 2>/dev/null || true
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait "$app_pid" && code=0 || code=$?
+    app_pid=""
+    echo "after '$1': exit code $code"
+    [ "$code" = "$2" ] || fail "the program ended with code $code after '$1', not $2"
+}
+
+# The boxes of the last start, in order, were exactly the given titles.
+expect_boxes() {
+    local expected actual
+    expected=$(printf '%s\n' "$@")
+    actual=$(cat "$work/boxes")
+    [ "$actual" = "$expected" ] || fail "boxes were: $(echo "$actual" | tr '\n' '|') expected: $(echo "$expected" | tr '\n' '|')"
+}
+
+# Libraries the program cannot use. Each time the version check's one box says what is wrong
+# (the raw SQLite text goes to the log), then the program goes on without a library.
+cp "$work/bin/Kestrune.db" "$work/fresh.db"
+head -c 8192 "$work/fresh.db" >"$work/damaged.db"
+printf 'These are my show notes, not a library.\n' >"$work/notes.db"
+cp "$work/fresh.db" "$work/newer.db"
+sqlite3 "$work/newer.db" "UPDATE Things SET Value='8' WHERE Name='SchemaVersion'"
+
+start_with_library "$work/damaged.db"
+expect_boxes "Invalid database file" "[#1020] Kestrune Setlist error" "Track library is empty"
+grep -q "database disk image is malformed" "$work/app.log" || fail "the damaged library's SQLite error was not logged"
+stop_app
+
+start_with_library "$work/notes.db"
+expect_boxes "Invalid database file" "[#1020] Kestrune Setlist error" "Track library is empty"
+grep -qF "UNKNOWN_ERROR[26]:  (file is not a database)" "$work/app.log" || fail "the SQLite error was not logged"
+stop_app
+
+start_with_library "$work/newer.db"
+expect_boxes "Incompatible database file" "[#1020] Kestrune Setlist error" "Track library is empty"
+stop_app
+
+# Without a library the program says so and ends with code 1.
+rm "$work/bin/Kestrune.db"
+"$app" >"$work/app.log" 2>&1 &
 app_pid=$!
-box=""
+expect_box_then_exit "[#1007] Kestrune Setlist fatal error" 1
+cp "$work/fresh.db" "$work/bin/Kestrune.db"
+
+# Without lighting software the program says so and, once "Quit" is pressed, ends with code 1.
+# A relative registry file is taken from the current folder.
+: >"$work/empty-registry.conf"
+(cd "$work" && KE_REGISTRY_FILE=empty-registry.conf exec "$app") >"$work/app.log" 2>&1 &
+app_pid=$!
+expect_box_then_exit "Lighting control software not found" 1
+
+# ./run.sh in a terminal, stopped with Ctrl-C: the terminal sends SIGINT to its foreground
+# process group. The program shuts down in order (exit code 0, position saved), then the
+# script stops the virtual display and the audio server it started.
+# With job control the script runs in a process group of its own, as a terminal's foreground
+# job does (without it, a background job would ignore SIGINT).
+run_home="$work/run-home"
+mkdir -p "$run_home"
+set -m
+env -u DISPLAY -u JACK_DEFAULT_SERVER HOME="$run_home" XDG_CONFIG_HOME="$run_home/.config" \
+    XDG_DATA_HOME="$run_home/.local/share" KE_BUILD_DIR="$build_dir" "$repo_root/run.sh" >"$work/run.log" 2>&1 &
+run_pid=$!
+set +m
+run_display=""
+for _ in $(seq 1200); do
+    run_display=$(sed -n 's/.*runs on the virtual display \(:[0-9]*\)\..*/\1/p' "$work/run.log")
+    app_pid=$(pgrep -P "$run_pid" -x KestruneSetlist || true)
+    [ -n "$run_display" ] && [ -n "$app_pid" ] && break
+    kill -0 "$run_pid" 2>/dev/null || { cat "$work/run.log"; fail "./run.sh ended before the program started"; }
+    sleep 0.1
+done
+[ -n "$app_pid" ] || { cat "$work/run.log"; fail "./run.sh did not start the program"; }
+test_display=$DISPLAY
+export DISPLAY=$run_display
+await_main_window
+xdotool windowmove --sync "$main_window" 50 60
+sleep 0.5
+kill -INT -- "-$run_pid"
 for _ in $(seq 300); do
-    box=$(xdotool search --onlyvisible --name "^Lighting control software not found\$" 2>/dev/null | head -1 || true)
-    [ -n "$box" ] && break
-    kill -0 "$app_pid" 2>/dev/null || break
+    kill -0 "$run_pid" 2>/dev/null || break
     sleep 0.1
 done
-[ -n "$box" ] || fail "no 'Lighting control software not found' box"
-xdotool windowfocus --sync "$box" 2>/dev/null || true
-xdotool key --window "$box" Return 2>/dev/null || true
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-wait "$app_pid" && code=0 || code=$?
+if kill -0 "$run_pid" 2>/dev/null; then
+    ps -o pid,stat,args --ppid "$run_pid" || true
+    cat "$work/run.log"
+    fail "./run.sh did not end after Ctrl-C"
+fi
+wait "$run_pid" && code=0 || code=$?
 app_pid=""
-echo "without lighting software: exit code $code"
-[ "$code" = 1 ] || fail "the program ended with code $code without lighting software, not 1"
+run_pid_ended=$run_pid
+run_pid=""
+echo "./run.sh after Ctrl-C: exit code $code"
+[ "$code" = 0 ] || { cat "$work/run.log"; fail "./run.sh ended with code $code after Ctrl-C, not 0"; }
+saved=$(sed -n 's/.*name="mainWindowPos" val="\([^"]*\)".*/\1/p' "$run_home/.Kestrune/Kestrune.settings")
+[ "$saved" = "50 60 900 700" ] || fail "saved position after Ctrl-C on ./run.sh is '$saved'"
+xdpyinfo -display "$run_display" >/dev/null 2>&1 && fail "./run.sh left its virtual display $run_display running"
+if ! compgen -G "/dev/snd/pcmC*" >/dev/null; then
+    JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER="kestrune$run_pid_ended" jack_lsp >/dev/null 2>&1 &&
+        fail "./run.sh left its audio server running"
+fi
+export DISPLAY=$test_display
 
 echo "PASS"

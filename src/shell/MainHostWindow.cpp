@@ -73,8 +73,7 @@ MainHostWindow::MainHostWindow()
 
     // The native window is made once, here, at its final bounds. Made earlier, every change of
     // title bar or resizability would replace it, and each replacement shows up as a small
-    // window that flashes; the boxes of the database check would also centre on it before it
-    // has its size. Until now the window has no size, so those boxes centre on the screen.
+    // window that flashes. Boxes shown before this point are centred on the screen.
     addToDesktop();
     setVisible (true);
     toFront (true);

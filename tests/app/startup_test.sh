@@ -61,18 +61,16 @@ check_on_screen() {
 
 # Answers every box the program shows (with Return), checking that each lies on the screen and
 # writing its title to $work/boxes, until the main window is up and no box has come for a
-# while. Boxes may come before the window is shown. Every window with the main window's title
-# that the program shows is noted in $work/main-windows, to see that only one ever appears.
+# while. Boxes may come before the window is shown. Every window the program shows is noted
+# with its title in $work/main-windows, to see that only one main window ever appears.
 await_main_window() {
     local quiet=0 id name answered
     : >"$work/boxes"
     : >"$work/main-windows"
     (
         while kill -0 "$app_pid" 2>/dev/null; do
-            # A box being made can match for an instant; a window counts once it is seen to
-            # bear the title on a second look.
-            for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "^$title\$" 2>/dev/null || true); do
-                [ "$(xdotool getwindowname "$id" 2>/dev/null || true)" = "$title" ] && echo "$id"
+            for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "." 2>/dev/null || true); do
+                echo "$id $(xdotool getwindowname "$id" 2>/dev/null || true)"
             done
             sleep 0.02
         done
@@ -93,9 +91,10 @@ await_main_window() {
                 *)
                     echo "box: $name"
                     echo "$name" >>"$work/boxes"
+                    echo "$id $name" >>"$work/main-windows"
                     check_on_screen "$id" "$name"
                     # One key press: a second one could answer the next box unseen.
-                    xdotool windowfocus --sync "$id" 2>/dev/null || true
+                    timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
                     xdotool key Return 2>/dev/null || true
                     answered=1
                     sleep 0.3
@@ -114,8 +113,11 @@ await_main_window() {
     kill "$watcher" 2>/dev/null || true
     wait "$watcher" 2>/dev/null || true
     [ -n "$main_window" ] || fail "no window titled '$title' after 60 seconds"
+    # A box can bear the main window's title for an instant while it is made: a window counts
+    # as a main window when it never showed another title.
     local made
-    made=$(sort -u "$work/main-windows" | wc -l)
+    made=$(awk -v title="$title" '{ id = $1; $1 = ""; sub(/^ /, ""); if ($0 == title) main[id] = 1; else if ($0 != "") other[id] = 1 }
+        END { n = 0; for (id in main) if (!(id in other)) n++; print n }' "$work/main-windows")
     [ "$made" = 1 ] || fail "$made different main windows were shown"
 }
 
@@ -216,7 +218,7 @@ expect_box_then_exit() {
     done
     [ -n "$box" ] || fail "no '$1' box"
     check_on_screen "$box" "$1"
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null || true
     xdotool key --window "$box" Return 2>/dev/null || true
     for _ in $(seq 100); do
         kill -0 "$app_pid" 2>/dev/null || break
@@ -239,7 +241,8 @@ expect_boxes() {
 # Libraries the program cannot use. Each time the version check's one box says what is wrong
 # (the raw SQLite text goes to the log), then the program goes on without a library.
 cp "$work/bin/Kestrune.db" "$work/fresh.db"
-head -c 8192 "$work/fresh.db" >"$work/damaged.db"
+# Cut short inside its first page: whatever its layout, no table can be read.
+head -c 2048 "$work/fresh.db" >"$work/damaged.db"
 printf 'These are my show notes, not a library.\n' >"$work/notes.db"
 cp "$work/fresh.db" "$work/newer.db"
 sqlite3 "$work/newer.db" "UPDATE Things SET Value='8' WHERE Name='SchemaVersion'"

@@ -49,10 +49,12 @@ main_window_id() {
 screen_width=$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x.*/\1/p')
 screen_height=$(xdpyinfo | sed -n 's/.*dimensions: *[0-9]*x\([0-9]*\) .*/\1/p')
 
-# A box lies wholly on the screen.
+# A box lies wholly on the screen. A window that is gone already (JUCE makes a box's window
+# twice, the first one only for an instant) is not checked.
 check_on_screen() {
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local X="" Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null || true)"
+    [ -n "$X" ] || return 0
     if [ "$X" -lt 0 ] || [ "$Y" -lt 0 ] || [ $((X + WIDTH)) -gt "$screen_width" ] ||
         [ $((Y + HEIGHT)) -gt "$screen_height" ]; then
         fail "box '$2' at $X,$Y (${WIDTH}x$HEIGHT) is not on the ${screen_width}x$screen_height screen"
@@ -113,12 +115,13 @@ await_main_window() {
     kill "$watcher" 2>/dev/null || true
     wait "$watcher" 2>/dev/null || true
     [ -n "$main_window" ] || fail "no window titled '$title' after 60 seconds"
-    # A box can bear the main window's title for an instant while it is made: a window counts
-    # as a main window when it never showed another title.
+    # A window that is gone by the time its title is read can be listed under the title read
+    # just before: a window counts as a main window when it was seen with the title more than
+    # once and never with another.
     local made
-    made=$(awk -v title="$title" '{ id = $1; $1 = ""; sub(/^ /, ""); if ($0 == title) main[id] = 1; else if ($0 != "") other[id] = 1 }
-        END { n = 0; for (id in main) if (!(id in other)) n++; print n }' "$work/main-windows")
-    [ "$made" = 1 ] || fail "$made different main windows were shown"
+    made=$(awk -v title="$title" '{ id = $1; $1 = ""; sub(/^ /, ""); if ($0 == title) main[id]++; else if ($0 != "") other[id] = 1 }
+        END { n = 0; for (id in main) if (!(id in other) && main[id] > 1) n++; print n }' "$work/main-windows")
+    [ "$made" = 1 ] || { sort "$work/main-windows" | uniq -c; fail "$made different main windows were shown"; }
 }
 
 # Starts the program and waits for its main window.

@@ -42,8 +42,22 @@ fail() {
     exit 1
 }
 
+# The program's visible windows, one "id title" a line. xdotool can list a window that is being
+# destroyed, or another program's, under the properties it read just before, so each window
+# is looked at again.
+app_windows() {
+    local id pid name
+    for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "." 2>/dev/null || true); do
+        pid=$(xdotool getwindowpid "$id" 2>/dev/null || true)
+        name=$(xdotool getwindowname "$id" 2>/dev/null || true)
+        if [ "$pid" = "$app_pid" ] && [ -n "$name" ]; then
+            echo "$id $name"
+        fi
+    done
+}
+
 main_window_id() {
-    xdotool search --onlyvisible --pid "$app_pid" --name "^$title\$" 2>/dev/null | head -1 || true
+    app_windows | awk -v title="$title" '{ id = $1; $1 = ""; sub(/^ /, ""); if ($0 == title) { print id; exit } }'
 }
 
 screen_width=$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x.*/\1/p')
@@ -64,19 +78,17 @@ check_on_screen() {
 # Answers every box the program shows (with Return), checking that each lies on the screen and
 # writing its title to $work/boxes, until the main window is up and no box has come for a
 # while. Boxes may come before the window is shown. Every window the program shows is noted
-# with its title in $work/main-windows, to see that only one main window ever appears.
+# with its title in $seen, to see that only one main window ever appears.
 await_main_window() {
     local quiet=0 id name answered
     : >"$work/boxes"
-    : >"$work/main-windows"
+    seen="$work/windows-$app_pid"
     (
         while kill -0 "$app_pid" 2>/dev/null; do
-            for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "." 2>/dev/null || true); do
-                echo "$id $(xdotool getwindowname "$id" 2>/dev/null || true)"
-            done
+            app_windows
             sleep 0.02
         done
-    ) >>"$work/main-windows" &
+    ) >"$seen" &
     local watcher=$!
     main_window=""
     for _ in $(seq 600); do
@@ -86,14 +98,12 @@ await_main_window() {
             fail "the program ended during start-up with exit code $code"
         fi
         answered=0
-        for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "." 2>/dev/null || true); do
-            name=$(xdotool getwindowname "$id" 2>/dev/null || true)
+        while read -r id name; do
             case "$name" in
-                "$title"|"") ;;
+                "$title") ;;
                 *)
                     echo "box: $name"
                     echo "$name" >>"$work/boxes"
-                    echo "$id $name" >>"$work/main-windows"
                     check_on_screen "$id" "$name"
                     # One key press: a second one could answer the next box unseen.
                     timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
@@ -102,7 +112,7 @@ await_main_window() {
                     sleep 0.3
                     ;;
             esac
-        done
+        done < <(app_windows)
         main_window=$(main_window_id)
         if [ $answered -eq 0 ] && [ -n "$main_window" ]; then
             quiet=$((quiet + 1))
@@ -112,7 +122,7 @@ await_main_window() {
         fi
         sleep 0.1
     done
-    kill "$watcher" 2>/dev/null || true
+    kill -9 "$watcher" 2>/dev/null || true
     wait "$watcher" 2>/dev/null || true
     [ -n "$main_window" ] || fail "no window titled '$title' after 60 seconds"
     # A window that is gone by the time its title is read can be listed under the title read
@@ -120,8 +130,8 @@ await_main_window() {
     # once and never with another.
     local made
     made=$(awk -v title="$title" '{ id = $1; $1 = ""; sub(/^ /, ""); if ($0 == title) main[id]++; else if ($0 != "") other[id] = 1 }
-        END { n = 0; for (id in main) if (!(id in other) && main[id] > 1) n++; print n }' "$work/main-windows")
-    [ "$made" = 1 ] || { sort "$work/main-windows" | uniq -c; fail "$made different main windows were shown"; }
+        END { n = 0; for (id in main) if (!(id in other) && main[id] > 1) n++; print n }' "$seen")
+    [ "$made" = 1 ] || { sort "$seen" | uniq -c; fail "$made different main windows were shown"; }
 }
 
 # Starts the program and waits for its main window.
@@ -211,10 +221,9 @@ echo "saved position after the close button: $saved"
 expect_box_then_exit() {
     local box="" id name
     for _ in $(seq 300); do
-        for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "." 2>/dev/null || true); do
-            name=$(xdotool getwindowname "$id" 2>/dev/null || true)
+        while read -r id name; do
             [ "$name" = "$1" ] && box=$id
-        done
+        done < <(app_windows)
         [ -n "$box" ] && break
         kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1

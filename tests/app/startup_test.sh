@@ -230,12 +230,16 @@ expect_box_then_exit() {
     done
     [ -n "$box" ] || fail "no '$1' box"
     check_on_screen "$box" "$1"
-    timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key --window "$box" Return 2>/dev/null || true
-    for _ in $(seq 100); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
+    # Pressed again while the box is still up: a key can be lost while the box takes the focus.
+    for _ in $(seq 15); do
+        timeout 5 xdotool windowfocus --sync "$box" 2>/dev/null || true
+        xdotool key Return 2>/dev/null || true
+        for _ in $(seq 20); do
+            kill -0 "$app_pid" 2>/dev/null || break 2
+            sleep 0.1
+        done
     done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after '$1' was answered"
     wait "$app_pid" && code=0 || code=$?
     app_pid=""
     echo "after '$1': exit code $code"

@@ -91,6 +91,8 @@ TEST_F (SongEditorWindow, OpensOnTheLightShowWithTheControllersBanksAndLeavesIts
 TEST_F (SongEditorWindow, TapTempoByClicksLearnsTheTempo)
 {
     auto& panel = *songEditorInstance;
+    // The test's own clock and ticks: a loaded machine must not end learning between clicks.
+    panel.stopTimer();
     juce::uint32 now = 100000;
     panel.millisecondCounter = [&] { return now; };
     for (int tap = 0; tap < 4; ++tap)
@@ -100,7 +102,9 @@ TEST_F (SongEditorWindow, TapTempoByClicksLearnsTheTempo)
     }
     EXPECT_EQ (panel.tempoSlider.getValue(), 150.0);
     EXPECT_TRUE (panel.tempoSlider.learning);
-    ASSERT_TRUE (driver.pumpUntil ([&] { return !panel.tempoSlider.learning; }, 5000));
+    for (int tick = 0; tick < 21; ++tick)
+        panel.timerCallback();
+    EXPECT_FALSE (panel.tempoSlider.learning);
     EXPECT_EQ (LightShowModel (lightShowId).getFloat ("Tempo"), 150.0f);
 }
 

@@ -77,11 +77,20 @@ TEST_F (MainWindowViews, StartsOverTheGeneratedLibraryWithTheLightingControllerR
     EXPECT_EQ (KeDatabase::getInstance()->searchAudioFiles ({}).size(), 2 * driver.library().tracks.size());
     EXPECT_NE (lightingControlTable, nullptr);
 
+    EXPECT_EQ (driver.window().getDeviceManager().getCurrentAudioDevice(), nullptr);
+}
+
+TEST (MainWindowOnJack, StartsOnTheAudioDeviceItsSettingsName)
+{
+    if (std::getenv ("KE_JACK_RUNNING") == nullptr)
+        GTEST_SKIP() << "needs the JACK dummy server that the test command starts";
+
+    WindowDriver driver (WindowDriver::Audio::jack);
+    driver.start();
     auto* device = driver.window().getDeviceManager().getCurrentAudioDevice();
-    if (std::getenv ("KE_JACK_RUNNING") != nullptr)
-        EXPECT_TRUE (device != nullptr && device->getTypeName() == "JACK");
-    else
-        EXPECT_EQ (device, nullptr);
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getTypeName(), "JACK");
+    EXPECT_GE (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
 }
 
 TEST_F (MainWindowViews, PanesShareTheWindowInTheirProportionsWithSixPixelBars)

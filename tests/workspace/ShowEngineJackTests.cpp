@@ -195,7 +195,12 @@ TEST_F (ShowEngineOnJack, LongLightShowFiresEveryCueAndChunkOnceInOrder)
     appInitialised = true;
 
     FilePlayerProcessor::startBoth (0.0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int)(showSeconds * 1000.0) + 500);
+    // Until the track has been heard past the show's end, not for the show's length of wall
+    // time: a loaded machine's server runs fewer cycles than its clock, and a fixed wait would
+    // stop the track before its last objects.
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32)(showSeconds * 3000.0);
+    while (heardPosition() < showSeconds + 0.5 && juce::Time::getMillisecondCounter() < giveUpAt)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     FilePlayerProcessor::stopBoth (0.0);
     appInitialised = false;
     lightingControlTable = controllerTable;

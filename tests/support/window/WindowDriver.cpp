@@ -29,7 +29,7 @@ juce::JUCEApplicationBase* createApplication()
 }
 } // namespace
 
-WindowDriver::WindowDriver()
+WindowDriver::WindowDriver (Audio audio)
     : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
                 .getNonexistentChildFile ("kestrune-window-" + juce::String (getpid()), "", false))
 {
@@ -51,14 +51,22 @@ WindowDriver::WindowDriver()
     auto& settings = userSettings();
     settings.setValue ("mediaFolder", mediaFolder().getFullPathName());
 
-    if (std::getenv ("KE_JACK_RUNNING") != nullptr)
+    if (audio == Audio::jack && std::getenv ("KE_JACK_RUNNING") != nullptr)
+    {
         settings.setValue ("audioDeviceState", "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" "
                                                "audioInputDeviceName=\"\"/>");
+    }
     else
+    {
         // Chosen devices with empty names: the window runs without an audio device, whatever
-        // the machine has.
+        // the machine has. Nor does the device scan reach the test command's JACK server: a client
+        // opened and closed there by every window test would load the server the playing tests
+        // need, and under load such a close can hang inside the JACK library.
+        setenv ("JACK_DEFAULT_SERVER", "kestrune-window-tests-without-audio", 1);
+        setenv ("JACK_NO_START_SERVER", "1", 1);
         settings.setValue ("audioDeviceState", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"\" "
                                                "audioInputDeviceName=\"\"/>");
+    }
 }
 
 WindowDriver::~WindowDriver()

@@ -16,15 +16,21 @@ class VertPanel;
 // Drives the real program's main window inside a test process (on the display the test
 // command starts): the application object starts as the program does, over a temporary
 // machine with its own library, media folder and settings, the bundled stand-in lighting
-// controller, and JACK's dummy device when the test command runs one (KE_JACK_RUNNING), else
-// no audio device. Every box goes to the scripted dialogs.
+// controller, and no audio device unless the test asks for JACK's dummy device (which the test
+// command runs: KE_JACK_RUNNING). Every box goes to the scripted dialogs. Tests that ask for it
+// belong in suites named "...OnJack", which take turns on the device.
 //
 // One driver per test, and one test per process: the program's singletons and process-wide
 // pointers are never reset. Everything runs on the test's thread, which is the message thread.
 class WindowDriver
 {
 public:
-    WindowDriver();
+    enum class Audio
+    {
+        none,
+        jack
+    };
+    explicit WindowDriver (Audio audio = Audio::none);
     ~WindowDriver();
 
     // Fills the library with the generated tracks, light shows and show. Call before start();

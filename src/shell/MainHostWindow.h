@@ -130,6 +130,8 @@ private:
 
     RightPanel* getRightPanel() const noexcept;
     void bringViewForward (juce::Component& view, bool timelineUnderViews);
+    void hideViews();
+    void showView (juce::Component& view);
 
     // Finds, loads, checks and wires the lighting controller; any failure ends the process.
     void initGraph();

@@ -15,6 +15,7 @@
 #include "workspace/LibraryPanel.h"
 #include "workspace/LibraryTabs.h"
 #include "workspace/LightShowList.h"
+#include "workspace/SetPlayer.h"
 #include "workspace/SongEditor.h"
 #include "workspace/Timeline.h"
 #include "workspace/Tips.h"
@@ -54,7 +55,14 @@ void MainHostWindow::switchView (int viewType, int id)
             // timeline into its own panel.
             if (views->setPlayer != nullptr)
             {
-                bringViewForward (*views->setPlayer, false);
+                if (id == -1)
+                    id = SetPlayer::getCurrentSetId();
+                if (id == -1)
+                    break;
+                hideViews();
+                contentPanel->setTimelineVisible (false);
+                SetPlayer::loadSet (id);
+                showView (*views->setPlayer);
                 showGridModeTipOncePerRun();
             }
             break;
@@ -66,13 +74,21 @@ void MainHostWindow::switchView (int viewType, int id)
 
 void MainHostWindow::bringViewForward (juce::Component& view, bool timelineUnderViews)
 {
+    hideViews();
+    contentPanel->setTimelineVisible (timelineUnderViews);
+    showView (view);
+}
+
+void MainHostWindow::hideViews()
+{
     auto* views = getRightPanel();
     for (auto* other : {views->songEditor, views->lightShowList, views->setPlayer})
         if (other != nullptr)
             other->setVisible (false);
+}
 
-    contentPanel->setTimelineVisible (timelineUnderViews);
-
+void MainHostWindow::showView (juce::Component& view)
+{
     view.setVisible (true);
     view.toFront (true);
 }
@@ -102,7 +118,7 @@ void MainHostWindow::refreshAll (bool showTrackLibrary)
     // listeners hear of it.
     FilePlayerProcessor::toggleLoopOfBoth();
 
-    // The set player's timeline reloads its songs here once the set player exists.
+    SetPlayer::reloadElements();
 
     if (showTrackLibrary)
     {

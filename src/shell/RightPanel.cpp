@@ -2,10 +2,14 @@
 
 #include "look/Palette.h"
 #include "workspace/LightShowList.h"
+#include "workspace/SetPlayer.h"
 #include "workspace/SongEditor.h"
 
 RightPanel::RightPanel() : ColouredBox (guiShadeDarker)
 {
+    setPlayer = new SetPlayer();
+    addChildComponent (setPlayer);
+
     songEditor = new SongEditor();
     addChildComponent (songEditor);
 

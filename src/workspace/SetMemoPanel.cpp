@@ -1,0 +1,130 @@
+#include "SetMemoPanel.h"
+
+#include "LightshowObj.h"
+#include "SetTimeline.h"
+#include "datastore/SetModel.h"
+#include "engine/FilePlayerProcessor.h"
+#include "look/Palette.h"
+#include "settings/Settings.h"
+
+SetMemoPanel::SetMemoPanel (SetTimeline& timeline) : ColouredBox (guiShadeDarker), setTimeline (timeline)
+{
+    summaryLabel.setFont (arialFont (largeFontSize));
+    summaryLabel.setColour (juce::Label::textColourId, complementColour);
+    summaryLabel.setJustificationType (juce::Justification::topLeft);
+    addAndMakeVisible (summaryLabel);
+
+    memoLabel.setFont (arialFont (memoFontSize).boldened());
+    memoLabel.setJustificationType (juce::Justification::centred);
+    memoLabel.setMinimumHorizontalScale (0.75f);
+    addAndMakeVisible (memoLabel);
+
+    clockLabel.setFont (arialFont (clockFontSize).boldened());
+    clockLabel.setColour (juce::Label::textColourId, complementColour);
+    clockLabel.setJustificationType (juce::Justification::centredRight);
+    addAndMakeVisible (clockLabel);
+
+    summaryFontHeight = arialFont (largeFontSize).getHeight();
+    clockFontHeight = arialFont (clockFontSize).boldened().getHeight();
+
+    loadIconImage ("looping.png", loopImage);
+    updateSummary();
+    startTimer (200);
+}
+
+SetMemoPanel::~SetMemoPanel()
+{
+    stopTimer();
+}
+
+void SetMemoPanel::setCurrentSet (int newSetId)
+{
+    setId = newSetId;
+    showName = setId == -1 ? juce::String() : SetModel (setId).getString ("Name");
+    updateSummary();
+}
+
+void SetMemoPanel::updateSummary()
+{
+    if (setId == -1)
+    {
+        summaryLabel.setText ({}, juce::dontSendNotification);
+        memoLabel.setText ("- no show loaded -", juce::dontSendNotification);
+        return;
+    }
+
+    summaryLabel.setText (showName + " (" + juce::String (setTimeline.getNumElements()) + " songs)" + "\nTotal time: " +
+                              setTimeline.getTotalTimeText() + "\nEstimate finish: " + setTimeline.getFinishTimeText(),
+                          juce::dontSendNotification);
+}
+
+void SetMemoPanel::setMemoText (const juce::String& memo)
+{
+    auto text = memo;
+    auto justification = juce::Justification (juce::Justification::centred);
+    auto font = arialFont (memoFontSize).boldened();
+
+    if (text.contains ("[LEFT]"))
+    {
+        text = text.fromFirstOccurrenceOf ("[LEFT]", false, false);
+        justification = juce::Justification::centredLeft;
+        font = juce::Font (juce::Font::getDefaultMonospacedFontName(), memoFontSize, juce::Font::plain);
+    }
+
+    memoLabel.setJustificationType (justification);
+    memoLabel.setFont (font);
+    memoLabel.setText (text, juce::dontSendNotification);
+    resized();
+}
+
+void SetMemoPanel::timerCallback()
+{
+    updateSummary();
+
+    const bool shown = mainFilePlayer != nullptr && mainFilePlayer->isPlaying() && mainFilePlayer->getLoopAtSelect() &&
+                       mainFilePlayer->isLooping();
+    if (shown != loopShown)
+    {
+        loopShown = shown;
+        repaint();
+    }
+
+    const auto now = juce::Time::getCurrentTime();
+    clockLabel.setText (formatSetTime (now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds(), true),
+                        juce::dontSendNotification);
+}
+
+void SetMemoPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (colour);
+    if (loopShown && loopImage != nullptr)
+        loopImage->drawWithin (g, loopImageArea, juce::RectanglePlacement::centred, 0.2f);
+}
+
+void SetMemoPanel::resized()
+{
+    const int W = getWidth(), H = getHeight();
+    const int S = (int)(3.0f * summaryFontHeight) + 20;
+    summaryLabel.setBounds (10, 10, W - 20, S);
+
+    const auto font = memoLabel.getFont();
+    int c = 0;
+    for (const auto& line : juce::StringArray::fromLines (memoLabel.getText()))
+        c = std::max (c, font.getStringWidth (line));
+    if (memoLabel.getText().isEmpty())
+        c = 0;
+    memoLabel.setBounds (c < W - 20 ? W / 2 - c / 2 : 10, S + 20, std::min (c, W - 20) + 10,
+                         H - (int)clockFontHeight - S - 30);
+
+    clockLabel.setBounds (10, H - (int)clockFontHeight - 10, W - 20, (int)clockFontHeight);
+    loopImageArea =
+        juce::Rectangle<int> (getX() + 50, getY() + 50, std::max (0, W - 100), std::max (0, H - 100)).toFloat();
+}
+
+void SetMemoPanel::lookAndFeelChanged()
+{
+    colour = guiShadeDarker;
+    summaryLabel.setColour (juce::Label::textColourId, complementColour);
+    clockLabel.setColour (juce::Label::textColourId, complementColour);
+    repaint();
+}

@@ -1,0 +1,201 @@
+// The set player over the generated library, driven through the whole window: the view and the
+// shared timeline, a show played song after song on JACK's dummy device, and its two layouts.
+#include "WindowDriver.h"
+
+#include "datastore/AudioFileModel.h"
+#include "datastore/LightShowModel.h"
+#include "datastore/SetElementModel.h"
+#include "datastore/SetModel.h"
+#include "engine/FilePlayerProcessor.h"
+#include "settings/Settings.h"
+#include "shell/MainHostWindow.h"
+#include "shell/VertPanel.h"
+#include "workspace/SetMemoPanel.h"
+#include "workspace/SetPlayer.h"
+#include "workspace/SetTimeline.h"
+#include "workspace/Timeline.h"
+#include "workspace/WaveEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class SetPlayerWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        driver.generateLibrary();
+        driver.start();
+    }
+
+    SetPlayer& player() { return *setPlayerInstance; }
+    SetTimeline& timeline() { return *player().timeline; }
+    SetTimelineHolder& holder() { return *player().holder; }
+
+    void showSetPlayer (int setId)
+    {
+        driver.window().switchView (MainHostWindow::setPlayerView, setId);
+        driver.pump (100);
+    }
+
+    static bool onDevice() { return std::getenv ("KE_JACK_RUNNING") != nullptr; }
+
+    // Each song of the generated show cut to its last `seconds` and set to start the next.
+    void shortenShowAndAutoStart (double seconds)
+    {
+        for (size_t i = 0; i < driver.library().tracks.size(); ++i)
+        {
+            const auto& track = driver.library().tracks[i];
+            LightShowModel (track.lightShowId).setFloat ("TrimStart", (float)(track.seconds - seconds));
+            SetElementModel song (driver.library().songIds[i]);
+            song.setInt ("AutoStart", 1);
+            song.setInt ("Loop", 0);
+        }
+    }
+
+    WindowDriver driver;
+};
+} // namespace
+
+TEST_F (SetPlayerWindow, SharedTimelineMovesBetweenSongEditorAndSetPlayerAndTheShowStaysLoaded)
+{
+    ASSERT_NE (setPlayerInstance, nullptr);
+    const auto& library = driver.library();
+
+    showSetPlayer (library.showId);
+    ASSERT_TRUE (player().isVisible());
+    EXPECT_EQ (timelineInstance->getParentComponent(), player().vertPanel);
+    EXPECT_TRUE (timelineInstance->isVisible());
+    EXPECT_TRUE (timelineInstance->waveEditor->isSetPlayerMode());
+    EXPECT_FALSE (driver.content().isTimelineVisible());
+    EXPECT_EQ (timeline().getNumElements(), 3);
+    EXPECT_EQ (timeline().loadedIndex(), 0);
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), library.tracks[0].lightShowId);
+    EXPECT_EQ (player().vertPanel->memoPanel->memoLabel.getText(), "Gig\nOpening Tone");
+    // The Timeline fills the memo panel's column under it.
+    EXPECT_EQ (timelineInstance->getBottom(), player().vertPanel->getHeight());
+    driver.snapshot (driver.content(), "set-player");
+
+    driver.window().switchView (MainHostWindow::songEditorView, library.tracks[0].lightShowId);
+    EXPECT_EQ (timelineInstance->getParentComponent(), &driver.content());
+    EXPECT_FALSE (timelineInstance->waveEditor->isSetPlayerMode());
+    EXPECT_FALSE (player().isVisible());
+
+    // Back with -1: the show the set player holds, its loaded song and light show as they were.
+    showSetPlayer (-1);
+    EXPECT_TRUE (player().isVisible());
+    EXPECT_EQ (timelineInstance->getParentComponent(), player().vertPanel);
+    EXPECT_TRUE (timelineInstance->waveEditor->isSetPlayerMode());
+    EXPECT_EQ (SetPlayer::getCurrentSetId(), library.showId);
+    EXPECT_EQ (timeline().loadedIndex(), 0);
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), library.tracks[0].lightShowId);
+
+    driver.window().switchView (MainHostWindow::lightShowListView, -1);
+    EXPECT_EQ (timelineInstance->getParentComponent(), &driver.content());
+    EXPECT_TRUE (driver.content().isTimelineVisible());
+}
+
+TEST_F (SetPlayerWindow, ShowWithAutoStartPlaysItsSongsInOrder)
+{
+    if (!onDevice())
+        GTEST_SKIP() << "needs JACK's dummy device";
+
+    shortenShowAndAutoStart (2.0);
+    showSetPlayer (driver.library().showId);
+    ASSERT_EQ (timeline().loadedIndex(), 0);
+
+    std::vector<int> played;
+    std::vector<juce::String> paths;
+    driver.click (*holder().playButton, {10, 10});
+    EXPECT_EQ (holder().playButton->getButtonText(), "Pause");
+
+    const bool reachedLast = driver.pumpUntil (
+        [&]
+        {
+            if (mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > 0.2 &&
+                (played.empty() || played.back() != timeline().loadedIndex()))
+            {
+                played.push_back (timeline().loadedIndex());
+                paths.push_back (mainFilePlayer->getPath());
+            }
+            return played.size() == 3;
+        },
+        15000);
+    ASSERT_TRUE (reachedLast);
+    EXPECT_EQ (played, (std::vector<int>{0, 1, 2}));
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ (paths[i], AudioFileModel (driver.library().tracks[i].id).getFullPath()) << i;
+
+    // The last song had auto-start as well: the show wraps to its first song and plays on.
+    ASSERT_TRUE (driver.pumpUntil (
+        [&]
+        { return timeline().loadedIndex() == 0 && mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > 0.2; },
+        6000));
+    FilePlayerProcessor::stopBoth (0.0);
+}
+
+TEST_F (SetPlayerWindow, NextAndPreviousWhilePlayingFadeOutAndLoadTheSongWithoutStartingIt)
+{
+    if (!onDevice())
+        GTEST_SKIP() << "needs JACK's dummy device";
+
+    fadeTimeSetting = 0.2f;
+    setPlayImmediateSetting = 0;
+    showSetPlayer (driver.library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying(); }));
+
+    driver.click (*holder().nextButton, {10, 10});
+    EXPECT_EQ (timeline().loadedIndex(), 0); // until the fade has ended
+    ASSERT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == 1; }, 5000));
+    EXPECT_FALSE (mainFilePlayer->isPlaying());
+    EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (driver.library().tracks[1].id).getFullPath());
+    ASSERT_TRUE (driver.pumpUntil ([&] { return holder().playButton->getButtonText() == "Play"; }));
+
+    // With the setting on, the cued song starts once loaded.
+    setPlayImmediateSetting = 1;
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying(); }));
+    driver.click (*holder().previousButton, {10, 10});
+    ASSERT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == 0 && mainFilePlayer->isPlaying(); }, 5000));
+    EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (driver.library().tracks[0].id).getFullPath());
+    FilePlayerProcessor::stopBoth (0.0);
+}
+
+TEST_F (SetPlayerWindow, TwelveSongsInTimelineAndGridMode)
+{
+    const auto& library = driver.library();
+    SetModel show;
+    show.create ("Friday", "Club tour");
+    for (int i = 0; i < 12; ++i)
+        show.insertElement (library.tracks[(size_t)i % 3].lightShowId, i, i % 4 == 0, i % 5 == 0, i % 5);
+
+    showSetPlayer (show.getId());
+    ASSERT_EQ (timeline().getNumElements(), 12);
+    EXPECT_FALSE (timeline().isGridMode());
+    EXPECT_TRUE (player().vertPanel->memoPanel->summaryLabel.getText().startsWith ("Friday (12 songs)\nTotal time: "))
+        << player().vertPanel->memoPanel->summaryLabel.getText();
+
+    // Time runs down the column: each box starts where the one before it ends.
+    for (int i = 1; i < 12; ++i)
+    {
+        const auto above = timeline().getElement (i - 1)->getBounds(), box = timeline().getElement (i)->getBounds();
+        EXPECT_EQ (box.getX(), above.getX());
+        EXPECT_NEAR (box.getY(), above.getBottom(), 1) << i;
+    }
+    driver.snapshot (player(), "timeline-mode");
+
+    driver.click (*holder().gridModeButton, {10, 10});
+    driver.pump (300); // the boxes' moves are not animated here, but let every repaint land
+    EXPECT_TRUE (timeline().isGridMode());
+    EXPECT_EQ (SetModel (show.getId()).getInt ("Type"), 1);
+    const auto first = timeline().getElement (0)->getBounds();
+    int columns = 0;
+    while (columns < 12 && timeline().getElement (columns)->getY() == first.getY())
+        ++columns;
+    EXPECT_GT (columns, 1);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ (timeline().getElement (i)->getBounds().withPosition (0, 0), first.withPosition (0, 0)) << i;
+    driver.snapshot (player(), "grid-mode");
+}

@@ -23,6 +23,8 @@ namespace
 class SetPlayerWindow : public testing::Test
 {
 protected:
+    explicit SetPlayerWindow (WindowDriver::Audio audio = WindowDriver::Audio::none) : driver (audio) {}
+
     void SetUp() override
     {
         driver.generateLibrary();
@@ -55,6 +57,21 @@ protected:
     }
 
     WindowDriver driver;
+};
+
+// Songs played on JACK's dummy device; these take turns on it.
+class SetPlayerWindowOnJack : public SetPlayerWindow
+{
+protected:
+    SetPlayerWindowOnJack() : SetPlayerWindow (WindowDriver::Audio::jack) {}
+
+    void SetUp() override
+    {
+        if (!onDevice())
+            GTEST_SKIP() << "needs the JACK dummy server that the test command starts";
+        SetPlayerWindow::SetUp();
+        ASSERT_NE (driver.window().getDeviceManager().getCurrentAudioDevice(), nullptr);
+    }
 };
 } // namespace
 
@@ -96,11 +113,8 @@ TEST_F (SetPlayerWindow, SharedTimelineMovesBetweenSongEditorAndSetPlayerAndTheS
     EXPECT_TRUE (driver.content().isTimelineVisible());
 }
 
-TEST_F (SetPlayerWindow, ShowWithAutoStartPlaysItsSongsInOrder)
+TEST_F (SetPlayerWindowOnJack, ShowWithAutoStartPlaysItsSongsInOrder)
 {
-    if (!onDevice())
-        GTEST_SKIP() << "needs JACK's dummy device";
-
     shortenShowAndAutoStart (2.0);
     showSetPlayer (driver.library().showId);
     ASSERT_EQ (timeline().loadedIndex(), 0);
@@ -135,11 +149,8 @@ TEST_F (SetPlayerWindow, ShowWithAutoStartPlaysItsSongsInOrder)
     FilePlayerProcessor::stopBoth (0.0);
 }
 
-TEST_F (SetPlayerWindow, NextAndPreviousWhilePlayingFadeOutAndLoadTheSongWithoutStartingIt)
+TEST_F (SetPlayerWindowOnJack, NextAndPreviousWhilePlayingFadeOutAndLoadTheSongWithoutStartingIt)
 {
-    if (!onDevice())
-        GTEST_SKIP() << "needs JACK's dummy device";
-
     fadeTimeSetting = 0.2f;
     setPlayImmediateSetting = 0;
     showSetPlayer (driver.library().showId);

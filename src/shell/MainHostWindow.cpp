@@ -9,6 +9,7 @@
 #include "platform/PlatformPaths.h"
 #include "settings/AppState.h"
 #include "settings/Settings.h"
+#include "workspace/Tips.h"
 
 MainHostWindow* mainWindowInstance = nullptr;
 
@@ -107,6 +108,12 @@ MainHostWindow::MainHostWindow()
     openLightingWindowPending = true;
 
     openMidiOutputs();
+
+    showTip ("newIn19",
+             "What's new in the 1.9 release:\n\n* Grid Mode layout for shows (for random access to songs).\n* Songs "
+             "can be coloured in show tab.\n* Backup & restore feature.\n* Native support for Apple Silicon Macs.\n* "
+             "Improved performance when editing lightshows.\n* Multiple selection of tracks, for quick show creation.",
+             this);
 }
 
 MainHostWindow::~MainHostWindow()
@@ -130,7 +137,11 @@ MainHostWindow::~MainHostWindow()
     setMenuBar (nullptr);
     removeKeyListener (this);
     if (commandManager != nullptr)
+    {
         removeKeyListener (commandManager->getKeyMappings());
+        if (commandManager->getFirstCommandTarget (0) == this)
+            commandManager->setFirstCommandTarget (nullptr);
+    }
     knownPluginList.removeChangeListener (this);
 
     if (mainWindowInstance == this)
@@ -185,42 +196,6 @@ void MainHostWindow::closeButtonPressed()
     if (auto* app = juce::JUCEApplication::getInstance())
         app->systemRequestedQuit();
 }
-
-//==============================================================================
-juce::StringArray MainHostWindow::getMenuBarNames()
-{
-    return {};
-}
-
-juce::PopupMenu MainHostWindow::getMenuForIndex (int, const juce::String&)
-{
-    return {};
-}
-
-void MainHostWindow::menuItemSelected (int, int) {}
-
-juce::ApplicationCommandTarget* MainHostWindow::getNextCommandTarget()
-{
-    return findFirstTargetParentComponent();
-}
-
-void MainHostWindow::getAllCommands (juce::Array<juce::CommandID>&) {}
-
-void MainHostWindow::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) {}
-
-bool MainHostWindow::perform (const InvocationInfo&)
-{
-    return false;
-}
-
-void MainHostWindow::changeListenerCallback (juce::ChangeBroadcaster*) {}
-
-bool MainHostWindow::isInterestedInFileDrag (const juce::StringArray&)
-{
-    return false;
-}
-
-void MainHostWindow::filesDropped (const juce::StringArray&, int, int) {}
 
 bool MainHostWindow::keyPressed (const juce::KeyPress&, juce::Component*)
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "datastore/LuxanCueModel.h"
+#include "datastore/ShowMemoModel.h"
+#include "engine/GraphEditorPanel.h"
 #include "workspace/WorkspaceHost.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -20,7 +23,8 @@ class MainHostWindow final : public juce::DocumentWindow,
                              public juce::KeyListener,
                              public juce::Timer,
                              public juce::MidiInputCallback,
-                             public WorkspaceHost
+                             public WorkspaceHost,
+                             public PluginMenuProvider
 {
 public:
     MainHostWindow();
@@ -45,6 +49,11 @@ public:
     void getAllCommands (juce::Array<juce::CommandID>&) override;
     void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
     bool perform (const InvocationInfo&) override;
+
+    // The graph editor's plug-in menu: the internal node types as items 1 to n, then the known
+    // plug-ins under the framework's own item ids.
+    void addPluginsToMenu (juce::PopupMenu&) override;
+    const juce::PluginDescription* getChosenType (int menuItemId) override;
 
     // ChangeListener
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -116,6 +125,45 @@ public:
     // Rebuilds the library's trees from the database.
     void refreshLibraryTrees();
 
+    // "Import tracks...": a file chooser, then importFiles; the next chooser starts beside the
+    // first file chosen.
+    void chooseTracksToImport();
+
+    // The show commands. Each needs the "Show Library" tab, and all but the first a show
+    // selected in it; otherwise a box says so.
+    void createNewShow();
+    void renameSelectedShow();
+    void copySelectedShow();
+    void deleteSelectedShow();
+
+    // The track commands, on the tracks selected in the "Track Library" tab. A folder name
+    // that is not one folder of the media folder is refused before anything moves.
+    void moveSelectedTracks();
+    void deleteSelectedTracks();
+
+    // Opens Documentation/Kestrune.pdf beside the program, or says that it is missing.
+    void openUserManual();
+
+    // The Edit menu, on the light show the song editor has open in the timeline.
+    void copyTimelineObjects();
+    void pasteTimelineObjects();
+    void selectAllTimelineObjects();
+    void setStartTimeFromPlayhead();
+    void setEndTimeFromPlayhead();
+    void undo();
+    void redo();
+
+    // "Export lightshow to MIDI file...": the light show shown in the timeline.
+    void exportLightShowToMidiFile();
+
+    // The Help menu's download page; a placeholder address of ours.
+    static constexpr const char* downloadPageUrl = "https://www.kestrune.example/setlist/download";
+
+    // The cues and memos of the last successful Copy. They name rows, which Paste reads as they
+    // are then.
+    std::vector<LuxanCueModel> copiedCues;
+    std::vector<ShowMemoModel> copiedMemos;
+
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     VertPanel* getContentPanel() const noexcept { return contentPanel; }
 
@@ -129,6 +177,15 @@ private:
     void closeDatabase();
 
     RightPanel* getRightPanel() const noexcept;
+    bool isCommandTicked (juce::CommandID) const;
+    void performCommand (juce::CommandID);
+    void showAboutBox();
+    void showMidiChunkEditor();
+    void openGraphDocument();
+    void saveGraphDocument();
+    int getSelectedShowId() const; // -1 when none
+    bool isEditingLightShow() const;
+    void reloadDatabaseViews();
     void bringViewForward (juce::Component& view, bool timelineUnderViews);
     void hideViews();
     void showView (juce::Component& view);
@@ -142,6 +199,7 @@ private:
     VertPanel* contentPanel = nullptr; // owned by the window as its content component
     juce::AudioDeviceManager deviceManager;
     juce::OwnedArray<juce::PluginDescription> internalTypes;
+    juce::PluginDescription chosenKnownType; // what getChosenType last returned from the known list
     // After the device manager, so that they go first.
     std::unique_ptr<LightingGraphHost> lightingGraphHost;
     std::unique_ptr<LightingStartup> lightingStartup;

@@ -49,6 +49,9 @@ void PluginHostApp::initialise (const juce::String&)
     mainWindow = std::make_unique<MainHostWindow>();
 
     commandManager->registerAllCommandsForTarget (mainWindow.get());
+    // The main window carries out every command, also while the keyboard focus is in another
+    // window of the program (a plug-in's editor).
+    commandManager->setFirstCommandTarget (mainWindow.get());
     mainWindow->menuItemsChanged();
 }
 

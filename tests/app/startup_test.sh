@@ -264,17 +264,17 @@ cp "$work/fresh.db" "$work/newer.db"
 sqlite3 "$work/newer.db" "UPDATE Things SET Value='8' WHERE Name='SchemaVersion'"
 
 start_with_library "$work/damaged.db"
-expect_boxes "Invalid database file" "[#1020] Kestrune Setlist error" "Track library is empty"
+expect_boxes "Invalid database file" "[#1020] Kestrune Setlist error" "Track library is empty" "Kestrune Setlist Tip"
 grep -q "database disk image is malformed" "$work/app.log" || fail "the damaged library's SQLite error was not logged"
 stop_app
 
 start_with_library "$work/notes.db"
-expect_boxes "Invalid database file" "[#1020] Kestrune Setlist error" "Track library is empty"
+expect_boxes "Invalid database file" "[#1020] Kestrune Setlist error" "Track library is empty" "Kestrune Setlist Tip"
 grep -qF "UNKNOWN_ERROR[26]:  (file is not a database)" "$work/app.log" || fail "the SQLite error was not logged"
 stop_app
 
 start_with_library "$work/newer.db"
-expect_boxes "Incompatible database file" "[#1020] Kestrune Setlist error" "Track library is empty"
+expect_boxes "Incompatible database file" "[#1020] Kestrune Setlist error" "Track library is empty" "Kestrune Setlist Tip"
 stop_app
 
 # Without a library the program says so and ends with code 1.

@@ -50,6 +50,8 @@ WindowDriver::WindowDriver (Audio audio)
     createAppProperties();
     auto& settings = userSettings();
     settings.setValue ("mediaFolder", mediaFolder().getFullPathName());
+    // Seen already: the start-up tip would otherwise be the first box of every test.
+    settings.setValue ("newIn19Tip", true);
 
     if (audio == Audio::jack && std::getenv ("KE_JACK_RUNNING") != nullptr)
     {

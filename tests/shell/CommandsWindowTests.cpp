@@ -260,6 +260,40 @@ TEST_F (Commands, MenusHoldTheirItemsAndSeparatorsAndNeverOpenSaveOrCut)
     EXPECT_EQ (menuItems (4)[0], "Library panel...");
 }
 
+TEST_F (Commands, EveryMenuOpensFromTheMenuBar)
+{
+    auto* bar = dynamic_cast<juce::MenuBarComponent*> (window().getMenuBarComponent());
+    ASSERT_NE (bar, nullptr);
+    driver.snapshot (window(), "menu-bar");
+
+    // The menu's own window on the desktop, while one is open.
+    auto openMenuWindow = []() -> juce::Component*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); juce::String (typeid (*c).name()).contains ("MenuWindow"))
+                return c;
+        return nullptr;
+    };
+
+    const auto names = window().getMenuBarNames();
+    for (int i = 0; i < names.size(); ++i)
+    {
+        SCOPED_TRACE (names[i]);
+        bar->showMenu (i);
+        ASSERT_TRUE (driver.pumpUntil ([&] { return openMenuWindow() != nullptr && openMenuWindow()->isShowing(); }));
+        juce::Component::SafePointer<juce::Component> popup (openMenuWindow());
+        ASSERT_NE (popup, nullptr);
+        // Every item of the menu is a row of its window.
+        const int rows = window().getMenuForIndex (i, names[i]).getNumItems();
+        EXPECT_GT (popup->getHeight(), rows * 12);
+        driver.snapshot (*popup, "menu-" + names[i]);
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (driver.pumpUntil ([&] { return openMenuWindow() == nullptr; }));
+    }
+}
+
 TEST_F (Commands, AnUnknownCommandIsNotPerformedAndCutChangesNothing)
 {
     const auto tracksBefore = KeDatabase::getInstance()->searchAudioFiles ({}).size();

@@ -78,10 +78,29 @@ protected:
               });
     }
 
+    // The boxes shown, without the players' note that no audio device is chosen (the tests run
+    // without one, and every reset of the views empties the players).
+    std::vector<ScriptedDialogs::Shown> boxes()
+    {
+        std::vector<ScriptedDialogs::Shown> seen;
+        for (auto& box : driver.dialogs().shown())
+            if (box.title != "Audio preferences not set up")
+                seen.push_back (box);
+        return seen;
+    }
+
+    juce::StringArray boxTitles()
+    {
+        juce::StringArray titles;
+        for (auto& box : boxes())
+            titles.add (box.title);
+        return titles;
+    }
+
     juce::String lastBox()
     {
-        auto& shown = driver.dialogs().shown();
-        return shown.empty() ? juce::String() : shown.back().title + ": " + shown.back().message;
+        const auto seen = boxes();
+        return seen.empty() ? juce::String() : seen.back().title + ": " + seen.back().message;
     }
 
     static juce::StringArray showNames()
@@ -139,7 +158,7 @@ TEST_F (LibraryCommands, DroppedWavAndTextImportOnlyTheWavAsOneUndoStep)
     window().filesDropped ({wav.getFullPathName(), text.getFullPathName()}, 10, 10);
     EXPECT_EQ (trackCount(), before + 1);
     EXPECT_TRUE (driver.mediaFolder().getChildFile ("Drops/Dropped.wav").existsAsFile());
-    EXPECT_TRUE (dialogs().shown().empty()) << dialogs().titles().joinIntoString (", ");
+    EXPECT_TRUE (boxes().empty()) << boxTitles().joinIntoString (", ");
 
     perform (CommandIds::undo);
     EXPECT_EQ (trackCount(), before);
@@ -157,16 +176,16 @@ TEST_F (LibraryCommands, ImportTracksStartsBesideTheFirstFileChosenLastTime)
     perform (CommandIds::importTracks);
     EXPECT_EQ (trackCount(), before + 3);
     EXPECT_EQ (userSettings().getValue ("fileChooserDir"), files[0].getFullPathName());
-    ASSERT_EQ (dialogs().shown().front().kind, Kind::fileChooser);
-    EXPECT_EQ (dialogs().shown().front().title, "Choose an audio file...");
-    EXPECT_EQ (dialogs().shown().front().message,
+    ASSERT_EQ (boxes().front().kind, Kind::fileChooser);
+    EXPECT_EQ (boxes().front().title, "Choose an audio file...");
+    EXPECT_EQ (boxes().front().message,
                juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName());
 
     // Cancelled: nothing imported, the setting kept, and the chooser started at it.
     dialogs().clear();
     perform (CommandIds::importTracks);
     EXPECT_EQ (trackCount(), before + 3);
-    EXPECT_EQ (dialogs().shown().front().message, files[0].getFullPathName());
+    EXPECT_EQ (boxes().front().message, files[0].getFullPathName());
     EXPECT_EQ (userSettings().getValue ("fileChooserDir"), files[0].getFullPathName());
 }
 
@@ -180,9 +199,9 @@ TEST_F (LibraryCommands, ShowCommandsNeedTheShowLibraryTabAndASelectedShow)
     {
         dialogs().clear();
         perform (id);
-        ASSERT_EQ (dialogs().shown().size(), 1u);
+        ASSERT_EQ (boxes().size(), 1u);
         EXPECT_EQ (lastBox(), "No show selected: Please select a show in 'Show Library' first");
-        EXPECT_EQ (dialogs().shown().back().icon, Dialogs::Icon::none);
+        EXPECT_EQ (boxes().back().icon, Dialogs::Icon::none);
     }
 
     perform (CommandIds::newShow);
@@ -223,7 +242,7 @@ TEST_F (LibraryCommands, CopyProposesTheNameWithCopyAndRenameIsOneUndoStep)
     juce::StringArray proposed;
     answerFields ({}, &proposed);
     perform (CommandIds::copyShow);
-    EXPECT_EQ (dialogs().shown().back().title, "Enter details of the new copied show:");
+    EXPECT_EQ (boxes().back().title, "Enter details of the new copied show:");
     EXPECT_EQ (proposed, juce::StringArray (juce::String ("Name=" + original + " (copy) (Name)"),
                                             juce::String ("Folder=Tours (Folder (optional))")));
     EXPECT_EQ (showNames(), juce::StringArray (original + "|Tours", original + " (copy)|Tours"));
@@ -274,8 +293,8 @@ TEST_F (LibraryCommands, DeletingATrackUsedByThreeSongsAsksAgainAndNoSkipsIt)
     dialogs().answerOkCancel (false); // not the one in use
     perform (CommandIds::deleteSelectedTracks);
 
-    const auto& shown = dialogs().shown();
-    ASSERT_EQ (shown.size(), 2u) << dialogs().titles().joinIntoString (", ");
+    const auto shown = boxes();
+    ASSERT_EQ (shown.size(), 2u) << boxTitles().joinIntoString (", ");
     EXPECT_EQ (shown[0].title, "About to delete 2 tracks");
     EXPECT_EQ (shown[0].icon, Dialogs::Icon::question);
     const auto name = AudioFileModel (tracks[0].id).getDisplayName();
@@ -293,10 +312,10 @@ TEST_F (LibraryCommands, TrackCommandsNeedSelectedTracks)
     tabs().setCurrentTabIndex (1);
     perform (CommandIds::moveSelectedTracks);
     EXPECT_EQ (lastBox(), "No tracks selected: Please select one or more tracks in 'Track Library' first");
-    EXPECT_EQ (dialogs().shown().back().icon, Dialogs::Icon::none);
+    EXPECT_EQ (boxes().back().icon, Dialogs::Icon::none);
     perform (CommandIds::deleteSelectedTracks);
-    EXPECT_EQ (dialogs().shown().back().icon, Dialogs::Icon::info);
-    EXPECT_EQ (dialogs().shown().size(), 2u);
+    EXPECT_EQ (boxes().back().icon, Dialogs::Icon::info);
+    EXPECT_EQ (boxes().size(), 2u);
 }
 
 TEST_F (LibraryCommands, MoveCancelledStillRefreshesAndAConfirmedMoveMovesTheFiles)
@@ -312,7 +331,7 @@ TEST_F (LibraryCommands, MoveCancelledStillRefreshesAndAConfirmedMoveMovesTheFil
     perform (CommandIds::moveSelectedTracks);
     EXPECT_TRUE (lightShowListInstance->isVisible());
     EXPECT_EQ (tabs().getCurrentTabIndex(), 0);
-    EXPECT_EQ (dialogs().shown().size(), 1u);
+    EXPECT_EQ (boxes().size(), 1u);
     driver.pump (100);
 
     selectTracks ({track.id});
@@ -321,9 +340,9 @@ TEST_F (LibraryCommands, MoveCancelledStillRefreshesAndAConfirmedMoveMovesTheFil
     dialogs().answerOkCancel (true);
     dialogs().clear();
     perform (CommandIds::moveSelectedTracks);
-    EXPECT_EQ (dialogs().shown()[1].title, "Move track...");
-    EXPECT_EQ (dialogs().shown()[1].message, "About to move 1 tracks into a new folder. This will not affect your "
-                                             "existing lightshows or sets. Proceed?");
+    EXPECT_EQ (boxes()[1].title, "Move track...");
+    EXPECT_EQ (boxes()[1].message, "About to move 1 tracks into a new folder. This will not affect your "
+                                   "existing lightshows or sets. Proceed?");
     EXPECT_EQ (AudioFileModel (track.id).getFolder(), "Encores");
     EXPECT_FALSE (oldFile.exists());
     EXPECT_TRUE (juce::File (AudioFileModel (track.id).getFullPath()).existsAsFile());
@@ -343,8 +362,8 @@ TEST_F (LibraryCommands, MoveRefusesFolderNamesThatLeaveTheMediaFolder)
         dialogs().clear();
         answerFields ({{"Folder name", name}});
         perform (CommandIds::moveSelectedTracks);
-        ASSERT_EQ (dialogs().shown().size(), 2u) << dialogs().titles().joinIntoString (", ");
-        EXPECT_EQ (dialogs().shown()[1].title, "Invalid folder name");
+        ASSERT_EQ (boxes().size(), 2u) << boxTitles().joinIntoString (", ");
+        EXPECT_EQ (boxes()[1].title, "Invalid folder name");
         EXPECT_EQ (AudioFileModel (track.id).getString ("Path"), path);
         driver.pump (50);
     }
@@ -363,7 +382,7 @@ TEST_F (LibraryCommands, TipKeysGetOneTipSuffixAndEveryAnswerButOkIsStored)
     settings.removeValue ("tempoTip");
     showTip ("tempoTip", "Tap the tempo");
     showTip ("tempo", "Tap the tempo");
-    EXPECT_EQ (dialogs().shown().size(), 2u);
+    EXPECT_EQ (boxes().size(), 2u);
     EXPECT_FALSE (settings.containsKey ("tempoTipTip"));
     EXPECT_EQ (settings.getIntValue ("tempoTip"), 0);
 
@@ -372,9 +391,9 @@ TEST_F (LibraryCommands, TipKeysGetOneTipSuffixAndEveryAnswerButOkIsStored)
     showTip ("tempo", "Tap the tempo");
     EXPECT_TRUE (settings.getBoolValue ("tempoTip", false));
     showTip ("tempo", "Tap the tempo");
-    EXPECT_EQ (dialogs().shown().size(), 3u);
-    EXPECT_EQ (dialogs().shown().back().title, "Kestrune Setlist Tip");
-    EXPECT_EQ (dialogs().shown().back().buttons, juce::StringArray ({"OK", "Don't show tip again"}));
+    EXPECT_EQ (boxes().size(), 3u);
+    EXPECT_EQ (boxes().back().title, "Kestrune Setlist Tip");
+    EXPECT_EQ (boxes().back().buttons, juce::StringArray ({"OK", "Don't show tip again"}));
 }
 
 TEST (StartUpTip, WhatIsNewIsShownAtTheEndOfStartUpUntilTheUserDeclinesIt)

@@ -15,6 +15,7 @@
 #include "settings/AppState.h"
 #include "settings/Settings.h"
 #include "workspace/MidiEventsWindow.h"
+#include "workspace/SetPlayer.h"
 #include "workspace/SongEditor.h"
 #include "workspace/Timeline.h"
 #include "workspace/WaveEditor.h"
@@ -173,7 +174,7 @@ bool MainHostWindow::isCommandTicked (juce::CommandID id) const
         case CommandIds::lightingDesign:
             return lightingEditorWindow != nullptr;
         case CommandIds::autoZoom:
-            return userSettings().getBoolValue ("autoZoom", false);
+            return SetPlayer::getAutoZoom();
         case CommandIds::libraryPanel:
             return contentPanel != nullptr && contentPanel->getHorPanel()->isLibraryPanelShown();
         case CommandIds::showBankNames:
@@ -295,15 +296,10 @@ void MainHostWindow::performCommand (juce::CommandID id)
             break;
 
         case CommandIds::autoZoom:
-        {
-            // The set player's timeline reads the flag from here until it keeps its own.
-            auto& settings = userSettings();
-            settings.setValue ("autoZoom", !settings.getBoolValue ("autoZoom", false));
+            SetPlayer::toggleAutoZoom();
             break;
-        }
-
         case CommandIds::deleteSelectedSongs:
-            // Nothing to delete from until the set player exists.
+            SetPlayer::deleteSelectedSongs();
             break;
 
         case CommandIds::remoteControl:

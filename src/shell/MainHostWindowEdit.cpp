@@ -7,6 +7,7 @@
 #include "workspace/LibraryPanel.h"
 #include "workspace/LibraryTabs.h"
 #include "workspace/LightShowList.h"
+#include "workspace/SetPlayer.h"
 #include "workspace/Timeline.h"
 #include "workspace/WaveEditor.h"
 
@@ -194,7 +195,7 @@ void MainHostWindow::reloadDatabaseViews()
     if (libraryPanelInstance != nullptr)
         libraryPanelInstance->tabs->refreshTrees();
     Timeline::refresh();
-    // The set player's timeline reloads its songs here once the set player exists.
+    SetPlayer::reloadElements();
     if (lightShowListInstance != nullptr)
         lightShowListInstance->reloadLightShows ({});
 }

@@ -15,6 +15,7 @@
 #include "settings/Settings.h"
 #include "workspace/LibraryPanel.h"
 #include "workspace/LibraryTabs.h"
+#include "workspace/SetPlayer.h"
 #include "workspace/SetsTree.h"
 
 namespace
@@ -194,7 +195,8 @@ void MainHostWindow::deleteSelectedShow()
         return;
 
     SetModel (showId).deleteSet();
-    // The set player is emptied here, whichever show it holds, once the set player exists.
+    // Whichever show it holds: its songs may have been the deleted show's.
+    SetPlayer::unloadSet();
     refreshAll (false);
 }
 

@@ -15,6 +15,7 @@
 #include "shell/PrefPanel.h"
 #include "shell/VertPanel.h"
 #include "workspace/MidiEventsWindow.h"
+#include "workspace/SetPlayer.h"
 #include "workspace/Timeline.h"
 #include "workspace/WaveEditor.h"
 
@@ -235,7 +236,6 @@ TEST_F (Commands, EachCommandHasItsNameKeyAndMenuAndIsRegisteredInItsOrder)
 TEST_F (Commands, MenusHoldTheirItemsAndSeparatorsAndNeverOpenSaveOrCut)
 {
     showBankNamesSetting = true;
-    userSettings().setValue ("autoZoom", false);
     EXPECT_EQ (menuItems (0), juce::StringArray ({"Preferences...", "|", "Backup shows...", "Restore from backup...",
                                                   "|", "Export lightshow to MIDI file...", "|", "Exit"}));
     EXPECT_EQ (menuItems (1), juce::StringArray ({"Undo", "Redo", "|", "Select All", "Copy", "Paste", "Set start time",
@@ -324,6 +324,7 @@ TEST_F (Commands, TogglesShowTheirCurrentStateAndTwiceRestoreTheSetting)
 
     ASSERT_TRUE (driver.invokeCommand (CommandIds::autoZoom));
     EXPECT_EQ (ticked (CommandIds::autoZoom), !autoZoom);
+    EXPECT_EQ (SetPlayer::getAutoZoom(), !autoZoom);
     ASSERT_TRUE (driver.invokeCommand (CommandIds::autoZoom));
     EXPECT_EQ (settings.getBoolValue ("autoZoom", !autoZoom), autoZoom);
 

@@ -14,6 +14,7 @@
 #include "workspace/LibraryTabs.h"
 #include "workspace/LibraryTree.h"
 #include "workspace/LightShowList.h"
+#include "workspace/SetPlayer.h"
 #include "workspace/SetsTree.h"
 #include "workspace/Tips.h"
 
@@ -256,19 +257,35 @@ TEST_F (LibraryCommands, CopyProposesTheNameWithCopyAndRenameIsOneUndoStep)
     EXPECT_EQ (showNames()[0], original + "|Tours");
 }
 
-TEST_F (LibraryCommands, DeleteShowAsksFirst)
+TEST_F (LibraryCommands, DeleteShowAsksFirstAndEmptiesTheSetPlayerWhicheverShowItHolds)
 {
     const int showId = driver.library().showId;
-    selectShow (showId);
+    SetModel other;
+    other.create ("Other", {});
+    tabs().refreshTrees();
+
+    // Selecting a show opens it in the set player: the generated show is loaded after it.
+    selectShow (other.getId());
+    SetPlayer::loadSet (showId);
+    ASSERT_EQ (SetPlayer::getCurrentSetId(), showId);
 
     dialogs().answerOkCancel (false);
     perform (CommandIds::deleteSelectedShow);
     EXPECT_EQ (lastBox(), "Delete show...: Do you really want to delete the selected show?");
+    EXPECT_EQ (showNames().size(), 2);
+    EXPECT_EQ (SetPlayer::getCurrentSetId(), showId);
+
+    // Another show than the one it holds still empties it.
+    perform (CommandIds::deleteSelectedShow);
     EXPECT_EQ (showNames().size(), 1);
+    EXPECT_EQ (SetPlayer::getCurrentSetId(), -1);
+    driver.pump (100);
 
     selectShow (showId);
+    ASSERT_EQ (SetPlayer::getCurrentSetId(), showId);
     perform (CommandIds::deleteSelectedShow);
     EXPECT_TRUE (showNames().isEmpty());
+    EXPECT_EQ (SetPlayer::getCurrentSetId(), -1);
 }
 
 TEST_F (LibraryCommands, DeletingATrackUsedByThreeSongsAsksAgainAndNoSkipsIt)

@@ -483,3 +483,17 @@ TEST_F (Commands, EveryKeyReachesItsCommandThroughTheWindowsPeer)
 
     driver.snapshot (window(), "after-keys");
 }
+
+TEST_F (Commands, ExitEndsAsTheCloseButtonDoesAndLaterCommandsDoNothing)
+{
+    ASSERT_TRUE (driver.invokeCommand (CommandIds::exitProgram));
+    EXPECT_TRUE (appQuitting.load());
+    EXPECT_EQ (window().getContentPanel(), nullptr);
+
+    // The menu bar may still ask for ticks, and a queued command may still arrive.
+    driver.dialogs().clear();
+    for (auto id : {CommandIds::followPlayback, CommandIds::libraryPanel, CommandIds::autoZoom})
+        EXPECT_FALSE (ticked (id));
+    EXPECT_TRUE (window().perform (juce::ApplicationCommandTarget::InvocationInfo (CommandIds::about)));
+    EXPECT_TRUE (driver.dialogs().shown().empty());
+}

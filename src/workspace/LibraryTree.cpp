@@ -1,6 +1,7 @@
 #include "LibraryTree.h"
 
 #include "LightShowList.h"
+#include "SetPlayer.h"
 #include "WorkspaceHost.h"
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
@@ -142,7 +143,7 @@ void loadLibraryTrack (int trackId)
 
         LightShowList::showTrack (trackId);
 
-        // The set player, once it exists, is left without a current show here.
+        SetPlayer::loadSet (-1);
     }
     else if (workspaceHost != nullptr)
     {

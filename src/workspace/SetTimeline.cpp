@@ -301,6 +301,8 @@ void SetTimeline::viewChanged()
 
 int SetTimeline::secondsOfDay()
 {
+    if (timeOfDay)
+        return timeOfDay();
     const auto now = juce::Time::getCurrentTime();
     return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds();
 }

@@ -105,6 +105,9 @@ public:
     double totalLength() const noexcept { return sequence.totalLength; }
     double showPosition() const noexcept { return sequence.showPosition; }
 
+    // Seconds since local midnight, for the finish estimate; tests give a fixed clock.
+    std::function<int()> timeOfDay;
+
     int rulerWidth = 0;
     int navBoxTop = 0, navBoxHeight = 0;
     int dragMode = 0;

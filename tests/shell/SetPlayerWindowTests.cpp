@@ -210,3 +210,30 @@ TEST_F (SetPlayerWindow, TwelveSongsInTimelineAndGridMode)
         EXPECT_EQ (timeline().getElement (i)->getBounds().withPosition (0, 0), first.withPosition (0, 0)) << i;
     driver.snapshot (player(), "grid-mode");
 }
+
+TEST_F (SetPlayerWindowOnJack, SongsDroppedBeforeThePlayingSongLeaveItPlayingAndNextIsTheSongAfterIt)
+{
+    const auto& library = driver.library();
+    showSetPlayer (library.showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > 0.3; }));
+    const auto playingPath = mainFilePlayer->getPath();
+
+    timeline().insertIndex = 0;
+    timeline().songsDropped ({library.tracks[2].id});
+    driver.pump (300);
+
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+    EXPECT_EQ (mainFilePlayer->getPath(), playingPath);
+    EXPECT_GT (mainFilePlayer->getPosition(), 0.3);
+    ASSERT_EQ (timeline().getNumElements(), 4);
+    EXPECT_EQ (timeline().loadedIndex(), 1);
+
+    // The next song is the one after the playing one, and its sources were preloaded for it.
+    fadeTimeSetting = 0.1f;
+    setPlayImmediateSetting = 1;
+    driver.click (*holder().nextButton, {10, 10});
+    ASSERT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == 2 && mainFilePlayer->isPlaying(); }, 5000));
+    EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (library.tracks[1].id).getFullPath());
+    FilePlayerProcessor::stopBoth (0.0);
+}

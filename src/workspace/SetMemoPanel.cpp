@@ -113,8 +113,8 @@ void SetMemoPanel::resized()
         c = std::max (c, font.getStringWidth (line));
     if (memoLabel.getText().isEmpty())
         c = 0;
-    memoLabel.setBounds (c < W - 20 ? W / 2 - c / 2 : 10, S + 20, std::min (c, W - 20) + 10,
-                         H - (int)clockFontHeight - S - 30);
+    memoLabel.setBounds (c < W - 20 ? W / 2 - c / 2 : 10, S + 20, std::max (0, std::min (c, W - 20) + 10),
+                         std::max (0, H - (int)clockFontHeight - S - 30));
 
     clockLabel.setBounds (10, H - (int)clockFontHeight - 10, W - 20, (int)clockFontHeight);
     loopImageArea =

@@ -443,7 +443,9 @@ void SetTimeline::layoutElements (bool animate)
         }
         element.evenRow = i % 2 == 0;
 
-        const auto b = bounds[(size_t)i];
+        // A view narrower or lower than its margins gives boxes of no size, never negative ones.
+        auto b = bounds[(size_t)i];
+        b.setSize (std::max (0, b.getWidth()), std::max (0, b.getHeight()));
         // A box on its way somewhere is sent on to its new place rather than stopped.
         if (animate || (animator.isAnimating (&element) && animator.getComponentDestination (&element) != b))
             animator.animateComponent (&element, b, 1.0f, 150, false, 0.0, 0.0);

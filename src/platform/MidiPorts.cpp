@@ -88,6 +88,12 @@ std::unique_ptr<MidiInputPort> JuceMidiPorts::openInput (const juce::String& nam
     return nullptr;
 }
 
+bool JuceMidiPorts::isInputEnabled (const juce::String& name, const juce::AudioDeviceManager& deviceManager)
+{
+    const auto id = identifierFor (juce::MidiInput::getAvailableDevices(), name);
+    return id.isNotEmpty() && deviceManager.isMidiInputDeviceEnabled (id);
+}
+
 MidiPorts& midiPorts()
 {
     static JuceMidiPorts system;

@@ -42,6 +42,9 @@ public:
     virtual std::unique_ptr<MidiOutputPort> openOutput (int index) = 0;
     // nullptr when no device has that name or it cannot be opened.
     virtual std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) = 0;
+
+    // Whether the user has switched that input on in the device manager's settings.
+    virtual bool isInputEnabled (const juce::String& name, const juce::AudioDeviceManager&) = 0;
 };
 
 MidiPorts& midiPorts();
@@ -55,4 +58,5 @@ public:
     juce::StringArray getInputNames() override;
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
     std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) override;
+    bool isInputEnabled (const juce::String& name, const juce::AudioDeviceManager&) override;
 };

@@ -1,5 +1,6 @@
 #include "MainHostWindow.h"
 
+#include "MainWindowRemote.h"
 #include "MidiOutputStartup.h"
 #include "PluginHostApp.h"
 #include "VertPanel.h"
@@ -90,7 +91,8 @@ MainHostWindow::MainHostWindow()
 
     initGraph();
 
-    startTimer (20);
+    remote = std::make_unique<MainWindowRemote> (*this);
+    startTimer (RemoteControl::tickMs);
 
     registerMidiInputCallbacks();
 
@@ -167,16 +169,13 @@ void MainHostWindow::initialiseAudioDevice()
 
 void MainHostWindow::registerMidiInputCallbacks()
 {
-    for (auto& device : juce::MidiInput::getAvailableDevices())
-        if (deviceManager.isMidiInputDeviceEnabled (device.identifier))
-            deviceManager.addMidiInputDeviceCallback (device.identifier, this);
+    remote->openMidiInputs (deviceManager, *this);
 }
 
 void MainHostWindow::removeMidiInputCallbacks()
 {
-    for (auto& device : juce::MidiInput::getAvailableDevices())
-        if (deviceManager.isMidiInputDeviceEnabled (device.identifier))
-            deviceManager.removeMidiInputDeviceCallback (device.identifier, this);
+    if (remote != nullptr)
+        remote->closeMidiInputs();
 }
 
 void MainHostWindow::deleteContent()
@@ -196,16 +195,3 @@ void MainHostWindow::closeButtonPressed()
     if (auto* app = juce::JUCEApplication::getInstance())
         app->systemRequestedQuit();
 }
-
-bool MainHostWindow::keyPressed (const juce::KeyPress&, juce::Component*)
-{
-    return false;
-}
-
-void MainHostWindow::timerCallback()
-{
-    if (appQuitting)
-        return;
-}
-
-void MainHostWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) {}

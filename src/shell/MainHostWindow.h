@@ -11,6 +11,7 @@ class VertPanel;
 class RightPanel;
 class LightingGraphHost;
 class LightingStartup;
+class MainWindowRemote;
 
 // The main window. Its constructor is the program's start-up sequence and its destructor the
 // end of shut-down. Everything here runs on the message thread, except
@@ -122,6 +123,10 @@ public:
     // restart.
     void showPreferences();
 
+    // The command "Remote control...": runs the "Remote Control" window, in which the selected
+    // remote-control actions learn the next MIDI note, controller or key.
+    void showRemoteControlWindow();
+
     // Rebuilds the library's trees from the database.
     void refreshLibraryTrees();
 
@@ -203,6 +208,7 @@ private:
     // After the device manager, so that they go first.
     std::unique_ptr<LightingGraphHost> lightingGraphHost;
     std::unique_ptr<LightingStartup> lightingStartup;
+    std::unique_ptr<MainWindowRemote> remote;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainHostWindow)
 };

@@ -35,6 +35,13 @@ public:
     juce::StringArray getInputNames() override { return inputNames; }
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
     std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) override;
+    // Every listed input counts as switched on but those named here.
+    bool isInputEnabled (const juce::String& name, const juce::AudioDeviceManager&) override
+    {
+        return inputNames.contains (name) && !disabledInputs.contains (name);
+    }
+
+    juce::StringArray disabledInputs;
 
 private:
     friend class FakeOutput;

@@ -73,13 +73,7 @@ WindowDriver::WindowDriver (Audio audio)
 
 WindowDriver::~WindowDriver()
 {
-    // The program's own end: the settings files close, then the window goes with the
-    // application object.
-    if (app != nullptr)
-    {
-        app->shutdown();
-        app = nullptr;
-    }
+    stop();
     juce::JUCEApplicationBase::createInstance = nullptr;
 
     Registry::overrideFile ({});
@@ -106,6 +100,17 @@ void WindowDriver::start()
     app->initialise ({});
     ASSERT_NE (mainWindowInstance, nullptr);
     pump();
+}
+
+void WindowDriver::stop()
+{
+    // The program's own end: the settings files close, then the window goes with the
+    // application object.
+    if (app != nullptr)
+    {
+        app->shutdown();
+        app = nullptr;
+    }
 }
 
 MainHostWindow& WindowDriver::window() const

@@ -42,6 +42,10 @@ public:
     // written before it (userSettings()) are what the program finds.
     void start();
 
+    // Ends the program as its quit does: the settings files close and the window goes. The
+    // driver cannot start it again.
+    void stop();
+
     MainHostWindow& window() const;
     VertPanel& content() const;
     ScriptedDialogs& dialogs() { return scripted; }

@@ -1,0 +1,114 @@
+#include "MainWindowRemote.h"
+
+#include "HorPanel.h"
+#include "MainHostWindow.h"
+#include "RightPanel.h"
+#include "VertPanel.h"
+#include "engine/FilePlayerProcessor.h"
+#include "workspace/SongEditor.h"
+#include "workspace/Timeline.h"
+
+MainWindowRemote::MainWindowRemote (MainHostWindow& w) : window (w) {}
+
+MainWindowRemote::~MainWindowRemote()
+{
+    closeMidiInputs();
+}
+
+void MainWindowRemote::openMidiInputs (juce::AudioDeviceManager& deviceManager, juce::MidiInputCallback& callback)
+{
+    auto& ports = midiPorts();
+    for (auto& name : ports.getInputNames())
+    {
+        if (!ports.isInputEnabled (name, deviceManager))
+            continue;
+
+        if (auto input = ports.openInput (name, &callback))
+        {
+            input->start();
+            midiInputs.push_back (std::move (input));
+        }
+    }
+}
+
+void MainWindowRemote::closeMidiInputs()
+{
+    for (auto& input : midiInputs)
+        input->stop();
+    midiInputs.clear();
+}
+
+bool MainWindowRemote::isShown (juce::Component* RightPanel::*view) const
+{
+    auto* content = window.getContentPanel();
+    if (content == nullptr)
+        return false;
+
+    auto* component = content->getHorPanel()->getRightPanel()->*view;
+    return component != nullptr && component->isVisible();
+}
+
+bool MainWindowRemote::isMainPlayerPlaying()
+{
+    return mainFilePlayer != nullptr && mainFilePlayer->isPlaying();
+}
+
+bool MainWindowRemote::isMainPlaying()
+{
+    return FilePlayerProcessor::isMainPlaying();
+}
+
+void MainWindowRemote::startBoth (double fadeSeconds)
+{
+    FilePlayerProcessor::startBoth (fadeSeconds);
+}
+
+void MainWindowRemote::stopBoth (double fadeSeconds)
+{
+    FilePlayerProcessor::stopBoth (fadeSeconds);
+}
+
+void MainWindowRemote::setPositionOfBoth (double seconds)
+{
+    FilePlayerProcessor::setPositionOfBoth (seconds);
+}
+
+void MainWindowRemote::toggleLoopOfBoth()
+{
+    FilePlayerProcessor::toggleLoopOfBoth();
+}
+
+bool MainWindowRemote::isSongEditorVisible()
+{
+    return isShown (&RightPanel::songEditor);
+}
+
+bool MainWindowRemote::isSetPlayerVisible()
+{
+    return isShown (&RightPanel::setPlayer);
+}
+
+void MainWindowRemote::tapTempo()
+{
+    SongEditor::tapTempo();
+}
+
+// The set player's running order is reached here once the set player is part of the window.
+void MainWindowRemote::selectNextSong (bool, bool) {}
+
+void MainWindowRemote::selectPreviousSong (bool, bool) {}
+
+bool MainWindowRemote::isStopConfirmShown()
+{
+    return Timeline::isStopConfirmShown();
+}
+
+void MainWindowRemote::showStopConfirm (const juce::String& message)
+{
+    Timeline::showStopConfirm (message);
+}
+
+void MainWindowRemote::hideStopConfirm()
+{
+    Timeline::hideStopConfirm();
+}

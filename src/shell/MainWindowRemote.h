@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/MidiPorts.h"
+#include "workspace/RemoteControl.h"
+
+#include <memory>
+#include <vector>
+
+class MainHostWindow;
+class RightPanel;
+
+// The main window's remote control: the rules wired to the real players, views and timeline,
+// and the MIDI inputs whose messages reach the window. Message thread, except that the inputs
+// deliver on their own threads.
+class MainWindowRemote final : public RemoteControl::Host
+{
+public:
+    explicit MainWindowRemote (MainHostWindow&);
+    ~MainWindowRemote() override;
+
+    RemoteControl control{*this};
+
+    // Opens every MIDI input the device manager has enabled, in the system's order, with the
+    // window as their callback; closing stops them first.
+    void openMidiInputs (juce::AudioDeviceManager&, juce::MidiInputCallback&);
+    void closeMidiInputs();
+
+    bool isMainPlayerPlaying() override;
+    bool isMainPlaying() override;
+    void startBoth (double fadeSeconds) override;
+    void stopBoth (double fadeSeconds) override;
+    void setPositionOfBoth (double seconds) override;
+    void toggleLoopOfBoth() override;
+    bool isSongEditorVisible() override;
+    bool isSetPlayerVisible() override;
+    void tapTempo() override;
+    void selectNextSong (bool cue, bool playImmediately) override;
+    void selectPreviousSong (bool cue, bool playImmediately) override;
+    bool isStopConfirmShown() override;
+    void showStopConfirm (const juce::String& message) override;
+    void hideStopConfirm() override;
+
+private:
+    // A right-hand view that exists and is the one shown.
+    bool isShown (juce::Component* RightPanel::*view) const;
+
+    MainHostWindow& window;
+    std::vector<std::unique_ptr<MidiInputPort>> midiInputs;
+};

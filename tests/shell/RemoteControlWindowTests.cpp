@@ -1,0 +1,278 @@
+// The remote control through the whole window: a footswitch on a MIDI input that a thread of
+// the test plays, the stand-in lighting controller's own requests, SPACE and ESC, and the
+// "Remote Control" window learning while the remote keeps working.
+#include "FakeMidiPorts.h"
+#include "WindowDriver.h"
+
+#include "datastore/AudioFileModel.h"
+#include "engine/FilePlayerProcessor.h"
+#include "settings/Settings.h"
+#include "shell/MainHostWindow.h"
+#include "shell/MidiLearnPanel.h"
+#include "shell/VertPanel.h"
+#include "workspace/StopConfirm.h"
+#include "workspace/Timeline.h"
+#include "workspace/WaveEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <thread>
+
+namespace
+{
+constexpr const char* footswitch = "Footswitch";
+
+// The stand-in controller's exported function of that name, from the copy the program loaded.
+void (*standInFunction (const char* name))()
+{
+    struct Search
+    {
+        std::string path;
+    } search;
+    dl_iterate_phdr (
+        [] (dl_phdr_info* info, size_t, void* data)
+        {
+            const std::string path (info->dlpi_name != nullptr ? info->dlpi_name : "");
+            if (path.size() > 18 && path.compare (path.size() - 18, 18, "Kestrune Active.so") == 0)
+                static_cast<Search*> (data)->path = path;
+            return 0;
+        },
+        &search);
+    if (search.path.empty())
+        return nullptr;
+
+    auto* module = dlopen (search.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr)
+        return nullptr;
+    auto* function = (void (*)())dlsym (module, name);
+    dlclose (module);
+    return function;
+}
+
+class RemoteControlWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        driver.generateLibrary();
+        auto& settings = userSettings();
+        settings.setValue ("startCh", 1);
+        settings.setValue ("startNote", 36);
+        settings.setValue ("rewindCh", 1);
+        settings.setValue ("rewindNote", 38);
+        settings.setValue ("fadeTime", 0.1);
+        driver.start();
+
+        const auto& track = driver.library().tracks.front();
+        Timeline::loadAudioFile (track.id);
+        const auto path = AudioFileModel (track.id).getFullPath();
+        for (auto* player : {mainFilePlayer, clickFilePlayer})
+        {
+            player->preloadFile (path, 0.0, 0.0);
+            ASSERT_TRUE (player->selectFile (path, false, 0.0, 0.0));
+        }
+    }
+
+    // A press of the footswitch, from the MIDI input's own thread.
+    void press (const juce::MidiMessage& message)
+    {
+        std::thread midi ([this, message] { ports.inject (footswitch, message); });
+        midi.join();
+    }
+
+    void pressNote (int note) { press (juce::MidiMessage::noteOn (1, note, (juce::uint8)100)); }
+
+    static bool playing() { return mainFilePlayer != nullptr && mainFilePlayer->isPlaying(); }
+
+    static juce::String question()
+    {
+        auto* editor = timelineInstance != nullptr ? timelineInstance->waveEditor : nullptr;
+        return editor != nullptr && editor->stopConfirm != nullptr ? editor->stopConfirm->getMessage() : juce::String();
+    }
+
+    // Lets the track play far enough for a rewind to be seen.
+    void playForAWhile()
+    {
+        ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getPosition() > 0.3; }, 10000));
+    }
+
+    FakeMidiPorts ports{{}, {footswitch}}; // before the window, which opens its inputs
+    WindowDriver driver;
+};
+} // namespace
+
+TEST_F (RemoteControlWindow, AFootswitchOnAnotherThreadStartsAsksAndStops)
+{
+    pressNote (36);
+    ASSERT_TRUE (driver.pumpUntil (playing));
+    playForAWhile();
+
+    pressNote (36);
+    ASSERT_TRUE (driver.pumpUntil ([] { return question().isNotEmpty(); }));
+    EXPECT_EQ (question(), "Press the footswitch again to stop playback!");
+    EXPECT_TRUE (playing());
+    driver.snapshot (driver.content(), "stop-question");
+
+    pressNote (36);
+    ASSERT_TRUE (driver.pumpUntil ([] { return !playing(); }));
+    EXPECT_EQ (question(), "");
+    EXPECT_GT (mainFilePlayer->getPosition(), 0.3);
+
+    // The rewind footswitch while stopped: at once, to the start.
+    pressNote (38);
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getPosition() == 0.0; }));
+    EXPECT_EQ (question(), "");
+}
+
+TEST_F (RemoteControlWindow, TheLightingControllersOwnRequestsStartAndRewind)
+{
+    auto* fireStartStop = standInFunction ("keStandInFireStartStop");
+    auto* fireRewind = standInFunction ("keStandInFireRewind");
+    ASSERT_NE (fireStartStop, nullptr);
+    ASSERT_NE (fireRewind, nullptr);
+
+    fireStartStop();
+    ASSERT_TRUE (driver.pumpUntil (playing));
+    playForAWhile();
+
+    fireRewind();
+    ASSERT_TRUE (driver.pumpUntil ([] { return question().isNotEmpty(); }));
+    EXPECT_EQ (question(), "Press the footswitch again to stop playback and rewind!");
+    EXPECT_TRUE (playing());
+
+    fireRewind();
+    ASSERT_TRUE (driver.pumpUntil ([] { return !playing(); }));
+    EXPECT_EQ (mainFilePlayer->getPosition(), 0.0);
+    EXPECT_EQ (clickFilePlayer->getPosition(), 0.0);
+}
+
+TEST_F (RemoteControlWindow, SpaceAndEscapeFromTheKeyboard)
+{
+    // The lighting controller's window opened last and holds the keyboard: the user goes back
+    // to the main window first.
+    driver.window().toFront (true);
+    driver.pump();
+    driver.pressKey (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_TRUE (playing());
+    playForAWhile();
+
+    driver.pressKey (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_EQ (question(), "Press SPACE again to stop playback!");
+    EXPECT_TRUE (playing());
+    driver.pressKey (juce::KeyPress (juce::KeyPress::spaceKey));
+    ASSERT_TRUE (driver.pumpUntil ([] { return !playing(); }));
+    const auto stoppedAt = mainFilePlayer->getPosition();
+    EXPECT_GT (stoppedAt, 0.3);
+
+    driver.pressKey (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_TRUE (playing());
+    driver.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (question(), "Press ESC again to stop and rewind!");
+    driver.pressKey (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (playing());
+    EXPECT_EQ (mainFilePlayer->getPosition(), 0.0);
+}
+
+TEST_F (RemoteControlWindow, TheRemoteControlWindowLearnsWhileTheFootswitchStillPlays)
+{
+    MidiLearnPanel* seen = nullptr;
+    bool playedWhileOpen = false;
+    juce::String learnedText;
+    bool closedByEscape = true;
+
+    // Inside the window's modal loop: the learned footswitch still starts playback; the start
+    // action learns a controller from the MIDI thread; ESC closes the window.
+    juce::Timer::callAfterDelay (
+        100,
+        [&]
+        {
+            seen = midiLearnActive;
+            ASSERT_NE (seen, nullptr);
+            pressNote (36);
+            playedWhileOpen = driver.pumpUntil (playing);
+
+            seen->thingsList->selectRow (0);
+            seen->thingsList->grabKeyboardFocus();
+            // ESC must reach the panel before the window, as it does on a desktop.
+            EXPECT_TRUE (seen->thingsList->hasKeyboardFocus (false));
+            press (juce::MidiMessage::controllerEvent (1, 64, 127));
+            seen->timerCallback();
+            learnedText = ThingsList::describeThing (seen->thingsList->getThings()[0]);
+            driver.snapshot (*seen->getTopLevelComponent(), "remote-control");
+
+            auto* peer = seen->getPeer();
+            ASSERT_NE (peer, nullptr);
+            peer->handleKeyUpOrDown (true);
+            peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+            peer->handleKeyUpOrDown (false);
+
+            // Should ESC not close it, the test closes it rather than hang.
+            juce::Timer::callAfterDelay (
+                2000,
+                [&, window = juce::Component::SafePointer<juce::Component> (seen->getTopLevelComponent())]
+                {
+                    if (window != nullptr && window->isVisible())
+                    {
+                        closedByEscape = false;
+                        window->setVisible (false);
+                    }
+                });
+        });
+    driver.window().showRemoteControlWindow();
+
+    EXPECT_NE (seen, nullptr);
+    EXPECT_TRUE (playedWhileOpen);
+    EXPECT_EQ (learnedText, "CC 64 (ch1)");
+    EXPECT_EQ (midiLearnActive, nullptr);
+    EXPECT_TRUE (closedByEscape);
+    // Closing with ESC taught the start action no key.
+    EXPECT_EQ (userSettings().getIntValue ("startKey", -1), -1);
+
+    // The controller was learned and at once acted as the footswitch, asking to stop.
+    EXPECT_TRUE (playing());
+    ASSERT_TRUE (driver.pumpUntil ([] { return question().isEmpty(); }, 3000));
+
+    // The learned controller is the footswitch now; the note no longer is.
+    pressNote (36);
+    driver.pump (100);
+    EXPECT_EQ (question(), "");
+    press (juce::MidiMessage::controllerEvent (1, 64, 0));
+    press (juce::MidiMessage::controllerEvent (1, 64, 127));
+    ASSERT_TRUE (driver.pumpUntil ([] { return question().isNotEmpty(); }));
+    EXPECT_EQ (question(), "Press the footswitch again to stop playback!");
+}
+
+TEST_F (RemoteControlWindow, LearnedValuesAreWhatTheNextStartFinds)
+{
+    juce::Timer::callAfterDelay (100,
+                                 [&]
+                                 {
+                                     ASSERT_NE (midiLearnActive, nullptr);
+                                     midiLearnActive->thingsList->selectRow (3); // next song
+                                     press (juce::MidiMessage::noteOn (7, 50, (juce::uint8)90));
+                                     midiLearnActive->keyPressed (juce::KeyPress (juce::KeyPress::F2Key));
+                                     midiLearnActive->getTopLevelComponent()->setVisible (false);
+                                 });
+    driver.window().showRemoteControlWindow();
+
+    // The program's own end saves the settings; the next start reads them from the file.
+    driver.stop();
+    closeSettingsFiles();
+    for (auto& entry : remoteControlMap)
+    {
+        entry.ch = 1;
+        entry.cc = -1;
+        entry.note = -1;
+        entry.key = -1;
+    }
+    loadSettingsIntoGlobals();
+
+    EXPECT_EQ (remoteControlMap[remoteNext].ch.load(), 7);
+    EXPECT_EQ (remoteControlMap[remoteNext].note.load(), 50);
+    EXPECT_EQ (remoteControlMap[remoteNext].cc.load(), -1);
+    EXPECT_EQ (remoteControlMap[remoteNext].key.load(), juce::KeyPress::F2Key);
+    EXPECT_EQ (remoteControlMap[remoteStart].note.load(), 36);
+}

@@ -52,7 +52,7 @@ void (*standInFunction (const char* name))()
     return function;
 }
 
-class RemoteControlWindow : public testing::Test
+class RemoteControlOnJack : public testing::Test
 {
 protected:
     void SetUp() override
@@ -100,11 +100,11 @@ protected:
     }
 
     FakeMidiPorts ports{{}, {footswitch}}; // before the window, which opens its inputs
-    WindowDriver driver;
+    WindowDriver driver{WindowDriver::Audio::jack};
 };
 } // namespace
 
-TEST_F (RemoteControlWindow, AFootswitchOnAnotherThreadStartsAsksAndStops)
+TEST_F (RemoteControlOnJack, AFootswitchOnAnotherThreadStartsAsksAndStops)
 {
     pressNote (36);
     ASSERT_TRUE (driver.pumpUntil (playing));
@@ -127,7 +127,7 @@ TEST_F (RemoteControlWindow, AFootswitchOnAnotherThreadStartsAsksAndStops)
     EXPECT_EQ (question(), "");
 }
 
-TEST_F (RemoteControlWindow, TheLightingControllersOwnRequestsStartAndRewind)
+TEST_F (RemoteControlOnJack, TheLightingControllersOwnRequestsStartAndRewind)
 {
     auto* fireStartStop = standInFunction ("keStandInFireStartStop");
     auto* fireRewind = standInFunction ("keStandInFireRewind");
@@ -149,7 +149,7 @@ TEST_F (RemoteControlWindow, TheLightingControllersOwnRequestsStartAndRewind)
     EXPECT_EQ (clickFilePlayer->getPosition(), 0.0);
 }
 
-TEST_F (RemoteControlWindow, SpaceAndEscapeFromTheKeyboard)
+TEST_F (RemoteControlOnJack, SpaceAndEscapeFromTheKeyboard)
 {
     // The lighting controller's window opened last and holds the keyboard: the user goes back
     // to the main window first.
@@ -176,7 +176,7 @@ TEST_F (RemoteControlWindow, SpaceAndEscapeFromTheKeyboard)
     EXPECT_EQ (mainFilePlayer->getPosition(), 0.0);
 }
 
-TEST_F (RemoteControlWindow, TheRemoteControlWindowLearnsWhileTheFootswitchStillPlays)
+TEST_F (RemoteControlOnJack, TheRemoteControlWindowLearnsWhileTheFootswitchStillPlays)
 {
     MidiLearnPanel* seen = nullptr;
     bool playedWhileOpen = false;
@@ -233,6 +233,8 @@ TEST_F (RemoteControlWindow, TheRemoteControlWindowLearnsWhileTheFootswitchStill
 
     // The controller was learned and at once acted as the footswitch, asking to stop.
     EXPECT_TRUE (playing());
+    ASSERT_TRUE (driver.pumpUntil ([] { return question().isNotEmpty(); }));
+    EXPECT_EQ (question(), "Press the footswitch again to stop playback!");
     ASSERT_TRUE (driver.pumpUntil ([] { return question().isEmpty(); }, 3000));
 
     // The learned controller is the footswitch now; the note no longer is.
@@ -245,7 +247,7 @@ TEST_F (RemoteControlWindow, TheRemoteControlWindowLearnsWhileTheFootswitchStill
     EXPECT_EQ (question(), "Press the footswitch again to stop playback!");
 }
 
-TEST_F (RemoteControlWindow, LearnedValuesAreWhatTheNextStartFinds)
+TEST_F (RemoteControlOnJack, LearnedValuesAreWhatTheNextStartFinds)
 {
     juce::Timer::callAfterDelay (100,
                                  [&]

@@ -305,6 +305,11 @@ TEST_F (MainWindowViews, ResetAllTipsAnsweredYesRemovesEveryKeyEndingInTipAndSav
 TEST_F (MainWindowViews, LightingDesignOpensTheControllersWindowAndClosingItClosesEveryPluginWindow)
 {
     auto& graph = upper().getGraphComponent()->getGraph();
+    // The timer's first tick opened it once by itself.
+    ASSERT_NE (lightingEditorWindow, nullptr);
+    driver.window().toggleLightingEditorWindow();
+    ASSERT_EQ (lightingEditorWindow, nullptr);
+
     driver.window().toggleLightingEditorWindow();
     ASSERT_NE (lightingEditorWindow, nullptr);
     EXPECT_EQ (lightingEditorWindow->getNode(), graph.getLightingPluginNode().get());

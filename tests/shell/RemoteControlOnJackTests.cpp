@@ -151,10 +151,6 @@ TEST_F (RemoteControlOnJack, TheLightingControllersOwnRequestsStartAndRewind)
 
 TEST_F (RemoteControlOnJack, SpaceAndEscapeFromTheKeyboard)
 {
-    // The lighting controller's window opened last and holds the keyboard: the user goes back
-    // to the main window first.
-    driver.window().toFront (true);
-    driver.pump();
     driver.pressKey (juce::KeyPress (juce::KeyPress::spaceKey));
     EXPECT_TRUE (playing());
     playForAWhile();

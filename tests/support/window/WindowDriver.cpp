@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "datastore/KeDatabase.h"
+#include "engine/PluginWindow.h"
 #include "platform/PlatformPaths.h"
 #include "platform/Registry.h"
 #include "settings/AudioFormats.h"
@@ -99,6 +100,12 @@ void WindowDriver::start()
     app.reset (static_cast<PluginHostApp*> (juce::JUCEApplicationBase::createInstance()));
     app->initialise ({});
     ASSERT_NE (mainWindowInstance, nullptr);
+    pump();
+
+    // Start-up ends with the timer's first tick opening the lighting controller's window, which
+    // then holds the keyboard: the user goes back to the main window, as the tests do here.
+    EXPECT_TRUE (pumpUntil ([] { return lightingEditorWindow != nullptr; }));
+    window().toFront (true);
     pump();
 }
 

@@ -38,8 +38,9 @@ public:
     const TestLibrary& generateLibrary();
     const TestLibrary& library() const { return *generated; }
 
-    // Builds the main window as the program's start-up does; returns once it is up. Settings
-    // written before it (userSettings()) are what the program finds.
+    // Builds the main window as the program's start-up does; returns once it is up, the
+    // lighting controller's window has opened by itself and the main window is in front again.
+    // Settings written before it (userSettings()) are what the program finds.
     void start();
 
     // Ends the program as its quit does: the settings files close and the window goes. The

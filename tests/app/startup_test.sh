@@ -31,6 +31,8 @@ for extra in "$(dirname "$app_binary")"/*; do
 done
 app="$work/bin/$(basename "$app_binary")"
 title="Kestrune Setlist V1.9.5"
+# The lighting controller's window, which the first tick of the main window's timer opens.
+lighting_title="Kestrune Active"
 settings="$HOME/.Kestrune/Kestrune.settings"
 
 fail() {
@@ -100,7 +102,7 @@ await_main_window() {
         answered=0
         while read -r id name; do
             case "$name" in
-                "$title") ;;
+                "$title" | "$lighting_title") ;;
                 *)
                     echo "box: $name"
                     echo "$name" >>"$work/boxes"

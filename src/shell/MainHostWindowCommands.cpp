@@ -303,7 +303,7 @@ void MainHostWindow::performCommand (juce::CommandID id)
             break;
 
         case CommandIds::remoteControl:
-            // The remote control's window arrives with its own panel.
+            showRemoteControlWindow();
             break;
 
         case CommandIds::cut:

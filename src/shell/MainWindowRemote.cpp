@@ -5,6 +5,8 @@
 #include "RightPanel.h"
 #include "VertPanel.h"
 #include "engine/FilePlayerProcessor.h"
+#include "workspace/SetPlayer.h"
+#include "workspace/SetTimeline.h"
 #include "workspace/SongEditor.h"
 #include "workspace/Timeline.h"
 
@@ -93,10 +95,17 @@ void MainWindowRemote::tapTempo()
     SongEditor::tapTempo();
 }
 
-// The set player's running order is reached here once the set player is part of the window.
-void MainWindowRemote::selectNextSong (bool, bool) {}
+void MainWindowRemote::selectNextSong (bool cue, bool playImmediately)
+{
+    if (auto* timeline = SetPlayer::getTimeline())
+        timeline->selectNextSong (cue, playImmediately);
+}
 
-void MainWindowRemote::selectPreviousSong (bool, bool) {}
+void MainWindowRemote::selectPreviousSong (bool cue, bool playImmediately)
+{
+    if (auto* timeline = SetPlayer::getTimeline())
+        timeline->selectPreviousSong (cue, playImmediately);
+}
 
 bool MainWindowRemote::isStopConfirmShown()
 {

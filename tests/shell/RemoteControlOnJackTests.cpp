@@ -7,6 +7,7 @@
 #include "datastore/AudioFileModel.h"
 #include "engine/FilePlayerProcessor.h"
 #include "settings/Settings.h"
+#include "shell/CommandIds.h"
 #include "shell/MainHostWindow.h"
 #include "shell/MidiLearnPanel.h"
 #include "shell/VertPanel.h"
@@ -254,7 +255,8 @@ TEST_F (RemoteControlOnJack, LearnedValuesAreWhatTheNextStartFinds)
                                      midiLearnActive->keyPressed (juce::KeyPress (juce::KeyPress::F2Key));
                                      midiLearnActive->getTopLevelComponent()->setVisible (false);
                                  });
-    driver.window().showRemoteControlWindow();
+    // As the menu item "Remote control..." opens it.
+    ASSERT_TRUE (driver.invokeCommand (CommandIds::remoteControl));
 
     // The program's own end saves the settings; the next start reads them from the file.
     driver.stop();

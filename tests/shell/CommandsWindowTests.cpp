@@ -246,8 +246,9 @@ TEST_F (Commands, MenusHoldTheirItemsAndSeparatorsAndNeverOpenSaveOrCut)
                                                   "Delete selected songs from show...", "Delete selected show..."}));
     EXPECT_EQ (
         menuItems (4).joinIntoString (","),
-        juce::StringArray ({"Library panel...*", "Lighting design...", "MIDI chunk editor...", "Remote control...", "|",
-                            Timeline::isFollowPlayback() ? "Follow playback*" : "Follow playback", "Auto zoom",
+        // The timer's first tick opened the lighting controller's window.
+        juce::StringArray ({"Library panel...*", "Lighting design...*", "MIDI chunk editor...", "Remote control...",
+                            "|", Timeline::isFollowPlayback() ? "Follow playback*" : "Follow playback", "Auto zoom",
                             "Show bank names in cues*"})
             .joinIntoString (","));
     EXPECT_EQ (menuItems (5),
@@ -452,13 +453,14 @@ TEST_F (Commands, EveryKeyReachesItsCommandThroughTheWindowsPeer)
     press (shift ('f'), CommandIds::followPlayback);
     EXPECT_EQ (Timeline::isFollowPlayback(), !follow);
 
+    // The timer's first tick opened the controller's window: the key closes it, then opens it.
+    press (shift ('d'), CommandIds::lightingDesign);
+    EXPECT_EQ (lightingEditorWindow, nullptr);
     press (shift ('d'), CommandIds::lightingDesign);
     EXPECT_NE (lightingEditorWindow, nullptr);
     // The controller's window took the keyboard focus; the user comes back to the main window.
     window().toFront (true);
     driver.pump (50);
-    press (shift ('d'), CommandIds::lightingDesign);
-    EXPECT_EQ (lightingEditorWindow, nullptr);
 
     const bool bankNames = showBankNamesSetting;
     press (shift ('b'), CommandIds::showBankNames);
@@ -479,7 +481,8 @@ TEST_F (Commands, EveryKeyReachesItsCommandThroughTheWindowsPeer)
     press (shift ('a'), CommandIds::preferences);
     press (ctrl ('o'), CommandIds::open);
     press (ctrl ('s'), CommandIds::save);
-    EXPECT_EQ (modals.seen.joinIntoString (", "), "midi chunk editor, preferences, Closing document..., file chooser");
+    EXPECT_EQ (modals.seen.joinIntoString (", "),
+               "Remote Control, midi chunk editor, preferences, Closing document..., file chooser");
 
     driver.snapshot (window(), "after-keys");
 }

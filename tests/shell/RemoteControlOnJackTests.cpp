@@ -5,12 +5,15 @@
 #include "WindowDriver.h"
 
 #include "datastore/AudioFileModel.h"
+#include "datastore/SetElementModel.h"
 #include "engine/FilePlayerProcessor.h"
 #include "settings/Settings.h"
 #include "shell/CommandIds.h"
 #include "shell/MainHostWindow.h"
 #include "shell/MidiLearnPanel.h"
 #include "shell/VertPanel.h"
+#include "workspace/SetPlayer.h"
+#include "workspace/SetTimeline.h"
 #include "workspace/StopConfirm.h"
 #include "workspace/Timeline.h"
 #include "workspace/WaveEditor.h"
@@ -53,6 +56,13 @@ void (*standInFunction (const char* name))()
     return function;
 }
 
+// The text of the timeline's question, empty while it is not shown.
+juce::String question()
+{
+    auto* editor = timelineInstance != nullptr ? timelineInstance->waveEditor : nullptr;
+    return editor != nullptr && editor->stopConfirm != nullptr ? editor->stopConfirm->getMessage() : juce::String();
+}
+
 class RemoteControlOnJack : public testing::Test
 {
 protected:
@@ -87,12 +97,6 @@ protected:
     void pressNote (int note) { press (juce::MidiMessage::noteOn (1, note, (juce::uint8)100)); }
 
     static bool playing() { return mainFilePlayer != nullptr && mainFilePlayer->isPlaying(); }
-
-    static juce::String question()
-    {
-        auto* editor = timelineInstance != nullptr ? timelineInstance->waveEditor : nullptr;
-        return editor != nullptr && editor->stopConfirm != nullptr ? editor->stopConfirm->getMessage() : juce::String();
-    }
 
     // Lets the track play far enough for a rewind to be seen.
     void playForAWhile()
@@ -275,4 +279,69 @@ TEST_F (RemoteControlOnJack, LearnedValuesAreWhatTheNextStartFinds)
     EXPECT_EQ (remoteControlMap[remoteNext].cc.load(), -1);
     EXPECT_EQ (remoteControlMap[remoteNext].key.load(), juce::KeyPress::F2Key);
     EXPECT_EQ (remoteControlMap[remoteStart].note.load(), 36);
+}
+
+namespace
+{
+// The footswitch with the set player in view, playing the generated show.
+class SetPlayerRemoteOnJack : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        driver.generateLibrary();
+        auto& settings = userSettings();
+        for (auto [prefix, note] : {std::pair ("start", 36), std::pair ("next", 40), std::pair ("prev", 41)})
+        {
+            settings.setValue (juce::String (prefix) + "Ch", 1);
+            settings.setValue (juce::String (prefix) + "Note", note);
+        }
+        settings.setValue ("fadeTime", 0.1);
+        settings.setValue ("setPlayImmediate", 0);
+        driver.start();
+
+        // The first song is played as a loop.
+        SetElementModel (driver.library().songIds.front()).setInt ("Loop", 1);
+        driver.window().switchView (MainHostWindow::setPlayerView, driver.library().showId);
+        driver.pump (100);
+        ASSERT_NE (setPlayerInstance, nullptr);
+        ASSERT_EQ (setPlayerInstance->timeline->loadedIndex(), 0);
+    }
+
+    void pressNote (int note)
+    {
+        std::thread midi ([this, note]
+                          { ports.inject (footswitch, juce::MidiMessage::noteOn (1, note, (juce::uint8)100)); });
+        midi.join();
+    }
+
+    static int loadedSong() { return setPlayerInstance->timeline->loadedIndex(); }
+
+    FakeMidiPorts ports{{}, {footswitch}};
+    WindowDriver driver{WindowDriver::Audio::jack};
+};
+} // namespace
+
+TEST_F (SetPlayerRemoteOnJack, StartStopSwitchesLoopingOfALoopedSongAndNextAndPreviousStepThroughTheShow)
+{
+    pressNote (36);
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying(); }));
+    ASSERT_TRUE (mainFilePlayer->isLooping());
+
+    // No question and no stop: the song plays on to its end instead of looping, then loops again.
+    pressNote (36);
+    ASSERT_TRUE (driver.pumpUntil ([] { return !mainFilePlayer->isLooping(); }));
+    EXPECT_EQ (mainFilePlayer->getState(), FilePlayerProcessor::stateLoopToggled);
+    EXPECT_FALSE (clickFilePlayer->isLooping());
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+    EXPECT_EQ (question(), "");
+    pressNote (36);
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isLooping(); }));
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+
+    pressNote (40);
+    ASSERT_TRUE (driver.pumpUntil ([] { return loadedSong() == 1; }));
+    EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (driver.library().tracks[1].id).getFullPath());
+    pressNote (41);
+    ASSERT_TRUE (driver.pumpUntil ([] { return loadedSong() == 0; }));
 }

@@ -4,9 +4,14 @@
 
 #include "datastore/KeDatabase.h"
 #include "datastore/LightShowModel.h"
+#include "datastore/LuxanCueModel.h"
 #include "datastore/RowReading.h"
+#include "engine/FilePlayerProcessor.h"
+#include "settings/Settings.h"
 #include "shell/MainHostWindow.h"
 #include "shell/VertPanel.h"
+#include "workspace/LibraryTree.h"
+#include "workspace/MemoOptionsSelector.h"
 #include "workspace/SongEditor.h"
 #include "workspace/Timeline.h"
 #include "workspace/TimelineCue.h"
@@ -14,11 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 class SongEditorWindow : public testing::Test
 {
 protected:
+    explicit SongEditorWindow (WindowDriver::Audio audio = WindowDriver::Audio::none) : driver (audio) {}
+
     void SetUp() override
     {
         driver.generateLibrary();
@@ -33,6 +42,16 @@ protected:
     }
 
     WaveEditor& editor() { return *timelineInstance->waveEditor; }
+
+    // The track in the players too, as a click in the library puts it there, for tests that
+    // place the play head: the editor shows the players' position.
+    void loadIntoPlayers()
+    {
+        loadLibraryTrack (driver.library().tracks.front().id);
+        driver.window().switchView (MainHostWindow::songEditorView, lightShowId);
+        driver.pump (100);
+        editor().layoutObjects();
+    }
 
     // The editor's cue at that time; its box is where the mouse finds it.
     TimelineCue& cueAt (double time)
@@ -275,4 +294,239 @@ TEST_F (SongEditorWindow, DeleteSelectedRemovesEveryChosenObjectInOneStep)
     EXPECT_TRUE (KeDatabase::getInstance()->undo());
     EXPECT_EQ (cueRows(), cuesBefore);
     EXPECT_EQ (memoRows (lightShowId), memosBefore);
+}
+
+namespace
+{
+// The memo dialog's parts, as the panel's dialogs hand them over.
+struct MemoDialogParts
+{
+    juce::TextEditor* text = nullptr;
+    MemoOptionsSelector* options = nullptr;
+
+    explicit MemoDialogParts (const Dialogs::AlertRequest& request)
+    {
+        for (auto* component : request.customComponents)
+        {
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (component))
+                text = editor;
+            if (auto* selector = dynamic_cast<MemoOptionsSelector*> (component))
+                options = selector;
+        }
+    }
+};
+} // namespace
+
+TEST_F (SongEditorWindow, LyricsSpreadOverTheTrimmedTrackAndDoneLeavesEditingWithNothingToUndo)
+{
+    // 70 s after a 5-s trim: two paragraphs 28 s apart from 12 s, each 22.4 s long.
+    Timeline::setTrimStart (5.0f);
+    const auto before = memoRows (lightShowId);
+    juce::String help;
+    driver.dialogs().answerAlert (
+        [&help] (Dialogs::AlertRequest& request)
+        {
+            MemoDialogParts parts (request);
+            help = parts.text->getText();
+            parts.text->setText ("Verse\nline two\n\nChorus");
+            return 1;
+        });
+    SongEditor::importLyrics();
+    EXPECT_TRUE (driver.dialogs().titles().contains ("Import lyrics:"));
+    EXPECT_TRUE (help.startsWith ("This is a quick way to import lyrics")) << help;
+
+    auto expected = before;
+    expected.addArray ({"12.00 22.40 Verse", "40.00 22.40 Chorus"});
+    expected.sort (false);
+    auto after = memoRows (lightShowId);
+    after.sort (false);
+    EXPECT_EQ (after, expected);
+    // The rebuilt list holds them.
+    EXPECT_NE (memoAt (editor(), 12.0), nullptr);
+
+    // A step to undo, which Done forgets with the rest of the log.
+    const auto at = labelPoint (cueAt (24.0));
+    driver.drag (editor(), at, at.translated (30, 0));
+    driver.click (*doneButton, {10, 10});
+    driver.pump (100);
+    EXPECT_TRUE (Timeline::isReadOnly());
+    EXPECT_FALSE (songEditorInstance->isShowing());
+    EXPECT_FALSE (KeDatabase::getInstance()->undo());
+
+    driver.dialogs().clear();
+    SongEditor::importLyrics();
+    EXPECT_EQ (driver.dialogs().titles(), juce::StringArray ("No lightshow is being edited"));
+}
+
+TEST_F (SongEditorWindow, DeleteSelectedRebuildsOnceSoAMissingPresetIsReportedOnce)
+{
+    // A cue the controller cannot play stays behind; each rebuild reports it.
+    LuxanCueModel().create (lightShowId, 60.0f, 0.0f, 0.0f, 0.0f, "Ghost Bank", "Nowhere");
+    Timeline::refresh();
+    driver.pump (100);
+    editor().layoutObjects();
+    const juce::String report ("Some lighting banks/presets are missing!");
+    ASSERT_TRUE (driver.dialogs().titles().contains (report));
+
+    driver.click (editor(), labelPoint (cueAt (4.0)));
+    driver.click (editor(), labelPoint (cueAt (16.0)), juce::ModifierKeys::shiftModifier);
+    driver.click (editor(), labelPoint (cueAt (24.0)), juce::ModifierKeys::shiftModifier);
+    ASSERT_EQ (editor().selection.size(), 3);
+    const auto cuesBefore = cueRows();
+
+    driver.dialogs().clear();
+    driver.dialogs().answerOkCancel (true);
+    driver.click (*deleteSelectedButton, {10, 10});
+    EXPECT_EQ (cueRows().size(), cuesBefore.size() - 3);
+    EXPECT_EQ (driver.dialogs().titles(), juce::StringArray ("Delete...", report));
+}
+
+TEST_F (SongEditorWindow, EndEdgeFadeAndTrimDragsAreKeptAndARightPressZoomsOnlyWhileHeld)
+{
+    const double spp = secondsPerPixel();
+
+    // The 8-s cue at 40 s: its end edge, low in its box, 30 pixels to the right.
+    {
+        auto& cue = cueAt (40.0);
+        const juce::Point<int> edge (cue.endX - 2, (int)cue.boxBottom - 3);
+        driver.drag (editor(), edge, edge.translated (30, 0));
+        EXPECT_TRUE (cueRows().contains (juce::String::formatted ("40.00 %.2f Movers Ballyhoo", 8.0 + 30 * spp)))
+            << cueRows().joinIntoString (" | ");
+    }
+
+    // The fade-in handle of the cue at 9 s: longer by 20 pixels, then dragged far left to 0.
+    const auto fadeIn = [this]
+    {
+        double fade = -1.0;
+        KeDatabase::getInstance()->forEachRow (
+            "SELECT FadeInTime FROM LuxanCues WHERE LightShowID = ? AND CueTime = 9",
+            {SqlValue::integer (lightShowId)}, [&fade] (const CppSQLite3Query& row) { fade = floatAt (row, 0); });
+        return fade;
+    };
+    for (auto [dx, expected] : {std::pair<int, double> (20, 1.0 + 20 * spp), std::pair<int, double> (-300, 0.0)})
+    {
+        driver.pump (50);
+        auto& cue = cueAt (9.0);
+        const juce::Point<int> handle (cue.startX + cue.fadeInWidth, (int)((cue.handleTop + cue.handleBottom) / 2));
+        driver.drag (editor(), handle, handle.translated (dx, 0));
+        EXPECT_NEAR (fadeIn(), expected, 0.01) << dx;
+    }
+
+    // The trim start, from the start of the file, 60 pixels in: stored with the light show.
+    ASSERT_EQ (editor().window.trimStart, 0.0);
+    driver.drag (editor(), {editor().trimStartX, editor().waveHeight - 10},
+                 {editor().trimStartX + 60, editor().waveHeight - 10});
+    EXPECT_NEAR (LightShowModel (lightShowId).getFloat ("TrimStart"), 60 * spp, 0.01);
+
+    // A right press on the cue at 24 s shows the 2 s around it until the button is let go,
+    // and saves nothing.
+    driver.pump (100); // the rebuilt cues' boxes are placed when they are drawn
+    const auto rows = cueRows();
+    const double viewStart = editor().window.viewStart;
+    const double viewLength = editor().window.viewLength;
+    const auto at = labelPoint (cueAt (24.0));
+    driver.press (editor(), at, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (editor().rightZoomActive);
+    EXPECT_DOUBLE_EQ (editor().window.viewStart, 23.0);
+    EXPECT_DOUBLE_EQ (editor().window.viewLength, 2.0);
+    driver.release (editor(), at);
+    EXPECT_FALSE (editor().rightZoomActive);
+    EXPECT_DOUBLE_EQ (editor().window.viewStart, viewStart);
+    EXPECT_DOUBLE_EQ (editor().window.viewLength, viewLength);
+    EXPECT_EQ (cueRows(), rows);
+}
+
+namespace
+{
+// The players need a device to move: the editor shows where they are.
+class SongEditorOnJack : public SongEditorWindow
+{
+protected:
+    SongEditorOnJack() : SongEditorWindow (WindowDriver::Audio::jack) {}
+
+    void SetUp() override
+    {
+        if (std::getenv ("KE_JACK_RUNNING") == nullptr)
+            GTEST_SKIP() << "needs the JACK dummy server that the test command starts";
+        SongEditorWindow::SetUp();
+        ASSERT_NE (mainFilePlayer, nullptr);
+        loadIntoPlayers();
+    }
+};
+} // namespace
+
+TEST_F (SongEditorOnJack, AddMemoPutsTheNewMemoWhereTheDraggedPlayHeadIsInTheFile)
+{
+    // With a trim the play head counts from the trim start, and the memo still lands under it.
+    Timeline::setTrimStart (3.0f);
+    driver.pump (100);
+    const int x = editor().window.timeToX (30.0, editor().getWidth());
+    driver.doubleClick (editor(), {x, editor().waveHeight / 2});
+    // The play head is where it was drawn last.
+    ASSERT_TRUE (driver.pumpUntil ([&] { return std::abs (editor().playHeadX - x) <= 1; })) << editor().playHeadX;
+    EXPECT_NEAR (editor().playPosition, 27.0, 0.2);
+
+    // The play head dragged 40 pixels on; the players stop again where it is let go.
+    const double spp = secondsPerPixel();
+    const double head = editor().playPosition;
+    const int y = editor().waveHeight / 2;
+    driver.drag (editor(), {editor().playHeadX, y}, {editor().playHeadX + 40, y});
+    const double dragged = head + 40 * spp;
+    EXPECT_TRUE (driver.pumpUntil ([&] { return std::abs (editor().playPosition - dragged) < 0.1; }, 2000))
+        << editor().playPosition << " against " << dragged;
+    EXPECT_FALSE (mainFilePlayer->isPlaying());
+    const double fileTime = editor().playPosition + 3.0;
+
+    driver.dialogs().answerAlert (
+        [] (Dialogs::AlertRequest& request)
+        {
+            MemoDialogParts parts (request);
+            request.textFields[0].text = "Bridge";
+            parts.text->setText ("Hands up");
+            parts.options->style = 1;
+            parts.options->countIn = 2;
+            return 1;
+        });
+    driver.click (*addMemoButton, {10, 10});
+    EXPECT_TRUE (driver.dialogs().titles().contains ("Creating new memo:"));
+
+    juce::StringArray stored;
+    double time = -1.0;
+    KeDatabase::getInstance()->forEachRow (
+        "SELECT MemoTime, printf('%.2f ', MemoLength) || Memo || ' ' || CountIn FROM ShowMemos WHERE ShortName = "
+        "'Bridge'",
+        {}, [&] (const CppSQLite3Query& row)
+        {
+            time = floatAt (row, 0);
+            stored.add (textAt (row, 1));
+        });
+    EXPECT_EQ (stored, juce::StringArray ("4.00 [LEFT]Hands up 2"));
+    EXPECT_NEAR (time, fileTime, 1e-3);
+    EXPECT_NE (memoAt (editor(), time), nullptr);
+}
+
+TEST_F (SongEditorOnJack, RewindGoesToTheStartOnlyOnceTheFadeOutHasEnded)
+{
+    fadeTimeSetting = 1.0f;
+
+    driver.click (*playButton, {10, 10});
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getPosition() > 1.5; }, 10000));
+
+    // While the fade-out runs the song goes on where it was, never from its opening.
+    driver.click (*rewindButton, {10, 10});
+    const double atRewind = mainFilePlayer->getPosition();
+    EXPECT_GT (atRewind, 1.5);
+    driver.pump (300);
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+    EXPECT_GT (mainFilePlayer->getPosition(), atRewind);
+
+    ASSERT_TRUE (driver.pumpUntil ([] { return !mainFilePlayer->isPlaying(); }, 5000));
+    EXPECT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getPosition() == 0.0; }, 1000))
+        << mainFilePlayer->getPosition();
+
+    // Stopped, it goes there at once.
+    FilePlayerProcessor::setPositionOfBoth (10.0);
+    ASSERT_GT (mainFilePlayer->getPosition(), 9.0);
+    driver.click (*rewindButton, {10, 10});
+    EXPECT_EQ (mainFilePlayer->getPosition(), 0.0);
 }

@@ -1,5 +1,7 @@
 #include "MidiEditorFixture.h"
+#include "workspace/MemoDialog.h"
 #include "workspace/MemoOptionsSelector.h"
+#include "workspace/MidiEventsWindow.h"
 
 namespace
 {
@@ -124,6 +126,100 @@ TEST_F (MemoOptionsSelectorTest, EditingChunksKeepsTheIdsOfChunksThatStillExistA
     // The deleted chunk's id would break the memo's link on saving.
     EXPECT_EQ (selector.endChunkId, -1);
     EXPECT_EQ (selector.endChunkButton.getButtonText(), "Off");
+}
+
+TEST_F (MemoOptionsSelectorTest, EditMidiChunksOpensTheChunkEditorOnTopCentredOverTheDialog)
+{
+    // The dialog's window, centred on the 1280 x 800 test screen.
+    juce::Component dialog;
+    dialog.setBounds (340, 300, 600, 200);
+    dialog.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    dialog.setVisible (true);
+    MemoOptionsSelector selector (0, 0, padsId, drumsId);
+    selector.setBounds (50, 100, 500, 50);
+    dialog.addAndMakeVisible (selector);
+
+    bool opened = false;
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            auto* window = dynamic_cast<MidiEventsWindow*> (juce::Component::getCurrentlyModalComponent());
+            ASSERT_NE (window, nullptr);
+            opened = true;
+            EXPECT_TRUE (window->isAlwaysOnTop());
+            EXPECT_EQ (window->getBounds(), juce::Rectangle<int> (240, 100, 800, 600));
+            // The user deletes the end chunk there.
+            MidiEventModel (drumsId).deleteChunk();
+            window->closeButtonPressed();
+        });
+    selector.applyMenuResult (Option::endChunkOption, MemoOptionsSelector::editChunksItem);
+
+    EXPECT_TRUE (opened);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    EXPECT_EQ (selector.startChunkId, padsId);
+    EXPECT_EQ (selector.endChunkId, -1);
+    EXPECT_EQ (selector.endChunkButton.getButtonText(), "Off");
+}
+
+TEST_F (MemoOptionsSelectorTest, MemoDialogShowsTheTextWithoutItsMarkerAndStoresTheChosenAlignmentAndCountIn)
+{
+    struct Case
+    {
+        juce::String text;
+        int countIn;
+        int styleItem, countInItem; // the menu items chosen, 0 for none
+        juce::StringArray shown;    // the text, the style and count-in buttons as the dialog opens
+        juce::String storedText;
+        int storedCountIn;
+    };
+    const Case cases[] = {
+        {"[LEFT]Hi there", 2, 0, 0, {"Hi there", "Left aligned", "2"}, "[LEFT]Hi there", 2},
+        {"[LEFT]Hi", 2, 1, 1, {"Hi", "Left aligned", "2"}, "Hi", 0},
+        {"Hi", 0, 2, 3, {"Hi", "Centre aligned", "Off"}, "[LEFT]Hi", 2},
+        {"A [LEFT] B", -1, 0, 0, {"A [LEFT] B", "Centre aligned", "-1"}, "A [LEFT] B", -1},
+    };
+    for (auto& c : cases)
+    {
+        MemoFields memo{"Name", c.text, c.countIn, padsId, -1};
+        juce::StringArray shown;
+        dialogs.answerAlert (
+            [&] (Dialogs::AlertRequest& request)
+            {
+                for (auto* component : request.customComponents)
+                {
+                    if (auto* text = dynamic_cast<juce::TextEditor*> (component))
+                        shown.insert (0, text->getText());
+                    if (auto* options = dynamic_cast<MemoOptionsSelector*> (component))
+                    {
+                        shown.add (options->styleButton.getButtonText());
+                        shown.add (options->countInButton.getButtonText());
+                        options->applyMenuResult (Option::styleOption, c.styleItem);
+                        options->applyMenuResult (Option::countInOption, c.countInItem);
+                    }
+                }
+                request.textFields[0].text = "Renamed";
+                return 1;
+            });
+        ASSERT_TRUE (runMemoDialog ("Edit the memo:", memo, true)) << c.text;
+        EXPECT_EQ (shown, c.shown) << c.text;
+        EXPECT_EQ (memo.shortName, "Renamed");
+        EXPECT_EQ (memo.memoText, c.storedText) << c.text;
+        EXPECT_EQ (memo.countIn, c.storedCountIn) << c.text;
+        EXPECT_EQ (memo.startChunkId, padsId);
+        EXPECT_EQ (memo.endChunkId, -1);
+    }
+
+    // Cancel leaves the memo as it was.
+    MemoFields memo{"Name", "[LEFT]Hi", 2, padsId, -1};
+    dialogs.answerAlert (
+        [] (Dialogs::AlertRequest& request)
+        {
+            request.textFields[0].text = "Renamed";
+            return 0;
+        });
+    EXPECT_FALSE (runMemoDialog ("Edit the memo:", memo, true));
+    EXPECT_EQ (memo.shortName, "Name");
+    EXPECT_EQ (memo.memoText, "[LEFT]Hi");
 }
 
 TEST_F (MemoOptionsSelectorTest, ColumnsOfAFiveHundredPixelRow)

@@ -208,6 +208,19 @@ void WindowDriver::drag (juce::Component& component, juce::Point<int> from, juce
     eventTime += 1000;
 }
 
+void WindowDriver::press (juce::Component& component, juce::Point<int> position, juce::ModifierKeys buttons)
+{
+    const auto at = toPeer (component, position);
+    mouseEvent (component, at, {});
+    mouseEvent (component, at, buttons);
+}
+
+void WindowDriver::release (juce::Component& component, juce::Point<int> position)
+{
+    mouseEvent (component, toPeer (component, position), {});
+    eventTime += 1000;
+}
+
 bool WindowDriver::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;

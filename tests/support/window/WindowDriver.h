@@ -65,6 +65,12 @@ public:
     void drag (juce::Component&, juce::Point<int> from, juce::Point<int> to, juce::ModifierKeys modifiers = {},
                int steps = 8);
 
+    // The two halves of a click, for what happens while a button is held: the mouse moves to
+    // the point and presses the buttons given, and later lets go of them there.
+    void press (juce::Component&, juce::Point<int> position,
+                juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+    void release (juce::Component&, juce::Point<int> position);
+
     // Runs the message loop until the condition holds; false when `timeoutMs` passed first.
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 

@@ -530,3 +530,32 @@ TEST_F (SongEditorOnJack, RewindGoesToTheStartOnlyOnceTheFadeOutHasEnded)
     driver.click (*rewindButton, {10, 10});
     EXPECT_EQ (mainFilePlayer->getPosition(), 0.0);
 }
+
+TEST_F (SongEditorWindow, TheOverviewStripsWindowIsResizedAndMovedByItsEdgesAndBody)
+{
+    auto& window = editor().window;
+    const int width = editor().getWidth();
+    const int strip = editor().waveHeight + 8;
+    const double fileLength = window.fileLength;
+    ASSERT_EQ (editor().overviewX + editor().overviewWidth, width) << "the whole file is in view";
+
+    // Its right edge to the middle of the strip.
+    driver.drag (editor(), {width - 3, strip}, {width / 2, strip});
+    EXPECT_NEAR (window.viewEnd, (double)(width / 2) / width * fileLength, 1e-6);
+    EXPECT_NEAR (window.viewLength, window.viewEnd, 1e-6);
+    driver.pump (100);
+
+    // Its body 100 pixels on: the whole file's scale, the length kept.
+    const double length = window.viewLength;
+    const int middle = editor().overviewX + editor().overviewWidth / 2;
+    driver.drag (editor(), {middle, strip}, {middle + 100, strip});
+    EXPECT_NEAR (window.viewStart, 100.0 / width * fileLength, 1e-6);
+    EXPECT_NEAR (window.viewLength, length, 1e-6);
+    driver.pump (100);
+
+    // Its left edge dragged past the start of the strip stops at 0.
+    const double end = window.viewEnd;
+    driver.drag (editor(), {editor().overviewX + 2, strip}, {editor().overviewX - 300, strip});
+    EXPECT_EQ (window.viewStart, 0.0);
+    EXPECT_NEAR (window.viewLength, end, 1e-6);
+}

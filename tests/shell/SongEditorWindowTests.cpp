@@ -559,3 +559,20 @@ TEST_F (SongEditorWindow, TheOverviewStripsWindowIsResizedAndMovedByItsEdgesAndB
     EXPECT_EQ (window.viewStart, 0.0);
     EXPECT_NEAR (window.viewLength, end, 1e-6);
 }
+
+TEST_F (SongEditorWindow, APresetDraggedFromItsListOntoTheWaveformBecomesACue)
+{
+    auto& list = songEditorInstance->presetsList;
+    SongEditor::selectBankAndPreset ("Back Light", "Amber");
+    driver.pump (50);
+    const auto from = list.getRowPosition (list.names.indexOf ("Amber"), true).getCentre();
+    const int x = editor().window.timeToX (33.0, editor().getWidth());
+    const auto to = list.getLocalPoint (&editor(), juce::Point<int> (x, editor().waveHeight / 2));
+    driver.drag (list, from, to, {}, 20);
+    driver.pump (200);
+
+    const double t = x * secondsPerPixel() + editor().window.viewStart;
+    EXPECT_TRUE (cueRows().contains (juce::String::formatted ("%.2f 4.00 Back Light Amber", t)))
+        << cueRows().joinIntoString (" | ");
+    EXPECT_FALSE (editor().dropMarkerVisible);
+}

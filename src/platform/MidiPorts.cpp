@@ -1,6 +1,7 @@
 #include "MidiPorts.h"
 
 #include <atomic>
+#include <map>
 
 namespace
 {
@@ -52,7 +53,95 @@ public:
 private:
     std::unique_ptr<juce::MidiInput> input;
 };
+// Messages of a block wait, ordered by their time, until this thread writes them at that time.
+class MidiLogOutput final : public MidiOutputPort, private juce::Thread
+{
+public:
+    explicit MidiLogOutput (const juce::File& file) : juce::Thread ("MIDI log"), logFile (file) {}
+    ~MidiLogOutput() override { stopBackgroundThread(); }
+
+    juce::String getName() const override { return MidiLogPorts::outputName; }
+
+    void sendMessageNow (const juce::MidiMessage& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        write (message);
+    }
+
+    void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double sampleRate) override
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            for (const auto metadata : buffer)
+                pending.emplace (startMs + 1000.0 * metadata.samplePosition / sampleRate, metadata.getMessage());
+        }
+        notify();
+    }
+
+    void startBackgroundThread() override { startThread(); }
+    void stopBackgroundThread() override { stopThread (2000); }
+
+private:
+    void run() override
+    {
+        while (!threadShouldExit())
+        {
+            int waitMs = 100;
+            {
+                const juce::ScopedLock sl (lock);
+                const double now = juce::Time::getMillisecondCounterHiRes();
+                while (!pending.empty() && pending.begin()->first <= now)
+                {
+                    write (pending.begin()->second);
+                    pending.erase (pending.begin());
+                }
+                if (!pending.empty())
+                    waitMs = juce::jlimit (1, 100, (int)(pending.begin()->first - now));
+            }
+            wait (waitMs);
+        }
+    }
+
+    // Called with the lock held, so lines never interleave.
+    void write (const juce::MidiMessage& message)
+    {
+        auto line = juce::String (juce::Time::getMillisecondCounterHiRes(), 3) + " " +
+                    juce::String::toHexString (message.getRawData(), message.getRawDataSize()).toLowerCase() + "\n";
+        logFile.appendText (line, false, false, "\n");
+    }
+
+    juce::File logFile;
+    juce::CriticalSection lock;
+    std::multimap<double, juce::MidiMessage> pending;
+};
 } // namespace
+
+MidiLogPorts::MidiLogPorts (const juce::File& file) : logFile (file) {}
+
+juce::StringArray MidiLogPorts::getOutputNames()
+{
+    return {outputName};
+}
+
+juce::StringArray MidiLogPorts::getInputNames()
+{
+    return {};
+}
+
+std::unique_ptr<MidiOutputPort> MidiLogPorts::openOutput (int index)
+{
+    return index == 0 ? std::make_unique<MidiLogOutput> (logFile) : nullptr;
+}
+
+std::unique_ptr<MidiInputPort> MidiLogPorts::openInput (const juce::String&, juce::MidiInputCallback*)
+{
+    return nullptr;
+}
+
+bool MidiLogPorts::isInputEnabled (const juce::String&, const juce::AudioDeviceManager&)
+{
+    return false;
+}
 
 juce::StringArray JuceMidiPorts::getOutputNames()
 {
@@ -96,11 +185,17 @@ bool JuceMidiPorts::isInputEnabled (const juce::String& name, const juce::AudioD
 
 MidiPorts& midiPorts()
 {
-    static JuceMidiPorts system;
-
     if (auto* replacement = installedPorts.load())
         return *replacement;
 
+    const auto logPath = juce::SystemStats::getEnvironmentVariable ("KE_MIDI_LOG", {});
+    if (juce::File::isAbsolutePath (logPath))
+    {
+        static MidiLogPorts log {juce::File (logPath)};
+        return log;
+    }
+
+    static JuceMidiPorts system;
     return system;
 }
 

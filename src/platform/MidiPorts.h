@@ -47,8 +47,10 @@ public:
     virtual bool isInputEnabled (const juce::String& name, const juce::AudioDeviceManager&) = 0;
 };
 
+// JUCE's devices, or the MIDI log when KE_MIDI_LOG names a file (see MidiLogPorts), unless a
+// replacement is installed.
 MidiPorts& midiPorts();
-void setMidiPorts (MidiPorts* replacement); // not owned; nullptr restores JUCE's devices
+void setMidiPorts (MidiPorts* replacement); // not owned; nullptr restores the default
 
 // The system's devices through JUCE.
 class JuceMidiPorts final : public MidiPorts
@@ -59,4 +61,27 @@ public:
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
     std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) override;
     bool isInputEnabled (const juce::String& name, const juce::AudioDeviceManager&) override;
+};
+
+// A machine without an ALSA sequencer has no MIDI devices at all. With KE_MIDI_LOG set to a
+// file path, the program has one output instead, "Kestrune MIDI Log", which appends every
+// message it emits to that file as it emits it, one line each:
+//   <monotonic clock in ms, as juce::Time::getMillisecondCounterHiRes> <bytes in hex>
+// e.g. "81234.512 90 3c 7f". A block of messages is emitted by the port's own thread at the
+// messages' times, as a device's is. It has no inputs.
+class MidiLogPorts final : public MidiPorts
+{
+public:
+    explicit MidiLogPorts (const juce::File& logFile);
+
+    static constexpr const char* outputName = "Kestrune MIDI Log";
+
+    juce::StringArray getOutputNames() override;
+    juce::StringArray getInputNames() override;
+    std::unique_ptr<MidiOutputPort> openOutput (int index) override;
+    std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) override;
+    bool isInputEnabled (const juce::String& name, const juce::AudioDeviceManager&) override;
+
+private:
+    juce::File logFile;
 };

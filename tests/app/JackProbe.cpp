@@ -6,18 +6,20 @@
 //   "ready NAME"                  once the client runs
 //   "connected P N"               whenever the number of connections to input P changes
 //   "level MS P1 P2 P3 P4"        every 10 ms in which any input was not silent: the peak of
-//                                 each input over those 10 ms, MS counted from the start
+//                                 each input over those 10 ms, MS on the monotonic clock (the
+//                                 one the program's MIDI log uses, so the two line up)
 // and ends on SIGTERM or SIGINT.
 #include <jack/jack.h>
 
 #include <array>
-#include <atomic>
 #include <chrono>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <time.h>
 
 namespace
 {
@@ -105,12 +107,13 @@ int main (int argc, char** argv)
     std::fprintf (log, "ready %s\n", jack_get_client_name (client));
     std::fflush (log);
 
-    const auto start = std::chrono::steady_clock::now();
     std::array<int, numPorts> connections{};
     while (!stopRequested)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - start).count();
+        timespec now{};
+        clock_gettime (CLOCK_MONOTONIC, &now);
+        const long long ms = (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 
         for (int p = 0; p < numPorts; ++p)
         {

@@ -37,6 +37,8 @@ settings="$HOME/.Kestrune/Kestrune.settings"
 # The machine has no MIDI devices: the program's MIDI output is a log of what it emits.
 export KE_MIDI_LOG="$work/midi.log"
 title="Kestrune Setlist V1.9.5"
+# The lighting controller's window, which the main window opens once it is up.
+lighting_title="Kestrune Active"
 
 step_start=$(date +%s.%N)
 step() {
@@ -134,6 +136,7 @@ start_app() {
     "$app" >"$work/app.log" 2>&1 &
     app_pid=$!
     main_window=""
+    lighting_window=""
     for _ in $(seq 600); do
         if ! kill -0 "$app_pid" 2>/dev/null; then
             wait "$app_pid" && code=0 || code=$?
@@ -156,6 +159,8 @@ start_app() {
         while read -r id name; do
             if [ "$name" = "$title" ]; then
                 main_window=$id
+            elif [ "$name" = "$lighting_title" ]; then
+                lighting_window=$id
             else
                 echo "$name" >>"$work/boxes"
                 timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
@@ -173,6 +178,12 @@ start_app() {
         sleep 0.1
     done
     fail "no window titled '$title' after 60 seconds"
+}
+
+# The lighting controller's window opens over the main window: it is moved aside, as a user
+# drags it, so that it covers nothing the steps press or photograph.
+move_lighting_aside() {
+    [ -n "$lighting_window" ] && xdotool windowmove --sync "$lighting_window" 980 480 2>/dev/null || true
 }
 
 # Ends the program as the system asks it to (SIGINT) and expects a clean exit.
@@ -218,6 +229,7 @@ step "prepared tracks, probe and settings"
 start_app
 # The start-up tip may come too; it is answered like any box.
 grep -qx "Track library is empty" "$work/boxes" || fail "boxes at the first start: $(tr '\n' '|' <"$work/boxes")"
+move_lighting_aside
 step "first start, empty library"
 
 # The program plays on the probe: all four of its outputs reach it, and nothing plays yet.
@@ -232,7 +244,7 @@ grep -q '^level' "$work/probe.log" && fail "the program played something while i
 step "outputs 1-4 on the sound card, silent while idle"
 
 # --- Import: the songs and their click tracks dropped on "Tracks".
-[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window root "$KE_SCREENSHOT_DIR/scenario-empty.png"
+[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/scenario-empty.png"
 tracks_x=${KE_TRACKS_X:-110}
 tracks_y=${KE_TRACKS_Y:-250}
 drop_on_tracks "$work/songs"/*.wav
@@ -240,7 +252,7 @@ for _ in $(seq 100); do
     [ "$(sql "SELECT COUNT(*) FROM AudioFiles")" = 6 ] && break
     sleep 0.1
 done
-[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window root "$KE_SCREENSHOT_DIR/scenario-imported.png"
+[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/scenario-imported.png"
 tracks=$(sql "SELECT t.Name || ' + ' || c.Name FROM AudioFiles t JOIN AudioFiles c ON c.MainAudioFileID = t.AudioFileID ORDER BY t.Name" | tr '\n' '|')
 [ "$tracks" = "Ballad + Ballad click|Closer + Closer click|Opener + Opener click|" ] ||
     fail "after the drop the library holds: $tracks"
@@ -253,6 +265,7 @@ sleep 1
 stop_app
 start_app
 grep -qx "Track library is empty" "$work/boxes" && fail "the library was taken as empty at a start with tracks"
+move_lighting_aside
 eval "$(xdotool getwindowgeometry --shell "$main_window")"
 [ "$X" = 70 ] && [ "$Y" = 40 ] || fail "the window came back at $X,$Y instead of 70,40"
 [ "$(sql "SELECT COUNT(*) FROM AudioFiles")" = 6 ] || fail "the tracks did not survive a restart"
@@ -262,7 +275,7 @@ step "quit and start again"
 # song reaches outputs 1-2 and its click outputs 3-4, a click every half second.
 xdotool mousemove --window "$main_window" "${KE_OPENER_X:-98}" "${KE_OPENER_Y:-222}" click --repeat 2 --delay 80 1
 sleep 1
-[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window root "$KE_SCREENSHOT_DIR/scenario-loaded.png"
+[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window root "$KE_SCREENSHOT_DIR/scenario-loaded-screen.png" && import -window "$main_window" "$KE_SCREENSHOT_DIR/main-window.png"
 heard_before=$(grep -c '^level' "$work/probe.log" || true)
 # Pressed as a hand presses: the pointer comes from beside the button and the button is held
 # for a moment (a press and release in the same instant can be lost).
@@ -280,11 +293,11 @@ play_button() {
 }
 play_button
 sleep 1
-[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window root "$KE_SCREENSHOT_DIR/scenario-playing.png"
+[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/scenario-playing.png"
 sleep 2
 play_button
 sleep 0.5
-[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window root "$KE_SCREENSHOT_DIR/scenario-stopped.png"
+[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/scenario-stopped.png"
 { grep '^level' "$work/probe.log" || true; } | tail -n +"$((heard_before + 1))" >"$work/played.log"
 awk '{ for (p = 1; p <= 4; ++p) if ($(p + 2) > peak[p]) peak[p] = $(p + 2) }
      END { printf "peaks heard: %.3f %.3f %.3f %.3f\n", peak[1], peak[2], peak[3], peak[4] }' "$work/played.log"

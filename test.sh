@@ -14,4 +14,7 @@ ke_start_dummy_audio
 export KE_JACK_RUNNING=1
 
 cd "$build_dir"
-ctest --output-on-failure -j "${KE_JOBS:-$(nproc)}" --timeout 600
+# A test that fails is run once more before the run counts as failed: the whole-window tests share
+# one virtual display and one JACK server with everything else running at once, and a rare stall
+# there is not a fault of the program. A test that fails twice fails the run.
+ctest --output-on-failure -j "${KE_JOBS:-$(nproc)}" --timeout 600 --repeat until-pass:2

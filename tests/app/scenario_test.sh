@@ -186,6 +186,42 @@ move_lighting_aside() {
     [ -n "$lighting_window" ] && xdotool windowmove --sync "$lighting_window" 980 480 2>/dev/null || true
 }
 
+# Answers the boxes the program shows while it runs (tips), until none has come for a second.
+answer_boxes() {
+    local id name quiet=0 found
+    for _ in $(seq 100); do
+        found=0
+        while read -r id name; do
+            [ "$name" = "$title" ] || [ "$name" = "$lighting_title" ] && continue
+            timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
+            xdotool key Return
+            found=1
+            sleep 0.3
+        done < <(app_windows)
+        if [ $found = 0 ]; then
+            quiet=$((quiet + 1))
+            [ $quiet -ge 5 ] && return 0
+        else
+            quiet=0
+        fi
+        sleep 0.2
+    done
+}
+
+# Drags with the left button held from one point of the main window to another, in steps.
+drag() {
+    xdotool mousemove --window "$main_window" "$1" "$2"
+    sleep 0.2
+    xdotool mousedown 1
+    local i
+    for i in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove --window "$main_window" $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
+        sleep 0.05
+    done
+    sleep 0.2
+    xdotool mouseup 1
+}
+
 # Ends the program as the system asks it to (SIGINT) and expects a clean exit.
 stop_app() {
     kill -INT "$app_pid"
@@ -316,6 +352,40 @@ after_stop=$(grep -c '^level' "$work/probe.log" || true)
 sleep 0.5
 [ "$(grep -c '^level' "$work/probe.log" || true)" = "$after_stop" ] || fail "the track went on playing after \"Pause\" was pressed"
 step "a track played with its click and stopped"
+
+# --- A light show edited: the pencil opens Opener's light show in the song editor, a bank is
+# chosen and its preset "Red" dropped on the waveform becomes a cue. Then "Blue" is dropped
+# and the program killed at once: after the next start the library holds that cue whole or
+# not at all.
+cues() {
+    sql "SELECT COUNT(*) FROM LuxanCues"
+}
+press_at "${KE_EDIT_X:-263}" "${KE_EDIT_Y:-220}"
+sleep 1
+answer_boxes
+press_at "${KE_BANK_X:-287}" "${KE_BANK_Y:-161}"
+sleep 0.5
+drag "${KE_PRESET_X:-598}" "${KE_RED_Y:-227}" 230 540
+for _ in $(seq 50); do
+    [ "$(cues)" = 1 ] && break
+    sleep 0.1
+done
+[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/scenario-cue.png"
+[ "$(sql "SELECT BankName || ' ' || PresetName FROM LuxanCues")" = "Front Wash Red" ] ||
+    fail "the dropped preset did not become a cue: $(sql "SELECT * FROM LuxanCues" | tr '\n' '|')"
+step "a preset dropped on the song editor's waveform"
+
+drag "${KE_PRESET_X:-598}" "${KE_BLUE_Y:-249}" 500 540
+kill_app
+start_app
+move_lighting_aside
+check_library_whole "a kill during a light-show edit"
+after=$(sql "SELECT group_concat(BankName || ' ' || PresetName, '|') FROM (SELECT * FROM LuxanCues ORDER BY CueTime)")
+case "$after" in
+    "Front Wash Red" | "Front Wash Red|Front Wash Blue") echo "cues after the interrupted edit: $after" ;;
+    *) fail "after a kill during a light-show edit the cues are: $after" ;;
+esac
+step "killed during a light-show edit, library whole"
 
 # --- Crash safety: killed in the middle of an import batch. The batch is one step: after the
 # next start the library holds all of it or none of it.

@@ -332,3 +332,60 @@ TEST_F (SetPlayerPanelsTest, BlockOfTwoSongsDraggedOntoASongAboveStartsAtItsPlac
                (Rows{{"Song 0"}, {"Song 3"}, {"Song 4"}, {"Song 1"}, {"Song 2"}}));
     EXPECT_EQ (programRows ("SELECT DISTINCT Desc FROM UndoStack WHERE Desc IS NOT NULL"), (Rows{{"Set Edited"}}));
 }
+
+TEST_F (SetPlayerPanelsTest, AutoZoomOntoTheFirstSongAnimatesToFiveSongLengthsAndWaitsOutTheGrid)
+{
+    addSongs (10, 200.0);
+    SetPlayer::loadSet (show.getId());
+    timeline.setSize (500, 608);
+    timeline.toggleAutoZoom();
+    EXPECT_TRUE (userSettings().getBoolValue ("autoZoom", false));
+
+    timeline.zoomToElement (0);
+    EXPECT_TRUE (timeline.zoomAnimating);
+    // Half-way at each step, from the 0 to 1800 s of a fresh load.
+    timeline.timerCallback();
+    EXPECT_DOUBLE_EQ (timeline.visibleEnd(), 1400.0);
+
+    // In the grid the animation waits, and goes on once the grid is left.
+    timeline.setGridMode (true);
+    timeline.timerCallback();
+    EXPECT_DOUBLE_EQ (timeline.visibleEnd(), 1400.0);
+    timeline.setGridMode (false);
+
+    for (int step = 0; step < 100 && timeline.zoomAnimating; ++step)
+        timeline.timerCallback();
+    EXPECT_FALSE (timeline.zoomAnimating);
+    EXPECT_EQ (timeline.visibleStart(), 0.0);
+    EXPECT_EQ (timeline.visibleEnd(), 1000.0);
+    EXPECT_EQ (timeline.getRuler().rulerEnd, 1000.0);
+    // Five of the ten boxes fill the column's 600 pixels; the sixth starts at its bottom.
+    EXPECT_EQ (timeline.getElement (4)->getY(), 4 + 480);
+    EXPECT_EQ (timeline.getElement (4)->getHeight(), 120);
+    EXPECT_EQ (timeline.getElement (5)->getY(), 4 + 600);
+}
+
+TEST_F (SetPlayerPanelsTest, ArrowKeysAreConsumedAndReturnAndDeleteAreLeftToOthers)
+{
+    addSongs (3, 100.0);
+    SetPlayer::loadSet (show.getId());
+    KeDatabase::getInstance()->clearUndoHistory();
+    const auto altUp = juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::altModifier, 0);
+
+    // The loaded first song is selected: alt + up moves nothing and saves nothing.
+    EXPECT_TRUE (timeline.keyPressed (altUp, &timeline));
+    EXPECT_EQ (songNames(), (std::vector<juce::String>{"Song 0", "Song 1", "Song 2"}));
+    EXPECT_TRUE (programRows ("SELECT Desc FROM UndoStack WHERE Desc IS NOT NULL").empty());
+
+    EXPECT_TRUE (timeline.keyPressed (juce::KeyPress (juce::KeyPress::downKey), &timeline));
+    EXPECT_EQ (selectedSongs (timeline), (std::vector<int>{1}));
+    EXPECT_TRUE (timeline.keyPressed (altUp, &timeline));
+    EXPECT_EQ (songNames(), (std::vector<juce::String>{"Song 1", "Song 0", "Song 2"}));
+    EXPECT_EQ (programRows ("SELECT DISTINCT Desc FROM UndoStack WHERE Desc IS NOT NULL"), (Rows{{"Set Edited"}}));
+
+    // Return cues the selected song (loaded at once with nothing playing) and is not consumed.
+    EXPECT_FALSE (timeline.keyPressed (juce::KeyPress (juce::KeyPress::returnKey), &timeline));
+    EXPECT_EQ (timeline.loadedIndex(), 0);
+    EXPECT_EQ (timeline.getElement (0)->displayName, "Song 1");
+    EXPECT_FALSE (timeline.keyPressed (juce::KeyPress ('x'), &timeline));
+}

@@ -237,3 +237,42 @@ TEST_F (SetPlayerWindowOnJack, SongsDroppedBeforeThePlayingSongLeaveItPlayingAnd
     EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (library.tracks[1].id).getFullPath());
     FilePlayerProcessor::stopBoth (0.0);
 }
+
+TEST_F (SetPlayerWindow, PointerAndKeysReachTheTimelineThroughTheSongBoxes)
+{
+    const auto& library = driver.library();
+    SetModel show;
+    show.create ("Long night", "Club tour");
+    for (int i = 0; i < 12; ++i)
+        show.insertElement (library.tracks[(size_t)i % 3].lightShowId, i, false, false, 0);
+    showSetPlayer (show.getId());
+    auto& t = timeline();
+    ASSERT_EQ (t.getNumElements(), 12);
+    t.repaint();
+    driver.pump (100); // the navigator box is placed when the timeline paints
+
+    // The navigator's bottom edge dragged up shortens the view; the boxes follow.
+    const double endBefore = t.visibleEnd();
+    const int navigatorX = t.getWidth() - 4 - (t.getWidth() - t.rulerWidth) / 15 / 2;
+    const int bottom = t.navBoxTop + t.navBoxHeight;
+    driver.drag (t, {navigatorX, bottom - 2}, {navigatorX, bottom / 2});
+    EXPECT_LT (t.visibleEnd(), endBefore);
+    EXPECT_NEAR (t.visibleEnd(), (double)(bottom / 2) / t.getHeight() * t.totalLength(), 1.0);
+    EXPECT_EQ (t.getRuler().rulerEnd, t.visibleEnd());
+
+    // A click on a box selects its song and gives the timeline the keys.
+    const auto box = t.getElement (1)->getBounds();
+    driver.click (t, box.getCentre());
+    EXPECT_TRUE (t.getElement (1)->selected);
+    EXPECT_TRUE (t.hasKeyboardFocus (false));
+    driver.pressKey (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_FALSE (t.getElement (1)->selected);
+    EXPECT_TRUE (t.getElement (2)->selected);
+
+    // A double-click cues the song; with no audio device there is nothing to fade out, so it
+    // is loaded at once.
+    driver.doubleClick (t, t.getElement (3)->getBounds().getCentre());
+    EXPECT_EQ (t.loadedIndex(), 3);
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), library.tracks[0].lightShowId);
+    EXPECT_EQ (player().vertPanel->memoPanel->memoLabel.getText(), "Gig\nOpening Tone");
+}

@@ -3,7 +3,10 @@
 #include "platform/Dialogs.h"
 #include "settings/AudioFormats.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 FilePlayerProcessor* mainFilePlayer = nullptr;
 FilePlayerProcessor* clickFilePlayer = nullptr;
@@ -174,6 +177,7 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
 
     releaseAllSources();
 
+    std::vector<juce::AudioTransportSource*> added;
     for (int i = 0; i < paths.size(); ++i)
     {
         const auto& filePath = paths[i];
@@ -202,13 +206,48 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
         auto stream = std::make_unique<RepeatingSource> (*source);
         auto transport = std::make_unique<juce::AudioTransportSource>();
         attachStream (*transport, *stream, timeSlice, sampleRate);
-        transport->setPosition (0.0);
-        transport->prepareToPlay (blockSize, sampleRate);
+        added.push_back (transport.get());
 
         readerSources[key] = std::move (source);
         streams[key] = std::move (stream);
         transports[key] = std::move (transport);
     }
+
+    prepareTransports (added);
+}
+
+void FilePlayerProcessor::prepareTransports (const std::vector<juce::AudioTransportSource*>& toPrepare)
+{
+    // Preparing a transport waits, in steps of at least 5 ms, for its read-ahead buffer to fill.
+    // A show preloads hundreds of songs: their waits overlap on a few threads instead of adding
+    // up, while the one read-ahead thread fills the buffers in turn. No player of these
+    // transports runs yet: they are only selected later, on this thread.
+    const int block = blockSize;
+    const double rate = sampleRate;
+    const auto prepare = [block, rate] (juce::AudioTransportSource* transport)
+    {
+        transport->setPosition (0.0);
+        transport->prepareToPlay (block, rate);
+    };
+
+    constexpr size_t preparingThreads = 16;
+    if (toPrepare.size() < 2)
+    {
+        std::for_each (toPrepare.begin(), toPrepare.end(), prepare);
+        return;
+    }
+
+    std::atomic<size_t> next {0};
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < std::min (preparingThreads, toPrepare.size()); ++t)
+        threads.emplace_back (
+            [&]
+            {
+                for (auto i = next++; i < toPrepare.size(); i = next++)
+                    prepare (toPrepare[i]);
+            });
+    for (auto& thread : threads)
+        thread.join();
 }
 
 void FilePlayerProcessor::preloadFile (const juce::String& filePath, double trimStart, double trimEnd)

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <vector>
 
 // The read-ahead thread of one player; every transport of the player buffers on it.
 class LuxanCtrlTimeSlice final : public juce::TimeSliceThread
@@ -134,6 +135,7 @@ public:
 private:
     void setCurrent (juce::AudioTransportSource*, juce::AudioFormatReaderSource*, RepeatingSource*);
     void detachCurrentTransport();
+    void prepareTransports (const std::vector<juce::AudioTransportSource*>&);
     void stopNow();
     void requestLimiterReset() noexcept { limiterResetPending = true; }
 

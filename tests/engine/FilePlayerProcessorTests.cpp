@@ -671,6 +671,34 @@ TEST_F (FilePlayerTest, TheTransportResamplesOnlyWhileTheFileRateDiffersFromTheD
     EXPECT_EQ (transport->getNextReadPosition(), before + blockSize);
 }
 
+TEST_F (FilePlayerTest, EveryFileOfAShowPreloadedAtOnceIsReadyToPlayItsOwnAudio)
+{
+    // More files than the preparing threads, each with its own level: a transport left
+    // unprepared, prepared twice or paired with another file's source plays the wrong level or
+    // nothing, with no time given for its buffer to fill after the preload.
+    constexpr int files = 40;
+    juce::StringArray paths;
+    juce::Array<double> trims;
+    for (int i = 0; i < files; ++i)
+    {
+        paths.add (writeConstantWav (testFolder().getChildFile ("song" + juce::String (i) + ".wav"), rate, 1.0,
+                                     0.01f * (float)(i + 1))
+                       .getFullPathName());
+        trims.add (0.0);
+    }
+    player.preloadFiles (paths, trims, trims);
+    ASSERT_EQ (player.getNumPreloadedSources(), files);
+
+    for (int i = files; --i >= 0;)
+    {
+        ASSERT_TRUE (player.selectFile (paths[i], false, 0.0, 0.0));
+        player.startWithFade (0.0);
+        const auto out = render (player, 8);
+        EXPECT_NEAR (out.getMagnitude (0, 7 * blockSize, blockSize), 0.01f * (float)(i + 1), 1e-3f) << paths[i];
+        player.stopWithFade (0.0);
+    }
+}
+
 TEST_F (FilePlayerTest, PreloadedTransportsPlayAtTheRightSpeedAfterARateChange)
 {
     auto a = writeConstantWav (testFolder().getChildFile ("a.wav"), rate, 3.0);

@@ -50,6 +50,8 @@ step() {
 
 fail() {
     echo "FAIL: $*"
+    [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window root "$KE_SCREENSHOT_DIR/scenario-failure.png" 2>/dev/null
+    app_windows 2>/dev/null || true
     if [ -f "$work/app.log" ]; then
         echo "--- program output:"
         tail -40 "$work/app.log"
@@ -140,13 +142,16 @@ start_app() {
     for _ in $(seq 600); do
         if ! kill -0 "$app_pid" 2>/dev/null; then
             wait "$app_pid" && code=0 || code=$?
-            if [ $code = 0 ] && [ -z "$main_window" ] && [ $attempts -lt 60 ] && another_instance_runs; then
+            # Ending at once with code 0 and no window is what a second instance does; the
+            # other one may have gone again before the lock was looked at.
+            if [ $code = 0 ] && [ -z "$main_window" ] && [ $attempts -lt 60 ]; then
                 echo "another run's program is up: waiting for it to end"
                 attempts=$((attempts + 1))
                 for _ in $(seq 600); do
                     another_instance_runs || break
                     sleep 0.5
                 done
+                sleep 0.2
                 "$app" >"$work/app.log" 2>&1 &
                 app_pid=$!
                 continue
@@ -386,6 +391,129 @@ case "$after" in
     *) fail "after a kill during a light-show edit the cues are: $after" ;;
 esac
 step "killed during a light-show edit, library whole"
+
+# --- Back up, change the library, restore, and kill the program while it restores: after the
+# next start the library is the one backed up or the one before the restore, never a mix.
+window_titled() {
+    app_windows | awk -v want="$1" '{ id = $1; $1 = ""; sub(/^ /, ""); if ($0 == want) { print id; exit } }'
+}
+# Waits for the window titled $1; its id in $found_window.
+await_window() {
+    found_window=""
+    for _ in $(seq 100); do
+        found_window=$(window_titled "$1")
+        [ -n "$found_window" ] && return 0
+        sleep 0.1
+    done
+    fail "no window titled '$1'"
+}
+answer_with_return() {
+    await_window "$1"
+    timeout 5 xdotool windowfocus --sync "$found_window" 2>/dev/null || true
+    xdotool key Return
+    sleep 0.3
+}
+# Types a full path into a file chooser's "file:" box and confirms it.
+choose_file() {
+    await_window "$1"
+    eval "$(xdotool getwindowgeometry --shell "$found_window")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 65)) click --repeat 3 --delay 60 1
+    sleep 0.2
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$2"
+    # The first Return opens the path's folder and leaves the file's name in the box; the
+    # second one takes it.
+    local _i
+    for _i in $(seq 30); do
+        [ $((_i % 10)) = 1 ] && xdotool key Return
+        sleep 0.05
+        [ -z "$(window_titled "$1")" ] && return 0
+    done
+    fail "the chooser '$1' did not take $2"
+}
+library_rows() {
+    sql "SELECT Name || ' ' || Path FROM AudioFiles ORDER BY Name; SELECT BankName || ' ' || PresetName FROM LuxanCues ORDER BY CueTime"
+}
+open_file_menu_item() {
+    press_at "${KE_FILE_MENU_X:-23}" "${KE_FILE_MENU_Y:-14}"
+    sleep 0.8
+    press_at 68 "$1"
+}
+
+# A long track, so that a restore of the backup lasts long enough to be interrupted.
+python3 - "$work/long" <<'PY'
+import os, sys, wave
+os.makedirs(sys.argv[1])
+with wave.open(f"{sys.argv[1]}/Long.wav", "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000); w.writeframes(bytes(4 * 48000 * 600))
+PY
+drop_on_tracks "$work/long/Long.wav"
+for _ in $(seq 200); do
+    [ "$(sql "SELECT COUNT(*) FROM AudioFiles")" = 7 ] && break
+    sleep 0.1
+done
+rm -r "$work/long"
+
+open_file_menu_item "${KE_BACKUP_ITEM_Y:-70}"
+answer_with_return "Backup shows..."
+choose_file "Backup to .kxq file..." "$work/show.kxq"
+for _ in $(seq 300); do
+    [ -n "$(window_titled "Backup finished")" ] && break
+    sleep 0.1
+done
+answer_with_return "Backup finished"
+[ -s "$work/show.kxq" ] || fail "no backup was written"
+library_rows >"$work/backed-up.rows"
+step "library backed up"
+
+# The library changes: one more track.
+python3 - "$work/encore" <<'PY'
+import os, sys, wave
+os.makedirs(sys.argv[1])
+with wave.open(f"{sys.argv[1]}/Encore.wav", "wb") as w:
+    w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000); w.writeframes(bytes(4 * 48000 * 3))
+PY
+drop_on_tracks "$work/encore/Encore.wav"
+for _ in $(seq 100); do
+    [ "$(sql "SELECT COUNT(*) FROM AudioFiles")" = 8 ] && break
+    sleep 0.1
+done
+library_rows >"$work/before-restore.rows"
+cmp -s "$work/backed-up.rows" "$work/before-restore.rows" && fail "the library did not change after the backup"
+
+open_file_menu_item "${KE_RESTORE_ITEM_Y:-91}"
+answer_with_return "Warning!!!"
+# The restore starts as the chooser closes; the program is killed straight away.
+choose_file "Choose a backup to load..." "$work/show.kxq"
+kill_app
+start_app
+move_lighting_aside
+check_library_whole "a kill during a restore"
+library_rows >"$work/after-restore.rows"
+if cmp -s "$work/after-restore.rows" "$work/backed-up.rows"; then
+    echo "after the interrupted restore: the library backed up"
+elif cmp -s "$work/after-restore.rows" "$work/before-restore.rows"; then
+    echo "after the interrupted restore: the library as it was before the restore"
+else
+    diff "$work/backed-up.rows" "$work/after-restore.rows" || true
+    fail "after a kill during a restore the library is neither the one backed up nor the one before"
+fi
+step "killed during a restore, library whole"
+
+# Restored again, to its end: the library is the one backed up.
+open_file_menu_item "${KE_RESTORE_ITEM_Y:-91}"
+answer_with_return "Warning!!!"
+choose_file "Choose a backup to load..." "$work/show.kxq"
+for _ in $(seq 300); do
+    [ -n "$(window_titled "Restore finished")" ] && break
+    sleep 0.1
+done
+answer_with_return "Restore finished"
+library_rows >"$work/restored.rows"
+cmp -s "$work/restored.rows" "$work/backed-up.rows" ||
+    { diff "$work/backed-up.rows" "$work/restored.rows" || true; fail "the restored library is not the one backed up"; }
+check_library_whole "a restore"
+step "restored: the library backed up"
 
 # --- Crash safety: killed in the middle of an import batch. The batch is one step: after the
 # next start the library holds all of it or none of it.

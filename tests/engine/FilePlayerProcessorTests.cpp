@@ -675,8 +675,9 @@ TEST_F (FilePlayerTest, EveryFileOfAShowPreloadedAtOnceIsReadyToPlayItsOwnAudio)
 {
     // More files than the preparing threads, each with its own level: a transport left
     // unprepared, prepared twice or paired with another file's source plays the wrong level or
-    // nothing, with no time given for its buffer to fill after the preload.
-    constexpr int files = 40;
+    // nothing, with no time given for its buffer to fill after the preload. (Each switch waits
+    // for the last transport's stop, about a second with no audio thread: few files.)
+    constexpr int files = 20;
     juce::StringArray paths;
     juce::Array<double> trims;
     for (int i = 0; i < files; ++i)

@@ -2,6 +2,7 @@
 
 #include "LibraryPanel.h"
 #include "LibraryTabs.h"
+#include "MemoLook.h"
 #include "Timeline.h"
 #include "Tips.h"
 #include "WorkspaceHost.h"
@@ -203,20 +204,11 @@ void LsMemoPanel::resized()
 
 void LsMemoPanel::setMemoText (juce::String text)
 {
-    auto justification = juce::Justification (juce::Justification::centred);
-    auto font = arialFont (memoFontSize).boldened();
-
-    if (text.contains ("[LEFT]"))
-    {
-        text = text.fromFirstOccurrenceOf ("[LEFT]", false, false);
-        justification = juce::Justification::centredLeft;
-        font = juce::Font (juce::Font::getDefaultMonospacedFontName(), memoFontSize, juce::Font::plain);
-    }
-
-    memoLabel->setJustificationType (justification);
-    if (memoLabel->getFont() != font)
-        memoLabel->setFont (font);
-    memoLabel->setText (text, juce::dontSendNotification);
+    const auto look = memoLook (text, memoFontSize);
+    memoLabel->setJustificationType (look.justification);
+    if (memoLabel->getFont() != look.font)
+        memoLabel->setFont (look.font);
+    memoLabel->setText (look.text, juce::dontSendNotification);
 }
 
 //==============================================================================

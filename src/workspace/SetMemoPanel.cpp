@@ -1,6 +1,7 @@
 #include "SetMemoPanel.h"
 
 #include "LightshowObj.h"
+#include "MemoLook.h"
 #include "SetTimeline.h"
 #include "datastore/SetModel.h"
 #include "engine/FilePlayerProcessor.h"
@@ -60,20 +61,10 @@ void SetMemoPanel::updateSummary()
 
 void SetMemoPanel::setMemoText (const juce::String& memo)
 {
-    auto text = memo;
-    auto justification = juce::Justification (juce::Justification::centred);
-    auto font = arialFont (memoFontSize).boldened();
-
-    if (text.contains ("[LEFT]"))
-    {
-        text = text.fromFirstOccurrenceOf ("[LEFT]", false, false);
-        justification = juce::Justification::centredLeft;
-        font = juce::Font (juce::Font::getDefaultMonospacedFontName(), memoFontSize, juce::Font::plain);
-    }
-
-    memoLabel.setJustificationType (justification);
-    memoLabel.setFont (font);
-    memoLabel.setText (text, juce::dontSendNotification);
+    const auto look = memoLook (memo, memoFontSize);
+    memoLabel.setJustificationType (look.justification);
+    memoLabel.setFont (look.font);
+    memoLabel.setText (look.text, juce::dontSendNotification);
     resized();
 }
 

@@ -45,22 +45,7 @@ now_ms() {
 }
 
 # The program runs once per machine: a run waits while another program (a test's) is up.
-instance_lock="/var/tmp/juceAppLock_Kestrune Setlist"
-[ -d /var/tmp ] || instance_lock="/tmp/juceAppLock_Kestrune Setlist"
-another_instance_runs() {
-    python3 - "$instance_lock" <<'PY'
-import fcntl, os, sys
-try:
-    fd = os.open(sys.argv[1], os.O_RDWR)
-except OSError:
-    sys.exit(1)
-try:
-    fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
-except OSError:
-    sys.exit(0)
-sys.exit(1)
-PY
-}
+source "$(dirname "$0")/../../tests/app/instance_lock.sh"
 
 for run in $(seq "$runs"); do
     while another_instance_runs; do

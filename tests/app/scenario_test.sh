@@ -115,22 +115,7 @@ app_windows() {
 # the main window has been up with no box for a while; $main_window is its id.
 # The program runs once per machine: another test run's program makes it end at once. It is
 # then started again once that one has gone.
-instance_lock="/var/tmp/juceAppLock_Kestrune Setlist"
-[ -d /var/tmp ] || instance_lock="/tmp/juceAppLock_Kestrune Setlist"
-another_instance_runs() {
-    python3 - "$instance_lock" <<'PY'
-import fcntl, os, sys
-try:
-    fd = os.open(sys.argv[1], os.O_RDWR)
-except OSError:
-    sys.exit(1)
-try:
-    fcntl.lockf(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
-except OSError:
-    sys.exit(0)
-sys.exit(1)
-PY
-}
+source "$(dirname "$0")/instance_lock.sh"
 
 start_app() {
     local quiet=0 id name answered code attempts=0

@@ -428,6 +428,40 @@ TEST_F (LightingStartupTest, TheTableListsTheControllersShowsBanksAndPresets)
         << install.readLog();
 }
 
+// A benchmark sets the controller's log against the sound heard: each line carries the time
+// of its call on the program's own clock.
+TEST_F (LightingStartupTest, WithTheClockSwitchEachLogLineStartsWithTheTimeOfItsCall)
+{
+    setenv ("KE_STANDIN_LOG_CLOCK", "1", 1);
+    LightingInstall install;
+    install.install (Product::kestruneActive);
+    BareGraphHost host;
+    const int exitCode = runStartup (host); // the controller reads the switch as it loads
+    unsetenv ("KE_STANDIN_LOG_CLOCK");
+    ASSERT_EQ (exitCode, -1);
+
+    const double before = juce::Time::getMillisecondCounterHiRes();
+    lightingControlTable->triggerPreset ("Wash", "Red", 0.5f);
+    const double after = juce::Time::getMillisecondCounterHiRes();
+
+    const auto lines = juce::StringArray::fromLines (install.readLog().trimEnd());
+    ASSERT_GT (lines.size(), 1);
+    for (auto& line : lines)
+    {
+        const auto stamp = line.upToFirstOccurrenceOf (" ", false, false);
+        EXPECT_TRUE (stamp.containsOnly ("0123456789.") && stamp.fromFirstOccurrenceOf (".", false, false).length() == 3)
+            << line;
+    }
+    EXPECT_TRUE (lines[0].endsWith (" registerHostCallbacks set")) << lines[0];
+
+    const auto& last = lines[lines.size() - 1];
+    EXPECT_EQ (last.fromFirstOccurrenceOf (" ", false, false), "triggerPreset 'Wash' 'Red' 0.500");
+    // Printed to the microsecond, which the program's clock truncates.
+    const double stamp = last.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    EXPECT_GE (stamp, before);
+    EXPECT_LE (stamp, after + 0.001);
+}
+
 TEST_F (LightingStartupTest, TheExportNumbersNotesByTheControllersOwnLists)
 {
     LightingInstall install;

@@ -3,7 +3,10 @@
 // shows, banks and presets, its version and whether it offers the table at all come from a
 // data file beside the plug-in file ("<plug-in file name>.standin"), so tests can install
 // old, broken and current controllers. Every table call and every tempo it sees while
-// processing is appended to a log.
+// processing is appended to a log. With KE_STANDIN_LOG_CLOCK=1 each line starts with the time
+// of the call, milliseconds on the monotonic clock with three decimals and a space (the clock
+// of juce::Time::getMillisecondCounterHiRes), so that a benchmark can set the lights against
+// what was heard.
 //
 // Threads: the host calls the table on its message thread, processReplacing on its audio
 // thread; the exported fire functions call the host's callbacks from a thread of their own.
@@ -23,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <time.h>
 
 #ifndef KE_STANDIN_PRODUCT
 #define KE_STANDIN_PRODUCT "Kestrune Active"
@@ -61,6 +66,7 @@ struct Controller
     bool loaded = false;
     std::string pluginPath;
     std::string logPath;
+    bool logClock = false;
     int versionField = 0;
     bool offersTable = true;
     std::vector<Show> shows;
@@ -121,8 +127,14 @@ void writeLog (const std::string& line)
 {
     if (controller.logPath.empty())
         return;
+    // Taken before the file is opened: the time is the call's, not the disk's.
+    timespec now{};
+    if (controller.logClock)
+        clock_gettime (CLOCK_MONOTONIC, &now);
     if (auto* file = std::fopen (controller.logPath.c_str(), "a"))
     {
+        if (controller.logClock)
+            std::fprintf (file, "%.3f ", (double)now.tv_sec * 1000.0 + (double)now.tv_nsec / 1.0e6);
         std::fprintf (file, "%s\n", line.c_str());
         std::fclose (file);
     }
@@ -200,6 +212,8 @@ void loadController()
 
     if (const char* logOverride = std::getenv ("KE_STANDIN_LOG"))
         controller.logPath = logOverride;
+    if (const char* clock = std::getenv ("KE_STANDIN_LOG_CLOCK"))
+        controller.logClock = std::strcmp (clock, "1") == 0;
 }
 
 const Show* currentShow()

@@ -1,0 +1,365 @@
+#!/usr/bin/env bash
+# The real program with a show of many songs, run as a performer runs it, on JACK's dummy device
+# with a probe client as its sound card and the bundled stand-in lighting controller:
+#   memory:   its resident set at idle after start-up, and again once the show is selected in
+#             the Show Library and the set player has preloaded every song and click track
+#             (each of their files open in the process) and the process is quiet again;
+#   lateness: then the show's first song is played with SPACE, every song still preloaded. It
+#             is silent but for a short loud beep at each of its cues (irregular spacing); a
+#             cue's lateness is the time the lighting controller got it (its call log, timed by
+#             KE_STANDIN_LOG_CLOCK) minus the time its beep's onset reached the probe: light
+#             against sound. Both are on the monotonic clock. The probe stamps its peaks every
+#             10 ms, 0-10 ms after the block of 10.7 ms that carried them, so a single lateness
+#             is known to about +-10 ms (a cue can even seem early).
+# Run by hand, never by the test command:
+#   bench/app/show.sh [SONGS] [RUNS]      (defaults: 200 songs, 3 runs)
+# Uses the built program in build/bin and the probe in build/tests (./test.sh or
+# `ke_build KestruneSetlist ke_jack_probe` builds them). Starts its own virtual display and JACK's
+# dummy device unless DISPLAY and JACK_DEFAULT_SERVER are set. KE_SCREENSHOT_DIR keeps pictures
+# of the show loaded and played.
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/common.sh"
+work=$(mktemp -d)
+app_pid=""
+probe_pid=""
+stop_run() {
+    [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+    [ -n "$probe_pid" ] && kill -TERM "$probe_pid" 2>/dev/null
+    [ -n "$probe_pid" ] && wait "$probe_pid" 2>/dev/null
+    app_pid=""
+    probe_pid=""
+}
+trap 'stop_run; ke_stop_started; rm -rf "$work"' EXIT
+
+songs=${1:-200}
+runs=${2:-3}
+cues=60
+probe_binary="$build_dir/tests/ke_jack_probe"
+[ -x "$build_dir/bin/KestruneSetlist" ] && [ -x "$probe_binary" ] ||
+    { echo "build the program and the probe first (ke_build KestruneSetlist ke_jack_probe)"; exit 1; }
+[ -f "$build_dir/bin/registry.conf" ] || ke_register_standin
+[ -n "${DISPLAY:-}" ] || ke_start_xvfb
+[ -n "${JACK_DEFAULT_SERVER:-}" ] || ke_start_dummy_audio
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+mkdir -p "$HOME/.Kestrune" "$work/bin"
+cp -r "$build_dir/bin/." "$work/bin/"
+app="$work/bin/KestruneSetlist"
+library="$work/bin/Kestrune.db"
+media="$XDG_DATA_HOME/Kestrune/Media Files"
+title="Kestrune Setlist V1.9.5"
+lighting_title="Kestrune Active"
+export KE_STANDIN_LOG="$work/standin.log" KE_STANDIN_LOG_CLOCK=1
+# Without MIDI devices the program's MIDI output is a file; nothing here sends MIDI.
+export KE_MIDI_LOG="$work/midi.log"
+
+# --- The media: the cue song, a beep of 1 kHz at 0.8 for 30 ms at each cue time, and songs of
+# 4 s each with a click track of their own, every song with a pitch of its own.
+python3 - "$media/Bench" "$songs" "$cues" "$work/cues" <<'PY'
+import array, math, os, sys, wave
+folder, songs, cues, cue_list = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+os.makedirs(folder)
+rate = 48000
+def write(path, frames):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(frames)
+def second_of(sample):
+    data = array.array("h")
+    for i in range(rate):
+        v = int(sample(i) * 32767)
+        data.extend((v, v))
+    return data.tobytes()
+
+# Cue times 2 s apart at first, then 0.6 s to 1.4 s apart in an irregular order.
+presets = [("Front Wash", p) for p in ("Warm", "Cold", "Red", "Blue")] + \
+          [("Back Light", p) for p in ("White", "Amber", "Strobe")] + \
+          [("Movers", p) for p in ("Sweep", "Circle", "Ballyhoo")]
+times, t = [], 2.0
+for k in range(cues):
+    times.append(round(t, 3))
+    t += 0.6 + ((k * 37) % 17) / 16 * 0.8
+length = times[-1] + 1.5
+silence = bytearray(4 * int(length * rate))
+beep = second_of(lambda i: 0.8 * math.sin(2 * math.pi * 1000 * i / rate) if i < rate * 3 // 100 else 0.0)[:4 * rate * 3 // 100]
+for time in times:
+    start = 4 * int(time * rate)
+    silence[start:start + len(beep)] = beep
+write(f"{folder}/Cue beeps.wav", bytes(silence))
+with open(cue_list, "w") as out:
+    for k, time in enumerate(times):
+        bank, preset = presets[k % len(presets)]
+        out.write(f"{time}\t{bank}\t{preset}\n")
+    out.write(f"length\t{length}\n")
+
+click = second_of(lambda i: 0.25 if i % (rate // 2) < rate // 50 else 0.0) * 4
+for n in range(2, songs + 1):
+    song = second_of(lambda i: 0.3 * math.sin(2 * math.pi * (100 + n) * i / rate))
+    write(f"{folder}/Song {n:03d}.wav", song * 4)
+    write(f"{folder}/Song {n:03d} click.wav", click)
+PY
+song_length=$(awk -F'\t' '$1 == "length" { print $2 }' "$work/cues")
+
+# --- The library: a fresh one, the tracks above, each with its default light show; the cue
+# song's light show holds its cues; one show of all the songs, the cue song first.
+rm -f "$library"
+sqlite3 "$library" <"$repo_root/src/datastore/Kestrune.sql"
+{
+    echo "BEGIN;"
+    echo "INSERT INTO AudioFiles(AudioFileID, Name, Path, LengthSecs) VALUES (1, 'Cue beeps', 'Bench/Cue beeps.wav', $song_length);"
+    echo "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < $songs)
+          INSERT INTO AudioFiles(AudioFileID, Name, Path, LengthSecs)
+          SELECT i, printf('Song %03d', i), printf('Bench/Song %03d.wav', i), 4 FROM n;"
+    echo "INSERT INTO AudioFiles(Name, Path, LengthSecs, MainAudioFileID)
+          SELECT Name || ' click', replace(Path, '.wav', ' click.wav'), 4, AudioFileID FROM AudioFiles WHERE AudioFileID > 1;"
+    echo "INSERT INTO LightShows(LightShowID, Name, AudioFileID, LuxanShowName, Tempo)
+          SELECT AudioFileID, 'Default lightshow', AudioFileID, '', 120 FROM AudioFiles WHERE MainAudioFileID = 0;"
+    awk -F'\t' '$1 != "length" { printf "INSERT INTO LuxanCues(LightShowID, CueTime, BankName, PresetName) VALUES (1, %s, '\''%s'\'', '\''%s'\'');\n", $1, $2, $3 }' "$work/cues"
+    echo "INSERT INTO Sets(SetID, Name) VALUES (1, 'Long show');"
+    echo "INSERT INTO SetElements(SetID, LightShowID, PlayOrder) SELECT 1, LightShowID, LightShowID - 1 FROM LightShows;"
+    echo "COMMIT;"
+} | sqlite3 "$library"
+# The files the set player opens to preload the show: every song and every click track.
+show_files=$(sqlite3 "$library" "SELECT COUNT(*) FROM AudioFiles")
+echo "library: $songs songs in one show, $show_files files, the first song with $cues cues over $song_length s"
+
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+now_ms() {
+    date +%s%3N
+}
+
+rss_kb() {
+    awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status"
+}
+
+# Waits until the program has used no CPU for $1 ms (after its start-up).
+await_idle() {
+    local last quiet_since ticks
+    last=$(cpu_ticks "$app_pid")
+    quiet_since=$(now_ms)
+    for _ in $(seq 1200); do
+        sleep 0.05
+        ticks=$(cpu_ticks "$app_pid")
+        if [ "$ticks" != "$last" ]; then
+            last=$ticks
+            quiet_since=$(now_ms)
+        elif [ $(($(now_ms) - quiet_since)) -ge "$1" ]; then
+            return 0
+        fi
+    done
+    fail "the program did not come to rest after its start"
+}
+
+# Waits until the program uses under 10 % of a CPU over a second: with a show on the screen its
+# clocks and timers never let it rest entirely (about 4 % here).
+await_quiet() {
+    local before after
+    for _ in $(seq 120); do
+        before=$(cpu_ticks "$app_pid")
+        sleep 1
+        after=$(cpu_ticks "$app_pid")
+        [ $((after - before)) -le $(($(getconf CLK_TCK) / 10)) ] && return 0
+    done
+    fail "the program did not come to rest after the show was selected"
+}
+
+# The files of the media folder the program holds open.
+open_media_files() {
+    find /proc/"$app_pid"/fd -lname "$media/*" 2>/dev/null | wc -l
+}
+
+app_windows() {
+    local id name
+    for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "." 2>/dev/null || true); do
+        name=$(xdotool getwindowname "$id" 2>/dev/null || true)
+        [ -n "$name" ] && echo "$id $name"
+    done
+}
+
+fail() {
+    echo "FAIL: $*"
+    [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window root "$KE_SCREENSHOT_DIR/show-failure.png" 2>/dev/null
+    [ -f "$work/app.log" ] && tail -20 "$work/app.log"
+    exit 1
+}
+
+# Answers the boxes the program shows (tips) with Return, until none has come for a second.
+answer_boxes() {
+    local id name found quiet=0
+    for _ in $(seq 100); do
+        found=0
+        while read -r id name; do
+            [ "$name" = "$title" ] || [ "$name" = "$lighting_title" ] && continue
+            timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
+            xdotool key Return
+            found=1
+            sleep 0.3
+        done < <(app_windows)
+        if [ $found = 0 ]; then
+            quiet=$((quiet + 1))
+            [ $quiet -ge 5 ] && return 0
+        else
+            quiet=0
+        fi
+        sleep 0.2
+    done
+}
+
+# Starts the program and waits for its main window with no box over it (a box is answered with
+# Return); the lighting controller's window is moved aside.
+start_app() {
+    local id name quiet=0 answered lighting=""
+    "$app" >"$work/app.log" 2>&1 &
+    app_pid=$!
+    main_window=""
+    for _ in $(seq 600); do
+        kill -0 "$app_pid" 2>/dev/null || return 1
+        answered=0
+        while read -r id name; do
+            if [ "$name" = "$title" ]; then
+                main_window=$id
+            elif [ "$name" = "$lighting_title" ]; then
+                lighting=$id
+            else
+                timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
+                xdotool key Return 2>/dev/null || true
+                answered=1
+                sleep 0.3
+            fi
+        done < <(app_windows)
+        if [ $answered = 0 ] && [ -n "$main_window" ]; then
+            quiet=$((quiet + 1))
+            if [ $quiet -ge 10 ]; then
+                [ -n "$lighting" ] && xdotool windowmove --sync "$lighting" 980 480 2>/dev/null || true
+                return 0
+            fi
+        else
+            quiet=0
+        fi
+        sleep 0.1
+    done
+    fail "no window titled '$title' after 60 seconds"
+}
+
+# Pressed as a hand presses: the pointer comes from beside the point and the button is held.
+click_at() {
+    xdotool mousemove --window "$main_window" "$1" "$(($2 + 30))"
+    sleep 0.2
+    xdotool mousemove --window "$main_window" "$1" "$2"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+}
+
+# Each cue's lateness in ms, one a line, from the controller's log and the probe's levels; the
+# cues must come in their order, each with its own bank and preset.
+lateness() {
+    awk -F'\t' -v cues="$work/cues" -v calls="$work/standin.log" -v probe="$work/probe.log" 'BEGIN {
+        while ((getline line < cues) > 0) { split(line, f, "\t"); if (f[1] != "length") want[++n] = "'\''" f[2] "'\'' '\''" f[3] "'\''" }
+        while ((getline line < calls) > 0) {
+            if (line !~ /^[0-9.]+ triggerPreset /) continue
+            stamp = substr(line, 1, index(line, " ") - 1)
+            rest = substr(line, index(line, " ") + 15)
+            got[++t] = rest; at[t] = stamp
+        }
+        # An onset: output 1 loud after 200 ms without.
+        last = -1000
+        while ((getline line < probe) > 0) {
+            split(line, f, " ")
+            if (f[1] != "level" || f[3] < 0.1) continue
+            if (f[2] - last > 200) onset[++o] = f[2]
+            last = f[2]
+        }
+        if (t != n || o != n) { printf "expected %d cues, the controller got %d and the probe heard %d beeps\n", n, t, o > "/dev/stderr"; exit 1 }
+        for (k = 1; k <= n; ++k) {
+            if (index(got[k], want[k]) != 1) { printf "cue %d: got %s, expected %s\n", k, got[k], want[k] > "/dev/stderr"; exit 1 }
+            printf "%.3f\n", at[k] - onset[k]
+        }
+    }'
+}
+
+# count, median, p99 (nearest rank) and max of the numbers on stdin
+summary() {
+    sort -g | awk '{ v[++n] = $1 } END {
+        p = int(0.99 * n); if (p < 0.99 * n) ++p
+        m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+        printf "%d cues, median %.1f ms, p99 %.1f ms, max %.1f ms, min %.1f ms", n, m, v[p], v[n], v[1] }'
+}
+
+# The program runs once per machine: a run waits while another program (a test's) is up.
+source "$(dirname "$0")/../../tests/app/instance_lock.sh"
+
+probe_name="kebenchprobe$$"
+cat >"$HOME/.Kestrune/Kestrune.settings" <<SETTINGS
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioDeviceState" val="&lt;DEVICESETUP deviceType=&quot;JACK&quot; audioOutputDeviceName=&quot;$probe_name&quot; audioInputDeviceName=&quot;&quot; audioDeviceRate=&quot;48000.0&quot; audioDeviceBufferSize=&quot;512&quot; audioDeviceOutChans=&quot;1111&quot;/&gt;"/>
+</PROPERTIES>
+SETTINGS
+
+: >"$work/all-lateness"
+run=1
+while [ "$run" -le "$runs" ]; do
+    while another_instance_runs; do
+        sleep 0.5
+    done
+    rm -f "$work/standin.log" "$work/probe.log"
+    "$probe_binary" "$probe_name" "$work/probe.log" &
+    probe_pid=$!
+    for _ in $(seq 100); do
+        grep -q '^ready' "$work/probe.log" 2>/dev/null && break
+        sleep 0.05
+    done
+    grep -q "^ready $probe_name\$" "$work/probe.log" || fail "the JACK probe did not start"
+
+    if ! start_app; then
+        stop_run
+        echo "run $run: another program started first; again"
+        continue
+    fi
+    await_idle 500
+    rss_idle=$(rss_kb)
+
+    # The show is selected in the Show Library: its tab, then the show in the tree.
+    click_at "${KE_SHOWS_TAB_X:-139}" "${KE_SHOWS_TAB_Y:-109}"
+    sleep 0.5
+    click_at "${KE_SHOW_X:-70}" "${KE_SHOW_Y:-168}"
+    selected=$(now_ms)
+    for _ in $(seq 1200); do
+        [ "$(open_media_files)" -ge "$show_files" ] && break
+        sleep 0.05
+    done
+    opened=$(open_media_files)
+    [ "$opened" -ge "$show_files" ] || fail "the set player opened $opened of the show's $show_files files"
+    preloaded=$(now_ms)
+    # The set player's tip comes with the show.
+    answer_boxes
+    await_quiet
+    rss_loaded=$(rss_kb)
+    if [ -n "${KE_SCREENSHOT_DIR:-}" ]; then
+        import -window "$main_window" "$KE_SCREENSHOT_DIR/show-loaded.png"
+    fi
+
+    # SPACE plays the loaded song, the first one, to its end.
+    timeout 5 xdotool windowfocus --sync "$main_window" 2>/dev/null || true
+    xdotool key space
+    sleep "$(echo "$song_length + 2" | bc)"
+    [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/show-played.png"
+
+    load="$(cut -d' ' -f1-3 /proc/loadavg)"
+    lateness >"$work/lateness" || fail "run $run: the cues do not match the beeps"
+    cat "$work/lateness" >>"$work/all-lateness"
+    printf 'run %d (load average %s): memory at idle %6d kB, with the show loaded %6d kB (preloaded in %d ms)\n' \
+        "$run" "$load" "$rss_idle" "$rss_loaded" $((preloaded - selected))
+    printf '       cue lateness, light after sound: %s\n' "$(summary <"$work/lateness")"
+
+    kill -INT "$app_pid"
+    wait "$app_pid" || true
+    app_pid=""
+    stop_run
+    run=$((run + 1))
+done
+printf 'all runs, cue lateness: %s (onsets known to about 10 ms)\n' "$(summary <"$work/all-lateness")"

@@ -9,8 +9,9 @@
 #             cue's lateness is the time the lighting controller got it (its call log, timed by
 #             KE_STANDIN_LOG_CLOCK) minus the time its beep's onset reached the probe: light
 #             against sound. Both are on the monotonic clock. The probe stamps its peaks every
-#             10 ms, 0-10 ms after the block of 10.7 ms that carried them, so a single lateness
-#             is known to about +-10 ms (a cue can even seem early).
+#             10 ms, 0-10 ms after the block of 10.7 ms that carried them (later when its own
+#             thread wakes late), so a single lateness is known to about 10 ms, and a cue can
+#             seem early.
 # Run by hand, never by the test command:
 #   bench/app/show.sh [SONGS] [RUNS]      (defaults: 200 songs, 3 runs)
 # Uses the built program in build/bin and the probe in build/tests (./test.sh or
@@ -334,7 +335,7 @@ while [ "$run" -le "$runs" ]; do
     done
     opened=$(open_media_files)
     [ "$opened" -ge "$show_files" ] || fail "the set player opened $opened of the show's $show_files files"
-    preloaded=$(now_ms)
+    files_open=$(now_ms)
     # The set player's tip comes with the show.
     answer_boxes
     await_quiet
@@ -352,8 +353,8 @@ while [ "$run" -le "$runs" ]; do
     load="$(cut -d' ' -f1-3 /proc/loadavg)"
     lateness >"$work/lateness" || fail "run $run: the cues do not match the beeps"
     cat "$work/lateness" >>"$work/all-lateness"
-    printf 'run %d (load average %s): memory at idle %6d kB, with the show loaded %6d kB (preloaded in %d ms)\n' \
-        "$run" "$load" "$rss_idle" "$rss_loaded" $((preloaded - selected))
+    printf 'run %d (load average %s): memory at idle %6d kB, with the show loaded %6d kB (all its files open %d ms after the click)\n' \
+        "$run" "$load" "$rss_idle" "$rss_loaded" $((files_open - selected))
     printf '       cue lateness, light after sound: %s\n' "$(summary <"$work/lateness")"
 
     kill -INT "$app_pid"

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -114,9 +115,76 @@ private:
     juce::CriticalSection lock;
     std::multimap<double, juce::MidiMessage> pending;
 };
+
+// Follows the input file as `tail -f` does: the bytes appended since the last look, cut into
+// lines; a line not yet ended waits for the rest of it.
+class MidiFileInput final : public MidiInputPort, private juce::Thread
+{
+public:
+    MidiFileInput (const juce::File& file, juce::MidiInputCallback* cb)
+        : juce::Thread ("MIDI input file"), inputFile (file), callback (cb)
+    {
+    }
+    ~MidiFileInput() override { stop(); }
+
+    juce::String getName() const override { return MidiLogPorts::inputName; }
+
+    void start() override
+    {
+        if (isThreadRunning())
+            return;
+        readFrom = juce::jmax ((juce::int64)0, inputFile.getSize());
+        partLine.clear();
+        startThread();
+    }
+
+    void stop() override { stopThread (2000); }
+
+private:
+    void run() override
+    {
+        while (!threadShouldExit())
+        {
+            readNewLines();
+            wait (2);
+        }
+    }
+
+    void readNewLines()
+    {
+        const auto size = inputFile.getSize();
+        if (size < readFrom) // emptied or replaced: follow it from its new end
+            readFrom = size;
+        if (size == readFrom)
+            return;
+
+        juce::FileInputStream in (inputFile);
+        if (!in.openedOk() || !in.setPosition (readFrom))
+            return;
+
+        juce::MemoryBlock appended;
+        in.readIntoMemoryBlock (appended, size - readFrom);
+        readFrom += (juce::int64)appended.getSize();
+        partLine += appended.toString();
+
+        while (partLine.containsChar ('\n'))
+        {
+            const auto line = partLine.upToFirstOccurrenceOf ("\n", false, false);
+            partLine = partLine.fromFirstOccurrenceOf ("\n", false, false);
+            if (callback != nullptr)
+                if (const auto message = MidiLogPorts::parseInputLine (line))
+                    callback->handleIncomingMidiMessage (nullptr, *message);
+        }
+    }
+
+    juce::File inputFile;
+    juce::MidiInputCallback* callback;
+    juce::int64 readFrom = 0;
+    juce::String partLine;
+};
 } // namespace
 
-MidiLogPorts::MidiLogPorts (const juce::File& file) : logFile (file) {}
+MidiLogPorts::MidiLogPorts (const juce::File& file, const juce::File& input) : logFile (file), inputFile (input) {}
 
 juce::StringArray MidiLogPorts::getOutputNames()
 {
@@ -125,7 +193,9 @@ juce::StringArray MidiLogPorts::getOutputNames()
 
 juce::StringArray MidiLogPorts::getInputNames()
 {
-    return {};
+    if (inputFile == juce::File())
+        return {};
+    return {inputName};
 }
 
 std::unique_ptr<MidiOutputPort> MidiLogPorts::openOutput (int index)
@@ -133,14 +203,48 @@ std::unique_ptr<MidiOutputPort> MidiLogPorts::openOutput (int index)
     return index == 0 ? std::make_unique<MidiLogOutput> (logFile) : nullptr;
 }
 
-std::unique_ptr<MidiInputPort> MidiLogPorts::openInput (const juce::String&, juce::MidiInputCallback*)
+std::unique_ptr<MidiInputPort> MidiLogPorts::openInput (const juce::String& name, juce::MidiInputCallback* callback)
 {
-    return nullptr;
+    if (!getInputNames().contains (name))
+        return nullptr;
+    return std::make_unique<MidiFileInput> (inputFile, callback);
 }
 
-bool MidiLogPorts::isInputEnabled (const juce::String&, const juce::AudioDeviceManager&)
+bool MidiLogPorts::isInputEnabled (const juce::String& name, const juce::AudioDeviceManager&)
 {
-    return false;
+    return getInputNames().contains (name);
+}
+
+std::optional<juce::MidiMessage> MidiLogPorts::parseInputLine (const juce::String& line)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (line, " \t\r", {});
+    tokens.removeEmptyStrings();
+    if (tokens.isEmpty())
+        return std::nullopt;
+
+    std::vector<juce::uint8> bytes;
+    for (auto& token : tokens)
+    {
+        if (token.length() > 2 || !token.containsOnly ("0123456789abcdefABCDEF"))
+            return std::nullopt;
+        bytes.push_back ((juce::uint8)token.getHexValue32());
+    }
+
+    // A status byte first and nowhere else, but for the end of a system exclusive.
+    const auto size = (int)bytes.size();
+    const bool sysex = bytes[0] == 0xf0;
+    if (bytes[0] < 0x80)
+        return std::nullopt;
+    for (int i = 1; i < size; ++i)
+        if (bytes[(size_t)i] >= 0x80 && !(sysex && i == size - 1))
+            return std::nullopt;
+
+    const auto* data = bytes.data();
+    if (sysex ? (size < 2 || data[size - 1] != 0xf7)
+              : size != juce::MidiMessage::getMessageLengthFromFirstByte (data[0]))
+        return std::nullopt;
+    return juce::MidiMessage (data, size);
 }
 
 juce::StringArray JuceMidiPorts::getOutputNames()
@@ -191,7 +295,9 @@ MidiPorts& midiPorts()
     const auto logPath = juce::SystemStats::getEnvironmentVariable ("KE_MIDI_LOG", {});
     if (juce::File::isAbsolutePath (logPath))
     {
-        static MidiLogPorts log {juce::File (logPath)};
+        const auto inputPath = juce::SystemStats::getEnvironmentVariable ("KE_MIDI_INPUT", {});
+        static MidiLogPorts log {juce::File (logPath),
+                                 juce::File::isAbsolutePath (inputPath) ? juce::File (inputPath) : juce::File()};
         return log;
     }
 

@@ -2,6 +2,8 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <optional>
+
 // An opened MIDI output. Messages of a block are emitted by the port's own background thread
 // at their time stamps.
 class MidiOutputPort
@@ -68,20 +70,30 @@ public:
 // message it emits to that file as it emits it, one line each:
 //   <monotonic clock in ms, as juce::Time::getMillisecondCounterHiRes> <bytes in hex>
 // e.g. "81234.512 90 3c 7f". A block of messages is emitted by the port's own thread at the
-// messages' times, as a device's is. It has no inputs.
+// messages' times, as a device's is.
+// With KE_MIDI_INPUT set to a file path as well, it has one input, "Kestrune MIDI Input": a
+// footswitch or keyboard played by appending lines of hex bytes to that file ("b0 40 7f").
+// Only lines appended after the input is started count; each reaches the callback within a
+// few milliseconds. A line that is not a whole MIDI message is skipped.
 class MidiLogPorts final : public MidiPorts
 {
 public:
-    explicit MidiLogPorts (const juce::File& logFile);
+    explicit MidiLogPorts (const juce::File& logFile, const juce::File& inputFile = {});
 
     static constexpr const char* outputName = "Kestrune MIDI Log";
+    static constexpr const char* inputName = "Kestrune MIDI Input";
 
     juce::StringArray getOutputNames() override;
     juce::StringArray getInputNames() override;
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
     std::unique_ptr<MidiInputPort> openInput (const juce::String& name, juce::MidiInputCallback*) override;
+    // The input is there only because it was asked for: it is always on.
     bool isInputEnabled (const juce::String& name, const juce::AudioDeviceManager&) override;
+
+    // The message a line of the input file stands for; nothing when it is none.
+    static std::optional<juce::MidiMessage> parseInputLine (const juce::String& line);
 
 private:
     juce::File logFile;
+    juce::File inputFile;
 };

@@ -71,3 +71,98 @@ TEST (MidiLogPorts, ARelativePathLeavesTheSystemsDevices)
     ASSERT_EQ (setenv ("KE_MIDI_LOG", "midi.log", 1), 0);
     EXPECT_NE (dynamic_cast<JuceMidiPorts*> (&midiPorts()), nullptr);
 }
+
+namespace
+{
+struct Received final : juce::MidiInputCallback
+{
+    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        messages.add (juce::String::toHexString (message.getRawData(), message.getRawDataSize()).toLowerCase());
+    }
+
+    juce::StringArray taken()
+    {
+        const juce::ScopedLock sl (lock);
+        return messages;
+    }
+
+    juce::CriticalSection lock;
+    juce::StringArray messages;
+};
+
+juce::StringArray waitForMessages (Received& received, int count)
+{
+    for (int i = 0; i < 200 && received.taken().size() < count; ++i)
+        juce::Thread::sleep (5);
+    juce::Thread::sleep (50); // and nothing more comes
+    return received.taken();
+}
+} // namespace
+
+// A footswitch played by appending lines to a file: only what is appended after the start
+// counts, a line reaches the callback once it is ended, and a line that is no MIDI message is
+// passed over without holding up the ones after it.
+TEST (MidiLogPorts, TheInputFileIsFollowedLineByLineFromWhereItStood)
+{
+    juce::TemporaryFile log ("midi.log"), input ("footswitch");
+    ASSERT_TRUE (input.getFile().replaceWithText ("b0 40 7f\n")); // from before the start
+
+    MidiLogPorts ports (log.getFile(), input.getFile());
+    EXPECT_EQ (ports.getInputNames(), juce::StringArray (MidiLogPorts::inputName));
+    juce::AudioDeviceManager devices;
+    EXPECT_TRUE (ports.isInputEnabled (MidiLogPorts::inputName, devices));
+    EXPECT_EQ (ports.openInput ("Another input", nullptr), nullptr);
+
+    Received received;
+    auto port = ports.openInput (MidiLogPorts::inputName, &received);
+    ASSERT_NE (port, nullptr);
+    port->start();
+
+    ASSERT_TRUE (input.getFile().appendText ("b0 40 00\nzz\n90 3c", false, false, "\n"));
+    EXPECT_EQ (waitForMessages (received, 1), juce::StringArray ("b0 40 00"));
+    ASSERT_TRUE (input.getFile().appendText (" 7f\n", false, false, "\n"));
+    EXPECT_EQ (waitForMessages (received, 2), juce::StringArray ("b0 40 00", "90 3c 7f"));
+
+    port->stop();
+    ASSERT_TRUE (input.getFile().appendText ("b0 40 7f\n", false, false, "\n"));
+    juce::Thread::sleep (100);
+    EXPECT_EQ (received.taken().size(), 2);
+}
+
+TEST (MidiLogPorts, AnInputLineIsOneWholeMessageOrNothing)
+{
+    struct Case
+    {
+        const char* line;
+        const char* message; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"b0 40 7f", "b0 40 7f"},
+        {"  90\t3C 7F\r", "90 3c 7f"},
+        {"c1 05", "c1 05"},
+        {"f8", "f8"},
+        {"f0 7e 01 f7", "f0 7e 01 f7"},
+        {"", nullptr},
+        {"b0 40", nullptr},          // one byte short
+        {"b0 40 7f 00", nullptr},    // one byte too many
+        {"40 7f", nullptr},          // no status byte
+        {"b0 90 7f", nullptr},       // a status byte among the data
+        {"b0 40 100", nullptr},      // more than a byte
+        {"b0 40 x7", nullptr},       // not hex
+        {"f0 7e 01", nullptr},       // a system exclusive left open
+        {"f0 7e f7 01 f7", nullptr}, // ended twice
+    };
+    for (const auto& c : cases)
+    {
+        const auto message = MidiLogPorts::parseInputLine (c.line);
+        if (c.message == nullptr)
+            EXPECT_FALSE (message.has_value()) << c.line;
+        else
+            EXPECT_EQ (message ? juce::String::toHexString (message->getRawData(), message->getRawDataSize()).toLowerCase()
+                               : juce::String ("nothing"),
+                       c.message)
+                << c.line;
+    }
+}

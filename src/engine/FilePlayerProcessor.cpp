@@ -109,6 +109,13 @@ void FilePlayerProcessor::setCurrent (juce::AudioTransportSource* transport, juc
         currentTransport = transport;
         currentSource = source;
         currentStream = stream;
+
+        // A fade of the old transport goes with it: only a playing transport's blocks finish a
+        // fade-out, so one left running would never end and would fade out the next start.
+        fadingOut = false;
+        fadingIn = false;
+        fadeOutFinished = false;
+        fadeGain = 1.0f;
     }
 
     // Whatever the audio thread noted about the old transport no longer applies.
@@ -327,6 +334,8 @@ void FilePlayerProcessor::reload (double trimStart, double trimEnd)
     const bool savedLoopAtSelect = loopAtSelect;
     const bool savedLooping = looping;
     const auto filePath = path;
+    const bool wasFadingOut = fadingOut, wasFadingIn = fadingIn;
+    const float savedFadeGain = fadeGain;
 
     preloadFile (filePath, trimStart, trimEnd);
     selectFile (filePath, savedLoopAtSelect, trimStart, trimEnd);
@@ -336,7 +345,13 @@ void FilePlayerProcessor::reload (double trimStart, double trimEnd)
         // Clamped to the new end: past it the stream would already be in its next pass.
         seekCurrent ((juce::int64) (position * currentStream->getSampleRate()));
         if (wasPlaying)
+        {
+            // The same song plays on, with the fade it was in.
+            fadeGain = savedFadeGain;
+            fadingIn = wasFadingIn;
+            fadingOut = wasFadingOut;
             reloaded->start();
+        }
     }
 
     loopAtSelect = savedLoopAtSelect;

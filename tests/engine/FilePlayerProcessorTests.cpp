@@ -208,6 +208,50 @@ TEST_F (FilePlayerTest, FadeOutGoesSilentAndStopsWithStateTwoOnTheNextTick)
     EXPECT_EQ (recorder.seen.front(), FilePlayerProcessor::stateStopped);
 }
 
+// A fade-out can only end while its transport plays. Another track selected in the middle of
+// it (a double click in the library, a new show) must not carry it over: the next start would
+// fade out by itself and stop.
+TEST_F (FilePlayerTest, AFadeOutCutShortBySelectingAnotherTrackLeavesTheNextStartAtFullGain)
+{
+    loadConstant (player, "first.wav", 3.0);
+    settle();
+    player.startWithFade (0.0);
+    render (player, 4);
+    player.stopWithFade (1.5);
+    render (player, 4);
+    ASSERT_LT (player.getFadeGain(), 1.0f);
+
+    loadConstant (player, "second.wav", 3.0);
+    settle();
+    pump (150);
+    player.startWithFade (1.5);
+    const int blocksOfTwoSeconds = (int)(2.0 * rate / blockSize);
+    auto out = render (player, blocksOfTwoSeconds);
+    pump (150);
+
+    EXPECT_FLOAT_EQ (out.getSample (0, out.getNumSamples() - 1), 0.5f);
+    EXPECT_TRUE (player.isPlaying());
+}
+
+// New trims reload the song in place: a fade-out under way goes on to its stop.
+TEST_F (FilePlayerTest, AReloadDuringAFadeOutStillEndsInAStop)
+{
+    loadConstant (player, "three.wav", 3.0);
+    settle();
+    player.startWithFade (0.0);
+    render (player, 4);
+    player.stopWithFade (0.05);
+    render (player, 2);
+
+    player.reload (0.1, 0.1);
+    settle();
+    render (player, 5);
+    pump (150);
+
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_EQ (player.getState(), FilePlayerProcessor::stateStopped);
+}
+
 TEST_F (FilePlayerTest, RestartEmptiesTheLimiterOnTheAudioThreadSoPlaybackStartsWithItsDelay)
 {
     loadConstant (player, "dc.wav", 3.0);

@@ -276,3 +276,35 @@ TEST_F (SetPlayerWindow, PointerAndKeysReachTheTimelineThroughTheSongBoxes)
     EXPECT_EQ (Timeline::getCurrentLightShowId(), library.tracks[0].lightShowId);
     EXPECT_EQ (player().vertPanel->memoPanel->memoLabel.getText(), "Gig\nOpening Tone");
 }
+
+// A show is made while the last song is still fading out, then filled by dropping a track on
+// the set player: the song dropped is loaded, and Play plays it past the length of that fade.
+TEST_F (SetPlayerWindowOnJack, ASongDroppedIntoANewShowPlaysEvenWhenTheLastOneWasFadingOut)
+{
+    const auto& library = driver.library();
+    showSetPlayer (library.showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > 0.3; }));
+    fadeTimeSetting = 1.5f;
+    FilePlayerProcessor::stopBoth (fadeTimeSetting);
+
+    SetModel show;
+    show.create ("Empty", "");
+    const int emptyShowId = show.getId();
+    ASSERT_GT (emptyShowId, 0);
+    driver.window().refreshAll (false); // as "New show..." does
+    showSetPlayer (emptyShowId);
+    ASSERT_EQ (timeline().getNumElements(), 0);
+
+    timeline().insertIndex = 0;
+    timeline().songsDropped ({library.tracks[2].id});
+    driver.pump (300);
+    ASSERT_EQ (timeline().getNumElements(), 1);
+    EXPECT_EQ (timeline().loadedIndex(), 0);
+    EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (library.tracks[2].id).getFullPath());
+
+    driver.click (*holder().playButton, {10, 10});
+    EXPECT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > 2.0; }, 5000));
+    EXPECT_GT (mainFilePlayer->getFadeGain(), 0.9f);
+    FilePlayerProcessor::stopBoth (0.0);
+}

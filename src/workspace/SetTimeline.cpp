@@ -185,9 +185,23 @@ bool SetTimeline::readGridMode (int id)
 void SetTimeline::preload (const std::vector<SetSong>& songs)
 {
     if (keepPlayingSong && isPlaying())
+    {
         preloadPending = true;
-    else
-        preloadNow (songs);
+        return;
+    }
+
+    const double position = mainFilePlayer != nullptr ? mainFilePlayer->getPosition() : 0.0;
+    preloadNow (songs);
+
+    // The song that stays loaded lost its source with all the others: it is selected again,
+    // where it stood, or Play would find nothing to play.
+    const int loaded = sequence.loadedIndex;
+    if (keepPlayingSong && loaded >= 0 && loaded < (int)songs.size())
+    {
+        selectInPlayers (songs[(size_t)loaded], songs[(size_t)loaded].loop);
+        if (position > 0.0)
+            FilePlayerProcessor::setPositionOfBoth (position);
+    }
 }
 
 void SetTimeline::preloadNow (const std::vector<SetSong>& songs)

@@ -308,3 +308,28 @@ TEST_F (SetPlayerWindowOnJack, ASongDroppedIntoANewShowPlaysEvenWhenTheLastOneWa
     EXPECT_GT (mainFilePlayer->getFadeGain(), 0.9f);
     FilePlayerProcessor::stopBoth (0.0);
 }
+
+// Songs dropped one by one on a show that plays nothing: each drop reads the show again and
+// preloads its songs anew, and the first song stays the one loaded, ready to play.
+TEST_F (SetPlayerWindowOnJack, SongsDroppedOneByOneIntoAnEmptyShowLeaveTheFirstReadyToPlay)
+{
+    const auto& library = driver.library();
+    SetModel show;
+    show.create ("Empty", "");
+    showSetPlayer (show.getId());
+
+    timeline().insertIndex = 0;
+    timeline().songsDropped ({library.tracks[2].id});
+    driver.pump (200);
+    timeline().insertIndex = 1;
+    timeline().songsDropped ({library.tracks[1].id});
+    driver.pump (300);
+    ASSERT_EQ (timeline().getNumElements(), 2);
+    EXPECT_EQ (timeline().loadedIndex(), 0);
+    EXPECT_TRUE (mainFilePlayer->hasCurrentTransport());
+    EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (library.tracks[2].id).getFullPath());
+
+    driver.click (*holder().playButton, {10, 10});
+    EXPECT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > 0.3; }, 3000));
+    FilePlayerProcessor::stopBoth (0.0);
+}

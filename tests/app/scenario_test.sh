@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The whole program as a performer uses it: started from an empty library on JACK's dummy
-# device with a probe client as its sound card, tracks with click tracks dropped on the
-# library as a file manager drops them, quit and started again; and the program killed in the
-# middle of an import, after which the library is whole and names no missing media file.
-# Each step's time is printed.
+# device with a probe client as its sound card, a footswitch taught to it, tracks with click
+# tracks dropped on the library as a file manager drops them, a light show made with cues, a
+# memo with a count-in and a MIDI chunk, a show of three songs played through with the
+# footswitch, the library backed up, a track and the show deleted, restored, quit and started
+# again; and the program killed in the middle of a light-show edit, a restore and an import,
+# after which the library is whole and names no missing media file. Each step's time is printed.
 set -euo pipefail
 
 app_binary=$1
@@ -34,8 +36,12 @@ app="$work/bin/$(basename "$app_binary")"
 library="$work/bin/Kestrune.db"
 media="$XDG_DATA_HOME/Kestrune/Media Files"
 settings="$HOME/.Kestrune/Kestrune.settings"
-# The machine has no MIDI devices: the program's MIDI output is a log of what it emits.
-export KE_MIDI_LOG="$work/midi.log"
+# The machine has no MIDI devices: the program's MIDI output is a log of what it emits, and
+# its MIDI input a file to which the footswitch's messages are appended.
+export KE_MIDI_LOG="$work/midi.log" KE_MIDI_INPUT="$work/footswitch"
+: >"$work/footswitch"
+# The lighting controller's calls, each with its time.
+export KE_STANDIN_LOG="$work/standin.log" KE_STANDIN_LOG_CLOCK=1
 title="Kestrune Setlist V1.9.5"
 # The lighting controller's window, which the main window opens once it is up.
 lighting_title="Kestrune Active"
@@ -93,8 +99,9 @@ def write(path, seconds, sample):
         data.extend((v, v))
     with wave.open(path, "wb") as w:
         w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(data.tobytes())
-for n, (name, freq) in enumerate([("Opener", 220.0), ("Ballad", 330.0), ("Closer", 440.0)]):
-    write(f"{folder}/{name}.wav", 12, lambda i, f=freq: 0.5 * math.sin(2 * math.pi * f * i / rate))
+# Each song at a level of its own, so that the sound card tells which one it hears.
+for name, freq, level in [("Opener", 220.0, 0.5), ("Ballad", 330.0, 0.35), ("Closer", 440.0, 0.2)]:
+    write(f"{folder}/{name}.wav", 12, lambda i, f=freq, a=level: a * math.sin(2 * math.pi * f * i / rate))
     # A click every half second (120 bpm), 20 ms long.
     write(f"{folder}/{name} click.wav", 12, lambda i: 0.25 if i % (rate // 2) < rate // 50 else 0.0)
 PY
@@ -248,6 +255,109 @@ drop_on_tracks() {
     "$tools/ke_drop_files" "$main_window" "$tracks_x" "$tracks_y" "$@" || fail "the library refused the dropped files"
 }
 
+# Pressed as a hand presses: the pointer comes from beside the button and the button is held
+# for a moment (a press and release in the same instant can be lost). The point is in the
+# coordinates of the window given first (press_in) or of the main window (press_at).
+press_in() {
+    xdotool mousemove --window "$1" "$2" "$(($3 + 40))"
+    sleep 0.2
+    xdotool mousemove --window "$1" "$2" "$3"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+}
+press_at() {
+    press_in "$main_window" "$@"
+}
+
+# The program's windows by title.
+window_titled() {
+    app_windows | awk -v want="$1" '{ id = $1; $1 = ""; sub(/^ /, ""); if ($0 == want) { print id; exit } }'
+}
+# Waits for the window titled $1; its id in $found_window.
+await_window() {
+    found_window=""
+    for _ in $(seq 100); do
+        found_window=$(window_titled "$1")
+        [ -n "$found_window" ] && return 0
+        sleep 0.1
+    done
+    fail "no window titled '$1'"
+}
+answer_with_return() {
+    await_window "$1"
+    timeout 5 xdotool windowfocus --sync "$found_window" 2>/dev/null || true
+    xdotool key Return
+    sleep 0.3
+}
+# Types a full path into a file chooser's "file:" box and confirms it.
+choose_file() {
+    await_window "$1"
+    eval "$(xdotool getwindowgeometry --shell "$found_window")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 65)) click --repeat 3 --delay 60 1
+    sleep 0.2
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$2"
+    # The first Return opens the path's folder and leaves the file's name in the box; the
+    # second one takes it.
+    local _i
+    for _i in $(seq 30); do
+        [ $((_i % 10)) = 1 ] && xdotool key Return
+        sleep 0.05
+        [ -z "$(window_titled "$1")" ] && return 0
+    done
+    fail "the chooser '$1' did not take $2"
+}
+
+# A menu of the menu bar opened at its title (x) and one of its items pressed.
+open_menu_item() {
+    press_at "$1" 14
+    sleep 0.8
+    press_at "$2" "$3"
+}
+open_file_menu_item() {
+    open_menu_item 23 68 "$1"
+}
+
+# A pop-up menu answered from the keyboard: the n-th item chosen.
+choose_popup_item() {
+    local _i
+    for _i in $(seq "$1"); do
+        xdotool key Down
+        sleep 0.05
+    done
+    xdotool key Return
+    sleep 0.5
+}
+
+# Types into the text field at that point of a window.
+type_into() {
+    press_in "$1" "$2" "$3"
+    sleep 0.2
+    xdotool type --delay 10 "$4"
+}
+
+# The footswitch pressed and let go: a sustain pedal's controller 64, 127 then 0.
+footswitch() {
+    echo "b0 40 7f" >>"$work/footswitch"
+    sleep 0.15
+    echo "b0 40 00" >>"$work/footswitch"
+}
+
+# What a backup holds and a restore must bring back: tracks, cues, memos, chunks and shows.
+library_rows() {
+    sql "SELECT Name || ' ' || Path FROM AudioFiles ORDER BY Name;
+         SELECT BankName || ' ' || PresetName || ' ' || CueTime FROM LuxanCues ORDER BY CueTime;
+         SELECT ShortName || ' ' || Memo || ' ' || MemoTime || ' ' || CountIn || ' ' || StartMidiEventID FROM ShowMemos;
+         SELECT e.Category || ' ' || e.Name || ' ' || m.OutDevice || ' ' || m.Message || ' ' || m.Data1
+           FROM MidiEvents e JOIN MidiMessages m USING (MidiEventID);
+         SELECT s.Name || ' ' || e.PlayOrder || ' ' || e.AutoStart || ' ' || a.Name
+           FROM Sets s JOIN SetElements e USING (SetID) JOIN LightShows l USING (LightShowID)
+           JOIN AudioFiles a USING (AudioFileID) ORDER BY s.Name, e.PlayOrder;
+         SELECT Name FROM Sets ORDER BY Name"
+}
+
 "$tools/ke_close_request" --intern || fail "could not prepare the close protocol's atoms"
 step "prepared tracks, probe and settings"
 
@@ -268,6 +378,30 @@ done
 sleep 1
 grep -q '^level' "$work/probe.log" && fail "the program played something while idle: $(grep -m1 '^level' "$work/probe.log")"
 step "outputs 1-4 on the sound card, silent while idle"
+
+# --- The footswitch taught: "Remote control..." in the View menu, "Start/stop playback"
+# chosen in its list, the pedal pressed; the window closed with Escape. Nothing is loaded, so
+# the press that teaches it plays nothing.
+open_menu_item 258 300 102
+await_window "Remote Control"
+press_in "$found_window" 106 117
+footswitch
+sleep 0.5
+timeout 5 xdotool windowfocus --sync "$found_window" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 50); do
+    [ -z "$(window_titled "Remote Control")" ] && break
+    sleep 0.1
+done
+[ -z "$(window_titled "Remote Control")" ] || fail "the Remote Control window did not close"
+# The settings file is written a few seconds after a change.
+for _ in $(seq 100); do
+    grep -q 'name="startCc" val="64"' "$settings" && break
+    sleep 0.1
+done
+grep -q 'name="startCc" val="64"' "$settings" ||
+    fail "the footswitch was not learned for start/stop: $(grep -o 'name="start[A-Za-z]*" val="[-0-9]*"' "$settings" | tr '\n' ' ')"
+step "the footswitch taught to start and stop"
 
 # --- Import: the songs and their click tracks dropped on "Tracks".
 [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/scenario-empty.png"
@@ -295,6 +429,7 @@ move_lighting_aside
 eval "$(xdotool getwindowgeometry --shell "$main_window")"
 [ "$X" = 70 ] && [ "$Y" = 40 ] || fail "the window came back at $X,$Y instead of 70,40"
 [ "$(sql "SELECT COUNT(*) FROM AudioFiles")" = 6 ] || fail "the tracks did not survive a restart"
+grep -q 'name="startCc" val="64"' "$settings" || fail "the footswitch's assignment did not survive a restart"
 step "quit and start again"
 
 # --- Play a track: a double click on "Opener" loads it, "Play" plays it and stops it. The
@@ -303,17 +438,6 @@ xdotool mousemove --window "$main_window" "${KE_OPENER_X:-98}" "${KE_OPENER_Y:-2
 sleep 1
 [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window root "$KE_SCREENSHOT_DIR/scenario-loaded-screen.png" && import -window "$main_window" "$KE_SCREENSHOT_DIR/main-window.png"
 heard_before=$(grep -c '^level' "$work/probe.log" || true)
-# Pressed as a hand presses: the pointer comes from beside the button and the button is held
-# for a moment (a press and release in the same instant can be lost).
-press_at() {
-    xdotool mousemove --window "$main_window" "$1" "$(($2 + 40))"
-    sleep 0.2
-    xdotool mousemove --window "$main_window" "$1" "$2"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
-}
 play_button() {
     press_at "${KE_PLAY_X:-730}" "${KE_PLAY_Y:-220}"
 }
@@ -377,53 +501,207 @@ case "$after" in
 esac
 step "killed during a light-show edit, library whole"
 
+# --- A MIDI chunk, made in "MIDI chunk editor..." (View menu): "New chunk" named Stage / Smoke
+# with one message, a program change to program 6 sent to the MIDI log's output.
+open_menu_item 258 308 81
+await_window "MIDI Chunks Editor"
+chunks_window=$found_window
+press_in "$chunks_window" 70 282
+await_window "Create new chunk:"
+type_into "$found_window" 175 87 "Stage"
+type_into "$found_window" 175 137 "Smoke"
+xdotool key Return
+for _ in $(seq 50); do
+    [ "$(sql "SELECT COUNT(*) FROM MidiEvents")" = 1 ] && break
+    sleep 0.1
+done
+press_in "$chunks_window" 180 62
+sleep 0.3
+press_in "$chunks_window" 70 568
+for _ in $(seq 50); do
+    [ "$(sql "SELECT COUNT(*) FROM MidiMessages")" = 1 ] && break
+    sleep 0.1
+done
+# A first click on the row selects it, the next one on a cell opens the cell's menu.
+press_in "$chunks_window" 150 348
+sleep 0.3
+press_in "$chunks_window" 150 348
+sleep 0.5
+choose_popup_item 1
+press_in "$chunks_window" 550 348
+sleep 0.5
+choose_popup_item 6
+message=$(sql "SELECT e.Category || ' ' || e.Name || ': ' || m.OutDevice || ' ' || m.Channel || ' ' || m.Message || ' ' || m.Data1
+               FROM MidiEvents e JOIN MidiMessages m USING (MidiEventID)")
+[ "$message" = "Stage Smoke: Kestrune MIDI Log 0 192 5" ] || fail "the MIDI chunk holds: $message"
+press_in "$chunks_window" 725 568
+sleep 0.5
+[ -z "$(window_titled "MIDI Chunks Editor")" ] || fail "the MIDI chunk editor did not close"
+step "a MIDI chunk made in the chunk editor"
+
+# --- A memo: Opener's song editor, played for a moment and stopped, so that the memo lands
+# where the play head stands; "Add memo" with a name, a text, a count-in of 2 beats and the
+# chunk sent at its start.
+xdotool mousemove --window "$main_window" 98 222 click --repeat 2 --delay 80 1
+sleep 1
+press_at 263 220
+sleep 1
+answer_boxes
+press_at 745 400
+sleep 2.5
+press_at 745 400
+sleep 0.5
+press_at 400 400
+await_window "Creating new memo:"
+memo_dialog=$found_window
+type_into "$memo_dialog" 312 69 "Verse"
+type_into "$memo_dialog" 312 183 "Smoke on the chorus"
+# Count-in: "Off", then "1" to "8"; start chunk: "Off", then the chunks.
+press_in "$memo_dialog" 212 306
+sleep 0.5
+choose_popup_item 3
+press_in "$memo_dialog" 337 306
+sleep 0.5
+choose_popup_item 2
+press_in "$memo_dialog" 261 368
+for _ in $(seq 50); do
+    [ "$(sql "SELECT COUNT(*) FROM ShowMemos")" = 1 ] && break
+    sleep 0.1
+done
+memo=$(sql "SELECT m.ShortName || '|' || m.Memo || '|' || m.CountIn || '|' || e.Name FROM ShowMemos m
+            JOIN MidiEvents e ON e.MidiEventID = m.StartMidiEventID")
+[ "$memo" = "Verse|Smoke on the chorus|2|Smoke" ] || fail "the memo is: $memo ($(sql "SELECT * FROM ShowMemos"))"
+memo_time=$(sql "SELECT MemoTime FROM ShowMemos")
+# Two beats at 120 bpm: the count-in needs a second before the memo.
+awk -v t="$memo_time" 'BEGIN { exit !(t >= 1.5 && t <= 8.0) }' || fail "the memo landed at $memo_time s"
+[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/scenario-memo.png"
+press_at 293 400
+sleep 1
+echo "memo at $memo_time s with a count-in of 2 beats"
+step "a memo with a count-in and the MIDI chunk"
+
+# --- A show: "New show..." on the Show Library tab, named Friday, opened in the set player by
+# a double click and filled by dragging the three songs onto it in order. Auto-start is set on
+# the first two by a double click on their icon: the show plays through and stops after its
+# last song.
+press_at 139 109
+sleep 0.8
+open_menu_item 197 220 39
+await_window "Enter the new show name:"
+type_into "$found_window" 175 87 "Friday"
+xdotool key Return
+for _ in $(seq 50); do
+    [ "$(sql "SELECT COUNT(*) FROM Sets")" = 1 ] && break
+    sleep 0.1
+done
+[ "$(sql "SELECT Name FROM Sets")" = Friday ] || fail "no show named Friday: $(sql "SELECT * FROM Sets")"
+xdotool mousemove --window "$main_window" 48 168 click --repeat 2 --delay 80 1
+sleep 1.5
+answer_boxes
+press_at 46 109
+sleep 0.8
+drag 98 222 380 580
+sleep 1
+drag 98 186 380 600
+sleep 1
+drag 98 204 380 620
+sleep 1
+show_songs() {
+    sql "SELECT group_concat(Name || ' ' || AutoStart, '|') FROM (SELECT a.Name, e.AutoStart FROM SetElements e
+         JOIN LightShows l USING (LightShowID) JOIN AudioFiles a USING (AudioFileID) ORDER BY e.PlayOrder)"
+}
+[ "$(show_songs)" = "Opener 0|Ballad 0|Closer 0" ] || fail "the show holds: $(show_songs)"
+for icon_y in 248 487; do
+    xdotool mousemove --window "$main_window" 316 $((icon_y + 30))
+    sleep 0.2
+    xdotool mousemove --window "$main_window" 316 "$icon_y"
+    sleep 0.2
+    xdotool click --repeat 2 --delay 80 1
+    sleep 0.8
+done
+[ "$(show_songs)" = "Opener 1|Ballad 1|Closer 0" ] || fail "after setting auto-start the show holds: $(show_songs)"
+# Opener chosen to begin with.
+press_at 387 100
+sleep 1.5
+[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/scenario-show.png"
+step "a show of three songs, auto-start on the first two"
+
+# --- The show played with the footswitch: Opener, Ballad and Closer one after the other on
+# outputs 1-2 (each at its own level), then silence; each cue of Opener reaches the lighting
+# controller and the memo's chunk the MIDI output at its time in the song; the memo's text is
+# on the screen while it lasts.
+probe_before=$(wc -l <"$work/probe.log")
+standin_before=$(wc -l <"$work/standin.log")
+midi_before=$(wc -l <"$work/midi.log" 2>/dev/null || echo 0)
+memo_region() {
+    # The set player's memo panel, below its summary and above its clock.
+    import -window "$main_window" -crop 390x300+505+120 +repage "$1"
+}
+footswitch
+memo_region "$work/before-memo.png"
+sleep "$(echo "$memo_time + 2" | bc)"
+memo_region "$work/memo.png"
+[ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/scenario-show-memo.png"
+changed=$(compare -metric AE "$work/before-memo.png" "$work/memo.png" null: 2>&1 || true)
+[ "${changed%% *}" -gt 1000 ] 2>/dev/null || fail "the memo panel did not change while the memo lasts ($changed pixels)"
+# Until the last song has been heard and two seconds have gone by without a sound.
+heard_lines() {
+    tail -n +"$((probe_before + 1))" "$work/probe.log" | grep '^level' >"$work/show.log" || true
+    wc -l <"$work/show.log"
+}
+for _ in $(seq 25); do
+    count=$(heard_lines)
+    sleep 2
+    awk '$3 > 0.15 && $3 < 0.25 { c++ } END { exit !(c > 1000) }' "$work/show.log" &&
+        [ "$(heard_lines)" = "$count" ] && break
+done
+# Each song's first and last 10 ms heard, by its level.
+awk 'function class(p) { return p > 0.45 && p < 0.55 ? "Opener" : p > 0.3 && p < 0.4 ? "Ballad" : p > 0.15 && p < 0.25 ? "Closer" : "" }
+     { c = class($3); if (c == "") next; if (!(c in first)) { first[c] = $2; order = order " " c } last[c] = $2 }
+     END { for (c in first) print c, first[c], last[c]; print "order" order }' "$work/show.log" >"$work/songs.heard"
+cat "$work/songs.heard"
+grep -qx "order Opener Ballad Closer" "$work/songs.heard" || fail "the songs were heard in the order:$(grep order "$work/songs.heard")"
+heard() {
+    awk -v song="$1" -v what="$2" '$1 == song { print (what == "first" ? $2 : $3) }' "$work/songs.heard"
+}
+for song in Opener Ballad Closer; do
+    span=$(($(heard "$song" last) - $(heard "$song" first)))
+    [ "$span" -ge 11500 ] && [ "$span" -le 12300 ] || fail "$song was heard for $span ms instead of 12 s"
+done
+for pair in "Opener Ballad" "Ballad Closer"; do
+    set -- $pair
+    gap=$(($(heard "$2" first) - $(heard "$1" last)))
+    [ "$gap" -le 500 ] || fail "$2 began $gap ms after $1 ended"
+done
+after_closer=$(awk -v end="$(heard Closer last)" '$2 > end + 100' "$work/show.log" | wc -l)
+[ "$after_closer" = 0 ] || fail "the show went on after its last song ($after_closer blocks heard)"
+opener_start=$(heard Opener first)
+# Lateness of each lighting call and MIDI message against the song as heard (the sound card
+# reports in 10-ms steps).
+tail -n +"$((standin_before + 1))" "$work/standin.log" >"$work/show-standin.log"
+tail -n +"$((midi_before + 1))" "$work/midi.log" >"$work/show-midi.log"
+lateness() { # expected seconds into Opener, time logged
+    echo "$2 - ($opener_start + $1 * 1000)" | bc
+}
+late_ok() {
+    awk -v late="$1" 'BEGIN { exit !(late >= -60 && late <= 120) }'
+}
+while IFS='|' read -r bank preset cue_time; do
+    called=$(awk -v want="triggerPreset '$bank' '$preset'" 'index($0, want) == index($0, " ") + 1 { print $1; exit }' "$work/show-standin.log")
+    [ -n "$called" ] || fail "the cue $bank $preset never reached the lighting controller"
+    late=$(lateness "$cue_time" "$called")
+    echo "cue $bank $preset at $cue_time s: $late ms"
+    late_ok "$late" || fail "the cue $bank $preset came $late ms off its time"
+done < <(sql "SELECT BankName, PresetName, CueTime FROM LuxanCues")
+sent=$(awk '$2 == "c0" && $3 == "05" { print $1; exit }' "$work/show-midi.log")
+[ -n "$sent" ] || fail "the memo's chunk never reached the MIDI output: $(tr '\n' '|' <"$work/show-midi.log")"
+late=$(lateness "$memo_time" "$sent")
+echo "chunk at $memo_time s: $late ms"
+late_ok "$late" || fail "the memo's chunk came $late ms off its time"
+step "the show played through with the footswitch"
+
 # --- Back up, change the library, restore, and kill the program while it restores: after the
 # next start the library is the one backed up or the one before the restore, never a mix.
-window_titled() {
-    app_windows | awk -v want="$1" '{ id = $1; $1 = ""; sub(/^ /, ""); if ($0 == want) { print id; exit } }'
-}
-# Waits for the window titled $1; its id in $found_window.
-await_window() {
-    found_window=""
-    for _ in $(seq 100); do
-        found_window=$(window_titled "$1")
-        [ -n "$found_window" ] && return 0
-        sleep 0.1
-    done
-    fail "no window titled '$1'"
-}
-answer_with_return() {
-    await_window "$1"
-    timeout 5 xdotool windowfocus --sync "$found_window" 2>/dev/null || true
-    xdotool key Return
-    sleep 0.3
-}
-# Types a full path into a file chooser's "file:" box and confirms it.
-choose_file() {
-    await_window "$1"
-    eval "$(xdotool getwindowgeometry --shell "$found_window")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 65)) click --repeat 3 --delay 60 1
-    sleep 0.2
-    xdotool key ctrl+a
-    xdotool type --delay 5 "$2"
-    # The first Return opens the path's folder and leaves the file's name in the box; the
-    # second one takes it.
-    local _i
-    for _i in $(seq 30); do
-        [ $((_i % 10)) = 1 ] && xdotool key Return
-        sleep 0.05
-        [ -z "$(window_titled "$1")" ] && return 0
-    done
-    fail "the chooser '$1' did not take $2"
-}
-library_rows() {
-    sql "SELECT Name || ' ' || Path FROM AudioFiles ORDER BY Name; SELECT BankName || ' ' || PresetName FROM LuxanCues ORDER BY CueTime"
-}
-open_file_menu_item() {
-    press_at "${KE_FILE_MENU_X:-23}" "${KE_FILE_MENU_Y:-14}"
-    sleep 0.8
-    press_at 68 "$1"
-}
 
 # A long track, so that a restore of the backup lasts long enough to be interrupted.
 python3 - "$work/long" <<'PY'
@@ -451,18 +729,36 @@ answer_with_return "Backup finished"
 library_rows >"$work/backed-up.rows"
 step "library backed up"
 
-# The library changes: one more track.
-python3 - "$work/encore" <<'PY'
-import os, sys, wave
-os.makedirs(sys.argv[1])
-with wave.open(f"{sys.argv[1]}/Encore.wav", "wb") as w:
-    w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000); w.writeframes(bytes(4 * 48000 * 3))
-PY
-drop_on_tracks "$work/encore/Encore.wav"
-for _ in $(seq 100); do
-    [ "$(sql "SELECT COUNT(*) FROM AudioFiles")" = 8 ] && break
+# The library changes: Closer, which the show uses, is deleted ("Delete selected tracks..."
+# asks again for a track in use), then the show ("Delete selected show...").
+press_at 46 109
+sleep 0.5
+# Below the folder "long" that the long track brought.
+press_at 98 240
+sleep 0.3
+open_menu_item 130 187 112
+answer_with_return "About to delete one track"
+answer_boxes
+for _ in $(seq 50); do
+    [ "$(sql "SELECT COUNT(*) FROM AudioFiles")" = 5 ] && break
     sleep 0.1
 done
+[ "$(sql "SELECT COUNT(*) FROM AudioFiles WHERE Name LIKE 'Closer%'")" = 0 ] ||
+    fail "Closer was not deleted: $(sql "SELECT Name FROM AudioFiles" | tr '\n' '|')"
+[ -e "$media/songs/Closer.wav" ] && fail "Closer's media file is still there after its deletion"
+[ "$(show_songs)" = "Opener 1|Ballad 1" ] || fail "after Closer's deletion the show holds: $(show_songs)"
+press_at 139 109
+sleep 0.5
+press_at 48 168
+sleep 0.3
+open_menu_item 197 220 133
+answer_with_return "Delete show..."
+for _ in $(seq 50); do
+    [ "$(sql "SELECT COUNT(*) FROM Sets")" = 0 ] && break
+    sleep 0.1
+done
+[ "$(sql "SELECT COUNT(*) FROM Sets")" = 0 ] || fail "the show was not deleted"
+step "a track and the show deleted"
 library_rows >"$work/before-restore.rows"
 cmp -s "$work/backed-up.rows" "$work/before-restore.rows" && fail "the library did not change after the backup"
 
@@ -499,6 +795,16 @@ cmp -s "$work/restored.rows" "$work/backed-up.rows" ||
     { diff "$work/backed-up.rows" "$work/restored.rows" || true; fail "the restored library is not the one backed up"; }
 check_library_whole "a restore"
 step "restored: the library backed up"
+
+# Quit and start again: the restored library is the one the program opens.
+stop_app
+start_app
+move_lighting_aside
+library_rows >"$work/restarted.rows"
+cmp -s "$work/restarted.rows" "$work/backed-up.rows" ||
+    { diff "$work/backed-up.rows" "$work/restarted.rows" || true; fail "after a restart the library is not the one restored"; }
+check_library_whole "a restart after the restore"
+step "quit and start again after the restore"
 
 # --- Crash safety: killed in the middle of an import batch. The batch is one step: after the
 # next start the library holds all of it or none of it.

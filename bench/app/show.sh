@@ -9,9 +9,9 @@
 #             cue's lateness is the time the lighting controller got it (its call log, timed by
 #             KE_STANDIN_LOG_CLOCK) minus the time its beep's onset reached the probe: light
 #             against sound. Both are on the monotonic clock. The probe stamps its peaks every
-#             10 ms, 0-10 ms after the block of 10.7 ms that carried them (later when its own
-#             thread wakes late), so a single lateness is known to about 10 ms, and a cue can
-#             seem early.
+#             10 ms, 0-10 ms after the block of 10.7 ms that carried them, on a device that runs
+#             without real-time scheduling: a single lateness is known only to about 10 ms, a
+#             cue can seem early, and the median and p99 of many cues are what to compare.
 # Run by hand, never by the test command:
 #   bench/app/show.sh [SONGS] [RUNS]      (defaults: 200 songs, 3 runs)
 # Uses the built program in build/bin and the probe in build/tests (./test.sh or

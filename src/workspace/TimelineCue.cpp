@@ -2,6 +2,7 @@
 
 #include "SongEditor.h"
 #include "datastore/LuxanCueModel.h"
+#include "TimelineStamps.h"
 #include "look/Palette.h"
 #include "settings/Settings.h"
 
@@ -149,13 +150,11 @@ void TimelineCue::draw (juce::Graphics& g, double viewStart, double viewEnd, int
         fill = yellow.withAlpha (0.6f);
     else
         fill = textColour.withAlpha (0.7f);
-    g.setColour (fill);
-    g.fillRoundedRectangle (box, 3.0f);
+    TimelineStamps::roundedBox (g, box, 3.0f, 0.0f, fill);
 
     if (selected && !readOnly)
     {
-        g.setColour (zeroLength && isNewCopy ? yellow.withAlpha (0.5f) : yellow);
-        g.drawRoundedRectangle (box, 3.0f, 2.0f);
+        TimelineStamps::roundedBox (g, box, 3.0f, 2.0f, zeroLength && isNewCopy ? yellow.withAlpha (0.5f) : yellow);
     }
 
     const juce::Colour black (0xff000000);
@@ -169,13 +168,13 @@ void TimelineCue::draw (juce::Graphics& g, double viewStart, double viewEnd, int
         drawCueMarker (g, boxRight, boxTop, 6.0f, (float)fadeOutWidth, yellow, black);
     }
 
-    g.setColour (enabled ? textColourInverse : textColour);
-    g.setFont (timelineObjectFont());
+    const auto labelColour = enabled ? textColourInverse : textColour;
+    const auto font = timelineObjectFont();
     if (zeroLength)
-        g.drawFittedText (getLabel(), (int)((boxRight - boxLeft) * 0.5f + boxLeft - 200.0f),
+        TimelineStamps::fittedText (g, getLabel(), labelColour, font, (int)((boxRight - boxLeft) * 0.5f + boxLeft - 200.0f),
                           (int)((rowHeight + 5.0f) * (float)row), 400, (int)h, juce::Justification::centred, 1, 0.0f);
     else
-        g.drawFittedText (getLabel(), (int)boxLeft + 3, (int)boxTop, (int)juce::jmax (0.0f, boxRight - boxLeft - 6.0f),
+        TimelineStamps::fittedText (g, getLabel(), labelColour, font, (int)boxLeft + 3, (int)boxTop, (int)juce::jmax (0.0f, boxRight - boxLeft - 6.0f),
                           (int)h, juce::Justification::left, h > 20.0f ? 2 : 1, 0.0f);
 }
 

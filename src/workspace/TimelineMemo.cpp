@@ -3,6 +3,7 @@
 #include "datastore/KeDatabase.h"
 #include "datastore/ShowMemoModel.h"
 #include "look/BinaryData.h"
+#include "TimelineStamps.h"
 #include "look/Palette.h"
 
 namespace
@@ -83,13 +84,11 @@ void TimelineMemo::draw (juce::Graphics& g, double viewStart, double viewEnd, in
         fill = yellow.withAlpha (0.6f);
     else
         fill = textColour.withAlpha (0.7f);
-    g.setColour (fill);
-    g.fillRoundedRectangle (box, 5.0f);
+    TimelineStamps::roundedBox (g, box, 5.0f, 0.0f, fill);
 
     if (selected && !readOnly)
     {
-        g.setColour (isNewCopy ? yellow.withAlpha (0.5f) : yellow);
-        g.drawRoundedRectangle (box, 5.0f, 2.0f);
+        TimelineStamps::roundedBox (g, box, 5.0f, 2.0f, isNewCopy ? yellow.withAlpha (0.5f) : yellow);
     }
 
     if (memoImage.isValid() && (startChunkId != -1 || endChunkId != -1))
@@ -100,14 +99,14 @@ void TimelineMemo::draw (juce::Graphics& g, double viewStart, double viewEnd, in
         boxLeft += (float)(h + 3);
     }
 
-    g.setColour (enabled ? textColourInverse : textColour);
-    g.setFont (timelineObjectFont());
+    const auto labelColour = enabled ? textColourInverse : textColour;
+    const auto font = timelineObjectFont();
     const int textX = (int)boxLeft + 3;
     const int textWidth = (int)(boxRight - boxLeft - 6.0f);
     if (setPlayerMode)
-        g.drawFittedText (shortName, textX, (int)boxTop, textWidth, h, juce::Justification::left, 6, 1.0f);
+        TimelineStamps::fittedText (g, shortName, labelColour, font, textX, (int)boxTop, textWidth, h, juce::Justification::left, 6, 1.0f);
     else
-        g.drawFittedText (shortName, textX, (int)boxTop, textWidth, h, juce::Justification::left, h > 20 ? 2 : 1, 0.7f);
+        TimelineStamps::fittedText (g, shortName, labelColour, font, textX, (int)boxTop, textWidth, h, juce::Justification::left, h > 20 ? 2 : 1, 0.7f);
 }
 
 void TimelineMemo::drawLine (juce::Graphics& g, int x, int height)

@@ -1,5 +1,7 @@
 #include "TimelineObj.h"
 
+#include "TimelineStamps.h"
+
 #include "look/Palette.h"
 #include "settings/Settings.h"
 
@@ -78,14 +80,16 @@ TimelineCountIn::TimelineCountIn (double startTime, double beat, const juce::Str
 {
 }
 
-void drawCueMarker (juce::Graphics& g, float x, float y, float s, float w, juce::Colour fill, juce::Colour outline)
+namespace
+{
+void drawCueMarkerPaths (juce::Graphics& g, float x, float y, float s, float w, juce::Colour fill, juce::Colour outline)
 {
     if (w > 0.0f)
     {
         g.setColour (outline);
         g.drawRect (x, y - s / 2.0f, w, s, 1.0f);
-        drawCueMarker (g, x, y, s, 0.0f, fill, outline);
-        drawCueMarker (g, x + w, y, s, 0.0f, fill, outline);
+        drawCueMarkerPaths (g, x, y, s, 0.0f, fill, outline);
+        drawCueMarkerPaths (g, x + w, y, s, 0.0f, fill, outline);
         g.setColour (fill);
         g.fillRect (x, y - s / 2.0f + 1.0f, w, s - 2.0f);
         return;
@@ -116,6 +120,19 @@ void drawCueMarker (juce::Graphics& g, float x, float y, float s, float w, juce:
     }
     g.setColour (outline);
     g.strokePath (path, juce::PathStrokeType (1.0f));
+}
+} // namespace
+
+void drawCueMarker (juce::Graphics& g, float x, float y, float s, float w, juce::Colour fill, juce::Colour outline)
+{
+    // Every cue draws one or two of these, so a dense light show draws thousands per frame.
+    const TimelineStamps::Shape shape {0, s, w, 0.0f, fill.getARGB(), outline.getARGB()};
+    const auto bounds = juce::Rectangle<float>::leftTopRightBottom (juce::jmin (0.0f, w) - s, -s, juce::jmax (0.0f, w) + s, s)
+                            .expanded (2.0f)
+                            .getSmallestIntegerContainer();
+    TimelineStamps::draw (g, shape, bounds, x, y,
+                          [s, w, fill, outline] (juce::Graphics& target, float originX, float originY)
+                          { drawCueMarkerPaths (target, originX, originY, s, w, fill, outline); });
 }
 
 juce::Font timelineObjectFont()

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+// A frame of a dense light show draws the same few small things thousands of times (cue
+// markers, object boxes and their outlines, the labels of a few dozen presets), each only
+// at another place. Building and scanning their paths and glyph layouts again for every one
+// costs most of the frame, so each is rendered once into a small image and that image is
+// stamped wherever it stands. The stamped pixels are those of drawing it there, up to the
+// rounding of anti-aliased edge pixels. Stamping needs whole-pixel places in an unscaled
+// context; anywhere else the shape is drawn directly. Message thread only.
+namespace TimelineStamps
+{
+// What a stamp shows, up to where: the caller's kind of shape, its sizes and its colours.
+struct Shape
+{
+    int kind = 0;
+    float a = 0.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+    juce::uint32 colour = 0;
+    juce::uint32 otherColour = 0;
+
+    bool operator== (const Shape& other) const;
+};
+
+// Draws the shape with its origin at (x, y): `render` draws it with its origin at the given
+// point, either into the stamp's image, once, or, where stamping would change the picture,
+// straight into the context. `bounds` holds every pixel that `render` touches around the
+// origin.
+void draw (juce::Graphics&, const Shape&, juce::Rectangle<int> bounds, float x, float y,
+           const std::function<void (juce::Graphics&, float originX, float originY)>& render);
+
+// A filled rounded rectangle (x, y, width, height), or its outline when lineThickness > 0.
+void roundedBox (juce::Graphics&, juce::Rectangle<float> box, float cornerSize, float lineThickness, juce::Colour);
+
+// Graphics::drawFittedText in the colour and font.
+void fittedText (juce::Graphics&, const juce::String& text, juce::Colour, const juce::Font&, int x, int y, int width,
+                 int height, juce::Justification, int maximumLines, float minimumHorizontalScale);
+} // namespace TimelineStamps

@@ -229,8 +229,7 @@ void WaveEditor::paint (juce::Graphics& g)
     if (mainFilePlayer != nullptr && mainFilePlayer->isPlaying() && followPlayback)
         window.follow (playPosition);
 
-    g.setColour (complementColour);
-    thumbnail.drawChannels (g, {0, 0, width, waveHeight}, window.viewStart, window.viewEnd, 1.0f);
+    paintWave (g);
 
     if (!window.setPlayerMode)
         paintTrims (g);
@@ -257,6 +256,52 @@ void WaveEditor::paint (juce::Graphics& g)
                                           juce::Point<int> (lassoX + lassoWidth, lassoY + lassoHeight)),
                     1);
     }
+}
+
+void WaveEditor::paintWave (juce::Graphics& g)
+{
+    const int width = getWidth();
+    auto& thumbnail = overview.getThumbnail();
+
+    // The waveform moves only with the window, the pane and the thumbnail's data, not with
+    // the objects drawn over it, so frames of an edit or of a resting play head copy it.
+    // Scaled contexts draw it directly: a copied image would be resampled.
+    if (width <= 0 || waveHeight <= 0 || g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        g.setColour (complementColour);
+        thumbnail.drawChannels (g, {0, 0, width, waveHeight}, window.viewStart, window.viewEnd, 1.0f);
+        return;
+    }
+
+    juce::uint64 key = 14695981039346656037ull;
+    const auto mix = [&key] (auto value)
+    {
+        juce::uint64 bits = 0;
+        std::memcpy (&bits, &value, juce::jmin (sizeof (bits), sizeof (value)));
+        key = (key ^ bits) * 1099511628211ull;
+    };
+    mix (width);
+    mix (waveHeight);
+    mix (window.viewStart);
+    mix (window.viewEnd);
+    mix (thumbnail.getHashCode());
+    mix (thumbnail.getNumSamplesFinished());
+    mix (thumbnail.getTotalLength());
+    mix (guiShadeDark.getARGB());
+    mix (complementColour.getARGB());
+    const auto signature = (juce::int64)key;
+
+    if (waveImage.isNull() || signature != waveImageSignature)
+    {
+        waveImage = juce::Image (juce::Image::RGB, width, waveHeight, false);
+        juce::Graphics wave (waveImage);
+        wave.fillAll (guiShadeDark);
+        wave.setColour (complementColour);
+        thumbnail.drawChannels (wave, {0, 0, width, waveHeight}, window.viewStart, window.viewEnd, 1.0f);
+        waveImageSignature = signature;
+    }
+    g.setColour (black);
+    g.drawImageAt (waveImage, 0, 0);
 }
 
 void WaveEditor::paintTrims (juce::Graphics& g)

@@ -143,6 +143,7 @@ public:
 
 private:
     void layOutHeights();
+    void paintWave (juce::Graphics&);
     void paintTrims (juce::Graphics&);
     void paintObjects (juce::Graphics&);
     void paintOverviewStrip (juce::Graphics&);
@@ -162,6 +163,10 @@ private:
     // The overview strip as last drawn, and what it was drawn from.
     juce::Image stripImage;
     juce::int64 stripImageSignature = 0;
+
+    // The waveform of the window as last drawn, and what it was drawn from.
+    juce::Image waveImage;
+    juce::int64 waveImageSignature = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveEditor)
 };

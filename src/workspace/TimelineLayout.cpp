@@ -46,24 +46,26 @@ void assignRowsOfKind (std::vector<CueRange>& ranges)
     }
     std::sort (byLeft.begin(), byLeft.end(), [] (auto* a, auto* b) { return a->left < b->left; });
 
-    std::vector<int> taken;
-    for (const auto& range : ranges)
+    // marks[r] == i: row r is held by a cue that meets range i. Rows above the number of
+    // cues can never be reached, so they need no mark.
+    std::vector<size_t> marks (ranges.size() + 1, ranges.size());
+    for (size_t i = 0; i < ranges.size(); ++i)
     {
-        taken.clear();
+        const auto& range = ranges[i];
         const double lowestLeft = range.left - widest;
         auto it = std::lower_bound (byLeft.begin(), byLeft.end(), lowestLeft,
                                     [] (const CueRange* r, double left) { return r->left < left; });
         for (; it != byLeft.end() && (*it)->left <= range.right; ++it)
             if (*it != &range && range.left <= (*it)->right)
-                taken.push_back ((*it)->cue->row);
+            {
+                const auto row = (size_t)(*it)->cue->row;
+                if (row < marks.size())
+                    marks[row] = i;
+            }
 
-        std::sort (taken.begin(), taken.end());
         int row = 0;
-        for (int t : taken)
-            if (t == row)
-                ++row;
-            else if (t > row)
-                break;
+        while (marks[(size_t)row] == i)
+            ++row;
         range.cue->row = row;
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace TimelineStamps
 {
@@ -40,13 +41,142 @@ struct ShapeHash
     }
 };
 
-// The image, and where the origin of what it shows lies in it.
+// A rendered shape, cut into the parts that are cheapest to draw: the pixels of its one
+// colour at full coverage, where they fill whole runs of identical columns, are filled as
+// rectangles; the rest is kept in images. `originX` and `originY` are where the shape's
+// origin lies relative to the pieces' coordinates.
 struct Stamp
 {
-    juce::Image image;
+    struct Piece
+    {
+        juce::Image image;
+        int x = 0;
+        int y = 0;
+    };
+
+    std::vector<Piece> pieces;
+    std::vector<juce::Rectangle<int>> solidRects;
+    juce::Colour solidColour;
     int originX = 0;
     int originY = 0;
 };
+
+juce::uint32 pixelAt (const juce::Image::BitmapData& data, int x, int y)
+{
+    return reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y))->getNativeARGB();
+}
+
+juce::Image copyOf (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Image piece (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (piece, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            *reinterpret_cast<juce::PixelARGB*> (to.getPixelPointer (x, y)) =
+                *reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (area.getX() + x, area.getY() + y));
+    return piece;
+}
+
+// Cuts the rendered image (whose origin is at originX, originY) into pieces: only the
+// pixels it touches, and the widest run of columns that are all alike and hold nothing but
+// `solid` (the shape's colour at full coverage) and untouched pixels, which become rectangles.
+Stamp compile (const juce::Image& image, int originX, int originY, juce::Colour solid, bool mayUseRects)
+{
+    Stamp stamp;
+    stamp.originX = originX;
+    stamp.originY = originY;
+    stamp.solidColour = solid;
+
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixelAt (data, x, y) != 0)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x);
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+            }
+    if (right < 0)
+        return stamp;
+
+    const juce::Rectangle<int> used (left, top, right - left + 1, bottom - top + 1);
+    const auto solidPixel = solid.getPixelARGB().getNativeARGB();
+
+    const auto columnIsPlain = [&] (int x)
+    {
+        for (int y = used.getY(); y < used.getBottom(); ++y)
+        {
+            const auto p = pixelAt (data, x, y);
+            if (p != 0 && p != solidPixel)
+                return false;
+        }
+        return true;
+    };
+    const auto columnsAlike = [&] (int a, int b)
+    {
+        for (int y = used.getY(); y < used.getBottom(); ++y)
+            if (pixelAt (data, a, y) != pixelAt (data, b, y))
+                return false;
+        return true;
+    };
+
+    int runStart = 0, runEnd = 0; // the widest run of plain, alike columns: [runStart, runEnd)
+    if (mayUseRects)
+        for (int x = used.getX(); x < used.getRight();)
+        {
+            if (!columnIsPlain (x))
+            {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < used.getRight() && columnsAlike (x, end))
+                ++end;
+            if (end - x > runEnd - runStart)
+            {
+                runStart = x;
+                runEnd = end;
+            }
+            x = end;
+        }
+
+    if (runEnd - runStart < 4)
+    {
+        stamp.pieces.push_back ({copyOf (image, used), used.getX(), used.getY()});
+        return stamp;
+    }
+
+    for (int y = used.getY(); y < used.getBottom();)
+    {
+        if (pixelAt (data, runStart, y) == 0)
+        {
+            ++y;
+            continue;
+        }
+        int end = y + 1;
+        while (end < used.getBottom() && pixelAt (data, runStart, end) != 0)
+            ++end;
+        stamp.solidRects.push_back ({runStart, y, runEnd - runStart, end - y});
+        y = end;
+    }
+    if (runStart > used.getX())
+    {
+        const auto part = used.withRight (runStart);
+        stamp.pieces.push_back ({copyOf (image, part), part.getX(), part.getY()});
+    }
+    if (runEnd < used.getRight())
+    {
+        const auto part = used.withLeft (runEnd);
+        stamp.pieces.push_back ({copyOf (image, part), part.getX(), part.getY()});
+    }
+    return stamp;
+}
 
 // A few dozen sizes, colours and labels occur at one zoom; the bound only keeps a long
 // session of zooming from collecting images without end.
@@ -54,7 +184,7 @@ constexpr size_t maxStamps = 2048;
 
 template <typename Key, typename Hash>
 Stamp& stampFor (std::unordered_map<Key, Stamp, Hash>& cache, const Key& key, juce::Rectangle<int> bounds,
-                 const std::function<void (juce::Graphics&, float, float)>& render)
+                 juce::Colour solid, bool mayUseRects, const std::function<void (juce::Graphics&, float, float)>& render)
 {
     auto found = cache.find (key);
     if (found != cache.end())
@@ -64,14 +194,14 @@ Stamp& stampFor (std::unordered_map<Key, Stamp, Hash>& cache, const Key& key, ju
         cache.clear();
 
     Stamp stamp;
-    stamp.originX = -bounds.getX();
-    stamp.originY = -bounds.getY();
     if (!bounds.isEmpty())
     {
-        stamp.image = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true,
-                                   juce::SoftwareImageType());
-        juce::Graphics g (stamp.image);
-        render (g, (float)stamp.originX, (float)stamp.originY);
+        juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            render (g, (float)-bounds.getX(), (float)-bounds.getY());
+        }
+        stamp = compile (image, -bounds.getX(), -bounds.getY(), solid, mayUseRects);
     }
     return cache.emplace (key, std::move (stamp)).first->second;
 }
@@ -88,12 +218,19 @@ bool canStamp (juce::Graphics& g, float x, float y)
 
 void stampAt (juce::Graphics& g, const Stamp& stamp, int x, int y)
 {
-    if (stamp.image.isNull())
-        return;
+    const int left = x - stamp.originX;
+    const int top = y - stamp.originY;
+    if (!stamp.solidRects.empty())
+    {
+        g.setColour (stamp.solidColour);
+        for (const auto& rect : stamp.solidRects)
+            g.fillRect (rect.translated (left, top));
+    }
 
-    // The image carries the colours; an opaque brush stamps it unchanged.
+    // The images carry the colours; an opaque brush stamps them unchanged.
     g.setColour (juce::Colours::black);
-    g.drawImageAt (stamp.image, x - stamp.originX, y - stamp.originY);
+    for (const auto& piece : stamp.pieces)
+        g.drawImageAt (piece.image, left + piece.x, top + piece.y);
 }
 
 enum ShapeKind
@@ -156,7 +293,7 @@ void draw (juce::Graphics& g, const Shape& shape, juce::Rectangle<int> bounds, f
     }
 
     static std::unordered_map<Shape, Stamp, ShapeHash> cache;
-    stampAt (g, stampFor (cache, shape, bounds, render), (int)x, (int)y);
+    stampAt (g, stampFor (cache, shape, bounds, juce::Colour (shape.colour), true, render), (int)x, (int)y);
 }
 
 void roundedBox (juce::Graphics& g, juce::Rectangle<float> box, float cornerSize, float lineThickness,
@@ -223,7 +360,7 @@ void fittedText (juce::Graphics& g, const juce::String& text, juce::Colour colou
         // origin row has the parity of the place it is stamped at.
         if (((bounds.getY() + y) & 1) != 0)
             bounds.setTop (bounds.getY() - 1);
-        auto& stamp = stampFor (cache, key, bounds,
+        auto& stamp = stampFor (cache, key, bounds, colour, false,
                                 [&glyphs, colour] (juce::Graphics& target, float originX, float originY)
                                 {
                                     target.setColour (colour);

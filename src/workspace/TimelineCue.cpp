@@ -178,32 +178,60 @@ void TimelineCue::draw (juce::Graphics& g, double viewStart, double viewEnd, int
                           (int)h, juce::Justification::left, h > 20.0f ? 2 : 1, 0.0f);
 }
 
+namespace
+{
+enum LineKind
+{
+    risingLine = 100,
+    fallingLine = 101
+};
+
+// The line at either end of a selected cue with a length: clear at mid-height, white
+// towards the bottom, from the top of the wave area down to the cue's box.
+void drawRisingLine (juce::Graphics& g, int x, int height, float boxTop)
+{
+    const TimelineStamps::Shape shape {risingLine, (float)height, boxTop};
+    const auto bounds = juce::Rectangle<float> (-1.0f, 2.0f, 2.0f, boxTop).getSmallestIntegerContainer();
+    TimelineStamps::draw (g, shape, bounds, (float)x, 0.0f,
+                          [height, boxTop] (juce::Graphics& target, float originX, float originY)
+                          {
+                              const juce::Colour white (0xffffffff);
+                              target.setGradientFill (juce::ColourGradient (
+                                  white.withAlpha (0.0f), originX - 1.0f, originY + (float)(height / 2), white,
+                                  originX + 1.0f, originY + (float)(height - 6), false));
+                              target.fillRect (originX - 1.0f, originY + 2.0f, 2.0f, boxTop);
+                          });
+}
+
+// The start line of a selected cue without length: white at the top, clear at mid-height,
+// from the cue's box down to the bottom of the wave area.
+void drawFallingLine (juce::Graphics& g, int x, int height, float boxBottom)
+{
+    const TimelineStamps::Shape shape {fallingLine, (float)height, boxBottom};
+    const auto bounds =
+        juce::Rectangle<float> (-1.0f, boxBottom, 2.0f, (float)height - boxBottom).getSmallestIntegerContainer();
+    TimelineStamps::draw (g, shape, bounds, (float)x, 0.0f,
+                          [height, boxBottom] (juce::Graphics& target, float originX, float originY)
+                          {
+                              const juce::Colour white (0xffffffff);
+                              target.setGradientFill (juce::ColourGradient (
+                                  white, originX - 1.0f, originY + 2.0f, white.withAlpha (0.0f), originX + 1.0f,
+                                  originY + (float)(height / 2), false));
+                              target.fillRect (originX - 1.0f, originY + boxBottom, 2.0f, (float)height - boxBottom);
+                          });
+}
+} // namespace
+
 void TimelineCue::drawStartLine (juce::Graphics& g, int height)
 {
-    const auto x = (float)startX;
-    const juce::Colour white (0xffffffff);
     if (length > 0.0)
-    {
-        g.setGradientFill (juce::ColourGradient (white.withAlpha (0.0f), x - 1.0f, (float)(height / 2), white, x + 1.0f,
-                                                 (float)(height - 6), false));
-        g.fillRect (x - 1.0f, 2.0f, 2.0f, boxTop);
-    }
+        drawRisingLine (g, startX, height, boxTop);
     else
-    {
-        g.setGradientFill (
-            juce::ColourGradient (white, x - 1.0f, 2.0f, white.withAlpha (0.0f), x + 1.0f, (float)(height / 2), false));
-        g.fillRect (x - 1.0f, boxBottom, 2.0f, (float)height - boxBottom);
-    }
+        drawFallingLine (g, startX, height, boxBottom);
 }
 
 void TimelineCue::drawEndLine (juce::Graphics& g, int height)
 {
-    if (length <= 0.0)
-        return;
-
-    const auto x = (float)endX;
-    const juce::Colour white (0xffffffff);
-    g.setGradientFill (juce::ColourGradient (white.withAlpha (0.0f), x - 1.0f, (float)(height / 2), white, x + 1.0f,
-                                             (float)(height - 6), false));
-    g.fillRect (x - 1.0f, 2.0f, 2.0f, boxTop);
+    if (length > 0.0)
+        drawRisingLine (g, endX, height, boxTop);
 }

@@ -111,11 +111,20 @@ void TimelineMemo::draw (juce::Graphics& g, double viewStart, double viewEnd, in
 
 void TimelineMemo::drawLine (juce::Graphics& g, int x, int height)
 {
-    const juce::Colour white (0xffffffff);
-    const auto fx = (float)x;
-    g.setGradientFill (juce::ColourGradient (white, fx - 1.0f, boxY, white.withAlpha (0.0f), fx + 1.0f,
-                                             boxY + (float)(height / 8), true));
-    g.fillRect (fx - 1.0f, 0.0f, 2.0f, (float)height);
+    // The whole height of the wave area, white around the memo's top: a memo's two lines
+    // differ only in x, so they are stamped.
+    const TimelineStamps::Shape shape {200, (float)height, boxY};
+    const juce::Rectangle<int> bounds (-1, 0, 2, height);
+    const float top = boxY;
+    TimelineStamps::draw (g, shape, bounds, (float)x, 0.0f,
+                          [height, top] (juce::Graphics& target, float originX, float originY)
+                          {
+                              const juce::Colour white (0xffffffff);
+                              target.setGradientFill (juce::ColourGradient (white, originX - 1.0f, originY + top,
+                                                                            white.withAlpha (0.0f), originX + 1.0f,
+                                                                            originY + top + (float)(height / 8), true));
+                              target.fillRect (originX - 1.0f, originY, 2.0f, (float)height);
+                          });
 }
 
 void TimelineMemo::drawStartLine (juce::Graphics& g, int height)

@@ -181,17 +181,30 @@ Stamp compile (const juce::Image& image, int originX, int originY, juce::Colour 
 // A few dozen sizes, colours and labels occur at one zoom; the bound only keeps a long
 // session of zooming from collecting images without end.
 constexpr size_t maxStamps = 2048;
+constexpr size_t maxStampBytes = 16 * 1024 * 1024;
+
+size_t bytesOf (const Stamp& stamp)
+{
+    size_t bytes = sizeof (Stamp);
+    for (const auto& piece : stamp.pieces)
+        bytes += (size_t)(piece.image.getWidth() * piece.image.getHeight() * 4);
+    return bytes;
+}
 
 template <typename Key, typename Hash>
-Stamp& stampFor (std::unordered_map<Key, Stamp, Hash>& cache, const Key& key, juce::Rectangle<int> bounds,
-                 juce::Colour solid, bool mayUseRects, const std::function<void (juce::Graphics&, float, float)>& render)
+Stamp& stampFor (std::unordered_map<Key, Stamp, Hash>& cache, size_t& cacheBytes, const Key& key,
+                 juce::Rectangle<int> bounds, juce::Colour solid, bool mayUseRects,
+                 const std::function<void (juce::Graphics&, float, float)>& render)
 {
     auto found = cache.find (key);
     if (found != cache.end())
         return found->second;
 
-    if (cache.size() >= maxStamps)
+    if (cache.size() >= maxStamps || cacheBytes >= maxStampBytes)
+    {
         cache.clear();
+        cacheBytes = 0;
+    }
 
     Stamp stamp;
     if (!bounds.isEmpty())
@@ -203,6 +216,7 @@ Stamp& stampFor (std::unordered_map<Key, Stamp, Hash>& cache, const Key& key, ju
         }
         stamp = compile (image, -bounds.getX(), -bounds.getY(), solid, mayUseRects);
     }
+    cacheBytes += bytesOf (stamp);
     return cache.emplace (key, std::move (stamp)).first->second;
 }
 
@@ -276,12 +290,44 @@ struct TextKeyHash
         return (size_t)hash;
     }
 };
+// The images live until the framework shuts down, not until the process's static
+// destructors run after it.
+class StampCaches final : public juce::DeletedAtShutdown
+{
+public:
+    ~StampCaches() override { clearSingletonInstance(); }
+
+    std::unordered_map<Shape, Stamp, ShapeHash> shapes;
+    size_t shapeBytes = 0;
+    std::unordered_map<TextKey, Stamp, TextKeyHash> texts;
+    size_t textBytes = 0;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (StampCaches)
+};
+
+JUCE_IMPLEMENT_SINGLETON (StampCaches)
 } // namespace
 
 namespace TimelineStamps
 {
-void draw (juce::Graphics& g, const Shape& shape, juce::Rectangle<int> bounds, float x, float y,
-           const std::function<void (juce::Graphics&, float, float)>& render)
+bool drawIfStamped (juce::Graphics& g, const Shape& shape, float x, float y)
+{
+    if (g.isClipEmpty())
+        return true;
+    if (!canStamp (g, x, y))
+        return false;
+
+    auto& shapes = StampCaches::getInstance()->shapes;
+    const auto found = shapes.find (shape);
+    if (found == shapes.end())
+        return false;
+
+    stampAt (g, found->second, (int)x, (int)y);
+    return true;
+}
+
+void drawNew (juce::Graphics& g, const Shape& shape, juce::Rectangle<int> bounds, float x, float y,
+              const std::function<void (juce::Graphics&, float, float)>& render)
 {
     if (g.isClipEmpty())
         return;
@@ -292,8 +338,9 @@ void draw (juce::Graphics& g, const Shape& shape, juce::Rectangle<int> bounds, f
         return;
     }
 
-    static std::unordered_map<Shape, Stamp, ShapeHash> cache;
-    stampAt (g, stampFor (cache, shape, bounds, juce::Colour (shape.colour), true, render), (int)x, (int)y);
+    auto* caches = StampCaches::getInstance();
+    stampAt (g, stampFor (caches->shapes, caches->shapeBytes, shape, bounds, juce::Colour (shape.colour), true, render),
+             (int)x, (int)y);
 }
 
 void roundedBox (juce::Graphics& g, juce::Rectangle<float> box, float cornerSize, float lineThickness,
@@ -345,7 +392,8 @@ void fittedText (juce::Graphics& g, const juce::String& text, juce::Colour colou
                        colour.getARGB(),
                        y & 1};
 
-    static std::unordered_map<TextKey, Stamp, TextKeyHash> cache;
+    auto* caches = StampCaches::getInstance();
+    auto& cache = caches->texts;
     auto found = cache.find (key);
     if (found == cache.end())
     {
@@ -360,7 +408,7 @@ void fittedText (juce::Graphics& g, const juce::String& text, juce::Colour colou
         // origin row has the parity of the place it is stamped at.
         if (((bounds.getY() + y) & 1) != 0)
             bounds.setTop (bounds.getY() - 1);
-        auto& stamp = stampFor (cache, key, bounds, colour, false,
+        auto& stamp = stampFor (cache, caches->textBytes, key, bounds, colour, false,
                                 [&glyphs, colour] (juce::Graphics& target, float originX, float originY)
                                 {
                                     target.setColour (colour);

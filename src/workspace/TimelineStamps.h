@@ -30,8 +30,16 @@ struct Shape
 // point, either into the stamp's image, once, or, where stamping would change the picture,
 // straight into the context. `bounds` holds every pixel that `render` touches around the
 // origin.
-void draw (juce::Graphics&, const Shape&, juce::Rectangle<int> bounds, float x, float y,
-           const std::function<void (juce::Graphics&, float originX, float originY)>& render);
+bool drawIfStamped (juce::Graphics&, const Shape&, float x, float y);
+void drawNew (juce::Graphics&, const Shape&, juce::Rectangle<int> bounds, float x, float y,
+              const std::function<void (juce::Graphics&, float originX, float originY)>& render);
+
+template <typename Render>
+void draw (juce::Graphics& g, const Shape& shape, juce::Rectangle<int> bounds, float x, float y, Render&& render)
+{
+    if (!drawIfStamped (g, shape, x, y))
+        drawNew (g, shape, bounds, x, y, render);
+}
 
 // A filled rounded rectangle (x, y, width, height), or its outline when lineThickness > 0.
 void roundedBox (juce::Graphics&, juce::Rectangle<float> box, float cornerSize, float lineThickness, juce::Colour);

@@ -59,6 +59,7 @@ struct Stamp
     juce::Colour solidColour;
     int originX = 0;
     int originY = 0;
+    bool drawDirectly = false;
 };
 
 juce::uint32 pixelAt (const juce::Image::BitmapData& data, int x, int y)
@@ -266,14 +267,13 @@ struct TextKey
     int maximumLines;
     float minimumHorizontalScale;
     juce::uint32 colour;
-    int oddRow;
 
     bool operator== (const TextKey& o) const
     {
         return text == o.text && typefaceName == o.typefaceName && height == o.height &&
                horizontalScale == o.horizontalScale && styleFlags == o.styleFlags && width == o.width &&
                height2 == o.height2 && justification == o.justification && maximumLines == o.maximumLines &&
-               minimumHorizontalScale == o.minimumHorizontalScale && colour == o.colour && oddRow == o.oddRow;
+               minimumHorizontalScale == o.minimumHorizontalScale && colour == o.colour;
     }
 };
 
@@ -389,8 +389,7 @@ void fittedText (juce::Graphics& g, const juce::String& text, juce::Colour colou
                        justification.getFlags(),
                        maximumLines,
                        minimumHorizontalScale,
-                       colour.getARGB(),
-                       y & 1};
+                       colour.getARGB()};
 
     auto* caches = StampCaches::getInstance();
     auto& cache = caches->texts;
@@ -400,25 +399,38 @@ void fittedText (juce::Graphics& g, const juce::String& text, juce::Colour colou
         juce::GlyphArrangement glyphs;
         glyphs.addFittedText (font, text, 0.0f, 0.0f, (float)width, (float)height, justification, maximumLines,
                               minimumHorizontalScale);
+
+        // A baseline exactly half-way between two rows is rounded to the even row of the
+        // device, which a stamp cannot know: such a layout is drawn directly every time.
+        bool halfRow = false;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        {
+            const auto baseline = glyphs.getGlyph (i).getBaselineY();
+            halfRow = halfRow || baseline - std::floor (baseline) == 0.5f;
+        }
+
         // The outlines, not the font's ascent and descent, bound what the glyphs touch.
         juce::Path outlines;
         glyphs.createPath (outlines);
-        auto bounds = outlines.getBounds().getSmallestIntegerContainer().expanded (2);
-        // A baseline half-way between rows is rounded to the even row, so the image's
-        // origin row has the parity of the place it is stamped at.
-        if (((bounds.getY() + y) & 1) != 0)
-            bounds.setTop (bounds.getY() - 1);
+        const auto bounds = halfRow ? juce::Rectangle<int>()
+                                    : outlines.getBounds().getSmallestIntegerContainer().expanded (2);
         auto& stamp = stampFor (cache, caches->textBytes, key, bounds, colour, false,
                                 [&glyphs, colour] (juce::Graphics& target, float originX, float originY)
                                 {
                                     target.setColour (colour);
                                     glyphs.draw (target, juce::AffineTransform::translation (originX, originY));
                                 });
-        stampAt (g, stamp, x, y);
+        stamp.drawDirectly = halfRow;
+        found = cache.find (key);
     }
-    else
+
+    if (found->second.drawDirectly)
     {
-        stampAt (g, found->second, x, y);
+        g.setColour (colour);
+        g.setFont (font);
+        g.drawFittedText (text, area, justification, maximumLines, minimumHorizontalScale);
+        return;
     }
+    stampAt (g, found->second, x, y);
 }
 } // namespace TimelineStamps

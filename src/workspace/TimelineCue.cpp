@@ -1,8 +1,8 @@
 #include "TimelineCue.h"
 
 #include "SongEditor.h"
-#include "datastore/LuxanCueModel.h"
 #include "TimelineStamps.h"
+#include "datastore/LuxanCueModel.h"
 #include "look/Palette.h"
 #include "settings/Settings.h"
 
@@ -171,11 +171,13 @@ void TimelineCue::draw (juce::Graphics& g, double viewStart, double viewEnd, int
     const auto labelColour = enabled ? textColourInverse : textColour;
     const auto font = timelineObjectFont();
     if (zeroLength)
-        TimelineStamps::fittedText (g, getLabel(), labelColour, font, (int)((boxRight - boxLeft) * 0.5f + boxLeft - 200.0f),
-                          (int)((rowHeight + 5.0f) * (float)row), 400, (int)h, juce::Justification::centred, 1, 0.0f);
+        TimelineStamps::fittedText (
+            g, getLabel(), labelColour, font, (int)((boxRight - boxLeft) * 0.5f + boxLeft - 200.0f),
+            (int)((rowHeight + 5.0f) * (float)row), 400, (int)h, juce::Justification::centred, 1, 0.0f);
     else
-        TimelineStamps::fittedText (g, getLabel(), labelColour, font, (int)boxLeft + 3, (int)boxTop, (int)juce::jmax (0.0f, boxRight - boxLeft - 6.0f),
-                          (int)h, juce::Justification::left, h > 20.0f ? 2 : 1, 0.0f);
+        TimelineStamps::fittedText (g, getLabel(), labelColour, font, (int)boxLeft + 3, (int)boxTop,
+                                    (int)juce::jmax (0.0f, boxRight - boxLeft - 6.0f), (int)h,
+                                    juce::Justification::left, h > 20.0f ? 2 : 1, 0.0f);
 }
 
 namespace
@@ -190,7 +192,7 @@ enum LineKind
 // towards the bottom, from the top of the wave area down to the cue's box.
 void drawRisingLine (juce::Graphics& g, int x, int height, float boxTop)
 {
-    const TimelineStamps::Shape shape {risingLine, (float)height, boxTop};
+    const TimelineStamps::Shape shape{risingLine, (float)height, boxTop};
     const auto bounds = juce::Rectangle<float> (-1.0f, 2.0f, 2.0f, boxTop).getSmallestIntegerContainer();
     TimelineStamps::draw (g, shape, bounds, (float)x, 0.0f,
                           [height, boxTop] (juce::Graphics& target, float originX, float originY)
@@ -207,16 +209,16 @@ void drawRisingLine (juce::Graphics& g, int x, int height, float boxTop)
 // from the cue's box down to the bottom of the wave area.
 void drawFallingLine (juce::Graphics& g, int x, int height, float boxBottom)
 {
-    const TimelineStamps::Shape shape {fallingLine, (float)height, boxBottom};
+    const TimelineStamps::Shape shape{fallingLine, (float)height, boxBottom};
     const auto bounds =
         juce::Rectangle<float> (-1.0f, boxBottom, 2.0f, (float)height - boxBottom).getSmallestIntegerContainer();
     TimelineStamps::draw (g, shape, bounds, (float)x, 0.0f,
                           [height, boxBottom] (juce::Graphics& target, float originX, float originY)
                           {
                               const juce::Colour white (0xffffffff);
-                              target.setGradientFill (juce::ColourGradient (
-                                  white, originX - 1.0f, originY + 2.0f, white.withAlpha (0.0f), originX + 1.0f,
-                                  originY + (float)(height / 2), false));
+                              target.setGradientFill (juce::ColourGradient (white, originX - 1.0f, originY + 2.0f,
+                                                                            white.withAlpha (0.0f), originX + 1.0f,
+                                                                            originY + (float)(height / 2), false));
                               target.fillRect (originX - 1.0f, originY + boxBottom, 2.0f, (float)height - boxBottom);
                           });
 }

@@ -1,9 +1,9 @@
 #include "TimelineMemo.h"
 
+#include "TimelineStamps.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/ShowMemoModel.h"
 #include "look/BinaryData.h"
-#include "TimelineStamps.h"
 #include "look/Palette.h"
 
 namespace
@@ -104,16 +104,24 @@ void TimelineMemo::draw (juce::Graphics& g, double viewStart, double viewEnd, in
     const int textX = (int)boxLeft + 3;
     const int textWidth = (int)(boxRight - boxLeft - 6.0f);
     if (setPlayerMode)
-        TimelineStamps::fittedText (g, shortName, labelColour, font, textX, (int)boxTop, textWidth, h, juce::Justification::left, 6, 1.0f);
+        TimelineStamps::fittedText (g, shortName, labelColour, font, textX, (int)boxTop, textWidth, h,
+                                    juce::Justification::left, 6, 1.0f);
     else
-        TimelineStamps::fittedText (g, shortName, labelColour, font, textX, (int)boxTop, textWidth, h, juce::Justification::left, h > 20 ? 2 : 1, 0.7f);
+        TimelineStamps::fittedText (g, shortName, labelColour, font, textX, (int)boxTop, textWidth, h,
+                                    juce::Justification::left, h > 20 ? 2 : 1, 0.7f);
 }
+
+namespace
+{
+// Distinct from the other shapes of the timeline in the stamps' cache.
+constexpr int memoLineShape = 200;
+} // namespace
 
 void TimelineMemo::drawLine (juce::Graphics& g, int x, int height)
 {
     // The whole height of the wave area, white around the memo's top: a memo's two lines
     // differ only in x, so they are stamped.
-    const TimelineStamps::Shape shape {200, (float)height, boxY};
+    const TimelineStamps::Shape shape{memoLineShape, (float)height, boxY};
     const juce::Rectangle<int> bounds (-1, 0, 2, height);
     const float top = boxY;
     TimelineStamps::draw (g, shape, bounds, (float)x, 0.0f,

@@ -126,10 +126,12 @@ void drawCueMarkerPaths (juce::Graphics& g, float x, float y, float s, float w, 
 void drawCueMarker (juce::Graphics& g, float x, float y, float s, float w, juce::Colour fill, juce::Colour outline)
 {
     // Every cue draws one or two of these, so a dense light show draws thousands per frame.
-    const TimelineStamps::Shape shape {0, s, w, 0.0f, fill.getARGB(), outline.getARGB()};
-    const auto bounds = juce::Rectangle<float>::leftTopRightBottom (juce::jmin (0.0f, w) - s, -s, juce::jmax (0.0f, w) + s, s)
-                            .expanded (2.0f)
-                            .getSmallestIntegerContainer();
+    constexpr int cueMarkerShape = 0;
+    const TimelineStamps::Shape shape{cueMarkerShape, s, w, 0.0f, fill.getARGB(), outline.getARGB()};
+    const auto bounds =
+        juce::Rectangle<float>::leftTopRightBottom (juce::jmin (0.0f, w) - s, -s, juce::jmax (0.0f, w) + s, s)
+            .expanded (2.0f)
+            .getSmallestIntegerContainer();
     TimelineStamps::draw (g, shape, bounds, x, y,
                           [s, w, fill, outline] (juce::Graphics& target, float originX, float originY)
                           { drawCueMarkerPaths (target, originX, originY, s, w, fill, outline); });

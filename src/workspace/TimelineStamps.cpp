@@ -346,8 +346,12 @@ void drawNew (juce::Graphics& g, const Shape& shape, juce::Rectangle<int> bounds
 void roundedBox (juce::Graphics& g, juce::Rectangle<float> box, float cornerSize, float lineThickness,
                  juce::Colour colour)
 {
-    const Shape shape {lineThickness > 0.0f ? outlinedRoundedBox : filledRoundedBox, box.getWidth(), box.getHeight(),
-                       cornerSize, colour.getARGB(), (juce::uint32)juce::roundToInt (lineThickness * 256.0f)};
+    const Shape shape{lineThickness > 0.0f ? outlinedRoundedBox : filledRoundedBox,
+                      box.getWidth(),
+                      box.getHeight(),
+                      cornerSize,
+                      colour.getARGB(),
+                      (juce::uint32)juce::roundToInt (lineThickness * 256.0f)};
     const auto bounds = juce::Rectangle<float> (0.0f, 0.0f, box.getWidth(), box.getHeight())
                             .expanded (lineThickness + 2.0f)
                             .getSmallestIntegerContainer();
@@ -363,8 +367,8 @@ void roundedBox (juce::Graphics& g, juce::Rectangle<float> box, float cornerSize
           });
 }
 
-void fittedText (juce::Graphics& g, const juce::String& text, juce::Colour colour, const juce::Font& font, int x,
-                 int y, int width, int height, juce::Justification justification, int maximumLines,
+void fittedText (juce::Graphics& g, const juce::String& text, juce::Colour colour, const juce::Font& font, int x, int y,
+                 int width, int height, juce::Justification justification, int maximumLines,
                  float minimumHorizontalScale)
 {
     const juce::Rectangle<int> area (x, y, width, height);
@@ -379,17 +383,9 @@ void fittedText (juce::Graphics& g, const juce::String& text, juce::Colour colou
         return;
     }
 
-    const TextKey key {text,
-                       font.getTypefaceName(),
-                       font.getHeight(),
-                       font.getHorizontalScale(),
-                       font.getStyleFlags(),
-                       width,
-                       height,
-                       justification.getFlags(),
-                       maximumLines,
-                       minimumHorizontalScale,
-                       colour.getARGB()};
+    const TextKey key{
+        text,   font.getTypefaceName(),   font.getHeight(), font.getHorizontalScale(), font.getStyleFlags(), width,
+        height, justification.getFlags(), maximumLines,     minimumHorizontalScale,    colour.getARGB()};
 
     auto* caches = StampCaches::getInstance();
     auto& cache = caches->texts;
@@ -412,8 +408,8 @@ void fittedText (juce::Graphics& g, const juce::String& text, juce::Colour colou
         // The outlines, not the font's ascent and descent, bound what the glyphs touch.
         juce::Path outlines;
         glyphs.createPath (outlines);
-        const auto bounds = halfRow ? juce::Rectangle<int>()
-                                    : outlines.getBounds().getSmallestIntegerContainer().expanded (2);
+        const auto bounds =
+            halfRow ? juce::Rectangle<int>() : outlines.getBounds().getSmallestIntegerContainer().expanded (2);
         auto& stamp = stampFor (cache, caches->textBytes, key, bounds, colour, false,
                                 [&glyphs, colour] (juce::Graphics& target, float originX, float originY)
                                 {

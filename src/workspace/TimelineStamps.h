@@ -14,6 +14,8 @@
 namespace TimelineStamps
 {
 // What a stamp shows, up to where: the caller's kind of shape, its sizes and its colours.
+// Kinds in use: 0 cue marker, 100 and 101 the lines of a selected cue, 200 the line of a
+// selected memo, 1000 and 1001 filled and outlined boxes.
 struct Shape
 {
     int kind = 0;

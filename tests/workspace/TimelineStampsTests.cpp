@@ -33,8 +33,8 @@ juce::Image background()
 {
     juce::Image image (juce::Image::RGB, 240, 90, false);
     juce::Graphics g (image);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff203040), 0.0f, 0.0f, juce::Colour (0xffd08030), 240.0f,
-                                             90.0f, false));
+    g.setGradientFill (
+        juce::ColourGradient (juce::Colour (0xff203040), 0.0f, 0.0f, juce::Colour (0xffd08030), 240.0f, 90.0f, false));
     g.fillAll();
     return image;
 }
@@ -93,16 +93,18 @@ void markerByItsRule (juce::Graphics& g, float x, float y, float s, float w, juc
 
 StampCase marker (const char* name, float size, float width)
 {
-    return {name,
-            [=] (juce::Graphics& g, int x, int y) { drawCueMarker (g, (float)x, (float)y, size, width, yellow, black); },
-            [=] (juce::Graphics& g, int x, int y) { markerByItsRule (g, (float)x, (float)y, size, width, yellow, black); }};
+    return {
+        name,
+        [=] (juce::Graphics& g, int x, int y) { drawCueMarker (g, (float)x, (float)y, size, width, yellow, black); },
+        [=] (juce::Graphics& g, int x, int y) { markerByItsRule (g, (float)x, (float)y, size, width, yellow, black); }};
 }
 
 StampCase box (const char* name, float width, float height, float corner, float line, juce::Colour colour)
 {
     return {name,
-            [=] (juce::Graphics& g, int x, int y)
-            { TimelineStamps::roundedBox (g, {(float)x, (float)y, width, height}, corner, line, colour); },
+            [=] (juce::Graphics& g, int x, int y) {
+                TimelineStamps::roundedBox (g, {(float)x, (float)y, width, height}, corner, line, colour);
+            },
             [=] (juce::Graphics& g, int x, int y)
             {
                 g.setColour (colour);
@@ -114,18 +116,19 @@ StampCase box (const char* name, float width, float height, float corner, float 
 }
 
 StampCase label (const char* name, const char* text, int width, int height, juce::Justification justification,
-                  int lines, float minimumScale, float fontHeight = 14.0f)
+                 int lines, float minimumScale, float fontHeight = 14.0f)
 {
     const auto font = juce::Font ("Arial", fontHeight, juce::Font::plain);
-    return {name,
-            [=] (juce::Graphics& g, int x, int y)
-            { TimelineStamps::fittedText (g, text, black, font, x, y, width, height, justification, lines, minimumScale); },
-            [=] (juce::Graphics& g, int x, int y)
-            {
-                g.setColour (black);
-                g.setFont (font);
-                g.drawFittedText (text, x, y, width, height, justification, lines, minimumScale);
-            }};
+    return {
+        name,
+        [=] (juce::Graphics& g, int x, int y)
+        { TimelineStamps::fittedText (g, text, black, font, x, y, width, height, justification, lines, minimumScale); },
+        [=] (juce::Graphics& g, int x, int y)
+        {
+            g.setColour (black);
+            g.setFont (font);
+            g.drawFittedText (text, x, y, width, height, justification, lines, minimumScale);
+        }};
 }
 } // namespace
 
@@ -143,12 +146,11 @@ TEST_P (TimelineStamped, MatchesTheShapeDrawnDirectlyWhereverItStandsAndWhatever
         juce::Rectangle<int> clip;
         juce::Point<int> origin;
     } places[] = {
-        {20, 30, wholeImage, {}},
-        {131, 47, wholeImage, {}},     // odd rows and columns
-        {-2, 2, wholeImage, {}},       // across the left and top edges
-        {200, 80, wholeImage, {}},     // across the right and bottom edges
-        {60, 40, {58, 37, 23, 9}, {}}, // a clip that cuts through it
-        {20, 30, wholeImage, {3, 1}},  // in a component one row lower on the screen
+        {20, 30, wholeImage, {}},      {131, 47, wholeImage, {}}, // odd rows and columns
+        {-2, 2, wholeImage, {}},                                  // across the left and top edges
+        {200, 80, wholeImage, {}},                                // across the right and bottom edges
+        {60, 40, {58, 37, 23, 9}, {}},                            // a clip that cuts through it
+        {20, 30, wholeImage, {3, 1}},                             // in a component one row lower on the screen
     };
 
     int drawnPixels = 0;
@@ -180,16 +182,15 @@ TEST_P (TimelineStamped, MatchesTheShapeDrawnDirectlyWhereverItStandsAndWhatever
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, TimelineStamped,
-    ::testing::Values (marker ("Diamond", 6.0f, 0.0f), marker ("FadeBar", 6.0f, 14.0f), marker ("Arrow", 5.0f, -9.0f),
-                       box ("FilledBox", 57.0f, 10.0f, 3.0f, 0.0f, boxColour),
-                       box ("TallFilledBox", 30.0f, 52.0f, 5.0f, 0.0f, juce::Colour (0xffff0000).withAlpha (0.9f)),
-                       box ("OutlinedBox", 57.0f, 10.0f, 3.0f, 2.0f, yellow),
-                       label ("CentredLine", "Preset 12", 200, 10, juce::Justification::centred, 1, 0.0f),
-                       label ("Descenders", "gypsy jig", 90, 16, juce::Justification::left, 1, 0.0f),
-                       label ("TwoLines", "Very long preset name for fitting", 80, 24, juce::Justification::left, 2,
-                              0.0f),
-                       label ("Curtailed", "Verse lyric line 3 and more words", 40, 60, juce::Justification::left, 6,
-                              1.0f),
-                       // A 12-px font centred in 9 px puts the baseline half-way between two rows.
-                       label ("BaselineBetweenRows", "Chase 1", 60, 9, juce::Justification::centred, 1, 0.0f, 12.0f)),
+    ::testing::Values (
+        marker ("Diamond", 6.0f, 0.0f), marker ("FadeBar", 6.0f, 14.0f), marker ("Arrow", 5.0f, -9.0f),
+        box ("FilledBox", 57.0f, 10.0f, 3.0f, 0.0f, boxColour),
+        box ("TallFilledBox", 30.0f, 52.0f, 5.0f, 0.0f, juce::Colour (0xffff0000).withAlpha (0.9f)),
+        box ("OutlinedBox", 57.0f, 10.0f, 3.0f, 2.0f, yellow),
+        label ("CentredLine", "Preset 12", 200, 10, juce::Justification::centred, 1, 0.0f),
+        label ("Descenders", "gypsy jig", 90, 16, juce::Justification::left, 1, 0.0f),
+        label ("TwoLines", "Very long preset name for fitting", 80, 24, juce::Justification::left, 2, 0.0f),
+        label ("Curtailed", "Verse lyric line 3 and more words", 40, 60, juce::Justification::left, 6, 1.0f),
+        // A 12-px font centred in 9 px puts the baseline half-way between two rows.
+        label ("BaselineBetweenRows", "Chase 1", 60, 9, juce::Justification::centred, 1, 0.0f, 12.0f)),
     [] (const ::testing::TestParamInfo<StampCase>& info) { return std::string (info.param.name); });

@@ -4,12 +4,20 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
-constexpr juce::int64 extractBlockSize = 1 << 20;
+// Small enough that a block read from the archive is still in the processor's nearest cache
+// when its CRC is taken and when it is copied out to the file: with blocks of 1 MiB each one
+// came back from memory for the write, and writing the staged files took two to three times
+// as long as the same bytes written in small blocks.
+constexpr juce::int64 extractBlockSize = 16 << 10;
+constexpr juce::int64 writeBackBlockSize = 8 << 20;
 
 // Closes an entry however the copy ends.
 struct OpenEntry
@@ -24,32 +32,64 @@ struct OpenEntry
     zip_file_t* file;
 };
 
+// Writes all of `bytes` to `fd`, however the kernel splits the write.
+bool writeWhole (int fd, const char* bytes, size_t count)
+{
+    while (count > 0)
+    {
+        const auto written = ::write (fd, bytes, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+
+        bytes += written;
+        count -= (size_t)written;
+    }
+    return true;
+}
+
 // libzip checks the CRC of a whole entry as the read reaches its end: the final read, which
 // must find nothing more, fails when the bytes do not match.
 //
-// Unbuffered, so that each write reports its own failure; JUCE's flush would also wait for the
-// disk, which would make a restore several times slower than a copy.
+// The disk is set to work on each stretch as soon as it is written, without waiting for it:
+// a restore must have every staged file on the disk before it replaces anything, and a disk
+// that starts only then would make it wait for the whole library at once.
 bool copyEntry (zip_file_t* entry, juce::int64 size, const juce::File& target)
 {
-    juce::FileOutputStream output (target, 0);
-    if (!output.openedOk())
+    const int fd = ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
         return false;
 
     std::vector<char> buffer ((size_t)extractBlockSize);
-    juce::int64 remaining = size;
+    juce::int64 remaining = size, written = 0, handedToDisk = 0;
+    bool ok = true;
 
-    while (remaining > 0)
+    while (ok && remaining > 0)
     {
         const auto wanted = (zip_uint64_t)juce::jmin (remaining, extractBlockSize);
         const auto bytesRead = zip_fread (entry, buffer.data(), wanted);
-        if (bytesRead < 1 || !output.write (buffer.data(), (size_t)bytesRead))
-            return false;
+        ok = bytesRead >= 1 && writeWhole (fd, buffer.data(), (size_t)bytesRead);
 
-        remaining -= bytesRead;
+        if (ok)
+        {
+            remaining -= bytesRead;
+            written += bytesRead;
+            if (written - handedToDisk >= writeBackBlockSize)
+            {
+                ::sync_file_range (fd, handedToDisk, written - handedToDisk, SYNC_FILE_RANGE_WRITE);
+                handedToDisk = written;
+            }
+        }
     }
 
     char beyondTheEnd;
-    return zip_fread (entry, &beyondTheEnd, 1) == 0 && !output.getStatus().failed();
+    ok = ok && zip_fread (entry, &beyondTheEnd, 1) == 0;
+
+    if (ok && written > handedToDisk)
+        ::sync_file_range (fd, handedToDisk, written - handedToDisk, SYNC_FILE_RANGE_WRITE);
+
+    return ::close (fd) == 0 && ok;
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -22,6 +23,18 @@ bool copyFileReplacing (const juce::File& source, const juce::File& target)
 
     partial.deleteFile();
     return false;
+}
+
+// Waits until the file's bytes are on the disk. Only this restore's files are waited for, not
+// whatever else the machine has still to write.
+bool putOnDisk (const juce::File& file)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    const bool synced = ::fsync (fd) == 0;
+    return ::close (fd) == 0 && synced;
 }
 
 bool isPlainStep (const juce::String& step)
@@ -145,10 +158,16 @@ bool RestoreStaging::commit()
     if (!getStagedDatabase().existsAsFile())
         return false;
 
-    // The staged files were written without waiting for the disk. They must be on it before
-    // the first of the user's files is replaced, or a power cut right after the swap could
-    // leave the library neither the old one nor the restored one.
-    ::sync();
+    // The staged files were written without waiting for the disk. They, and the kept database
+    // that a rollback copies back, must be on it before the first of the user's files is
+    // replaced, or a power cut right after the swap could leave the library neither the old
+    // one nor the restored one.
+    if (!putOnDisk (getKeptDatabase()) || !putOnDisk (getStagedDatabase()))
+        return false;
+
+    for (auto& m : media)
+        if (!putOnDisk (m.staged))
+            return false;
 
     for (auto& m : media)
     {

@@ -20,6 +20,7 @@
 # of the show loaded and played.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
+source "$(dirname "$0")/../../tests/app/program.sh"
 work=$(mktemp -d)
 app_pid=""
 probe_pid=""
@@ -123,14 +124,6 @@ sqlite3 "$library" <"$repo_root/src/datastore/Kestrune.sql"
 show_files=$(sqlite3 "$library" "SELECT COUNT(*) FROM AudioFiles")
 echo "library: $songs songs in one show, $show_files files, the first song with $cues cues over $song_length s"
 
-cpu_ticks() {
-    awk '{ print $14 + $15 }' "/proc/$1/stat"
-}
-
-now_ms() {
-    date +%s%3N
-}
-
 rss_kb() {
     awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status"
 }
@@ -171,41 +164,11 @@ open_media_files() {
     find /proc/"$app_pid"/fd -lname "$media/*" 2>/dev/null | wc -l
 }
 
-app_windows() {
-    local id name
-    for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "." 2>/dev/null || true); do
-        name=$(xdotool getwindowname "$id" 2>/dev/null || true)
-        [ -n "$name" ] && echo "$id $name"
-    done
-}
-
 fail() {
     echo "FAIL: $*"
     [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window root "$KE_SCREENSHOT_DIR/show-failure.png" 2>/dev/null
     [ -f "$work/app.log" ] && tail -20 "$work/app.log"
     exit 1
-}
-
-# Answers the boxes the program shows (tips) with Return, until none has come for a second.
-answer_boxes() {
-    local id name found quiet=0
-    for _ in $(seq 100); do
-        found=0
-        while read -r id name; do
-            [ "$name" = "$title" ] || [ "$name" = "$lighting_title" ] && continue
-            timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
-            xdotool key Return
-            found=1
-            sleep 0.3
-        done < <(app_windows)
-        if [ $found = 0 ]; then
-            quiet=$((quiet + 1))
-            [ $quiet -ge 5 ] && return 0
-        else
-            quiet=0
-        fi
-        sleep 0.2
-    done
 }
 
 # Starts the program and waits for its main window with no box over it (a box is answered with
@@ -290,9 +253,6 @@ summary() {
         printf "%d cues, median %.1f ms, p99 %.1f ms, max %.1f ms, min %.1f ms", n, m, v[p], v[n], v[1] }'
 }
 
-# The program runs once per machine: a run waits while another program (a test's) is up.
-source "$(dirname "$0")/../../tests/app/instance_lock.sh"
-
 probe_name="kebenchprobe$$"
 cat >"$HOME/.Kestrune/Kestrune.settings" <<SETTINGS
 <?xml version="1.0" encoding="UTF-8"?>
@@ -304,6 +264,7 @@ SETTINGS
 : >"$work/all-lateness"
 run=1
 while [ "$run" -le "$runs" ]; do
+    # The program runs once per machine: a run waits while another program (a test's) is up.
     while another_instance_runs; do
         sleep 0.5
     done

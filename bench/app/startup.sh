@@ -9,6 +9,7 @@
 # virtual display and JACK's dummy device unless DISPLAY and JACK_DEFAULT_SERVER are set.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
+source "$(dirname "$0")/../../tests/app/program.sh"
 trap 'ke_stop_started; [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 tracks=${1:-5000}
@@ -36,17 +37,7 @@ COMMIT;
 SQL
 echo "library: $(sqlite3 "$work/bin/Kestrune.db" 'SELECT COUNT(*) FROM AudioFiles') tracks"
 
-cpu_ticks() {
-    awk '{ print $14 + $15 }' "/proc/$1/stat"
-}
-
-now_ms() {
-    date +%s%3N
-}
-
 # The program runs once per machine: a run waits while another program (a test's) is up.
-source "$(dirname "$0")/../../tests/app/instance_lock.sh"
-
 for run in $(seq "$runs"); do
     while another_instance_runs; do
         sleep 0.5

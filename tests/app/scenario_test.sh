@@ -106,23 +106,11 @@ for name, freq, level in [("Opener", 220.0, 0.5), ("Ballad", 330.0, 0.35), ("Clo
     write(f"{folder}/{name} click.wav", 12, lambda i: 0.25 if i % (rate // 2) < rate // 50 else 0.0)
 PY
 
-# --- The program's windows, found and answered as in the start-up test.
-app_windows() {
-    local id pid name
-    for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "." 2>/dev/null || true); do
-        pid=$(xdotool getwindowpid "$id" 2>/dev/null || true)
-        name=$(xdotool getwindowname "$id" 2>/dev/null || true)
-        if [ "$pid" = "$app_pid" ] && [ -n "$name" ]; then
-            echo "$id $name"
-        fi
-    done
-}
-
 # Starts the program, answers every box with Return (titles into $work/boxes) and waits until
 # the main window has been up with no box for a while; $main_window is its id.
 # The program runs once per machine: another test run's program makes it end at once. It is
 # then started again once that one has gone.
-source "$(dirname "$0")/instance_lock.sh"
+source "$(dirname "$0")/program.sh"
 
 start_app() {
     local quiet=0 id name answered code attempts=0
@@ -183,28 +171,6 @@ move_lighting_aside() {
     [ -n "$lighting_window" ] && xdotool windowmove --sync "$lighting_window" 980 480 2>/dev/null || true
 }
 
-# Answers the boxes the program shows while it runs (tips), until none has come for a second.
-answer_boxes() {
-    local id name quiet=0 found
-    for _ in $(seq 100); do
-        found=0
-        while read -r id name; do
-            [ "$name" = "$title" ] || [ "$name" = "$lighting_title" ] && continue
-            timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
-            xdotool key Return
-            found=1
-            sleep 0.3
-        done < <(app_windows)
-        if [ $found = 0 ]; then
-            quiet=$((quiet + 1))
-            [ $quiet -ge 5 ] && return 0
-        else
-            quiet=0
-        fi
-        sleep 0.2
-    done
-}
-
 # Drags with the left button held from one point of the main window to another, in steps.
 drag() {
     xdotool mousemove --window "$main_window" "$1" "$2"
@@ -217,18 +183,6 @@ drag() {
     done
     sleep 0.2
     xdotool mouseup 1
-}
-
-# Ends the program as the system asks it to (SIGINT) and expects a clean exit.
-stop_app() {
-    kill -INT "$app_pid"
-    for _ in $(seq 100); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after a quit request"
-    wait "$app_pid" || fail "the program ended with an error after a quit request"
-    app_pid=""
 }
 
 # Ends the program at once, as a power cut or a crash would.
@@ -271,14 +225,11 @@ press_at() {
     press_in "$main_window" "$@"
 }
 
-# The program's windows by title.
-window_titled() {
-    app_windows | awk -v want="$1" '{ id = $1; $1 = ""; sub(/^ /, ""); if ($0 == want) { print id; exit } }'
-}
-# Waits for the window titled $1; its id in $found_window.
+# Waits for the window titled $1, for up to 10 s or the tenths of a second given second; its id
+# in $found_window.
 await_window() {
     found_window=""
-    for _ in $(seq 100); do
+    for _ in $(seq "${2:-100}"); do
         found_window=$(window_titled "$1")
         [ -n "$found_window" ] && return 0
         sleep 0.1
@@ -286,7 +237,7 @@ await_window() {
     fail "no window titled '$1'"
 }
 answer_with_return() {
-    await_window "$1"
+    await_window "$@"
     timeout 5 xdotool windowfocus --sync "$found_window" 2>/dev/null || true
     xdotool key Return
     sleep 0.3
@@ -318,6 +269,13 @@ open_menu_item() {
 }
 open_file_menu_item() {
     open_menu_item 23 68 "$1"
+}
+# "File > Restore from backup...", its warning answered and the backup chosen: the restore starts
+# as the chooser closes.
+restore_backup() {
+    open_file_menu_item "${KE_RESTORE_ITEM_Y:-91}"
+    answer_with_return "Warning!!!"
+    choose_file "Choose a backup to load..." "$work/show.kxq"
 }
 
 # A pop-up menu answered from the keyboard: the n-th item chosen.
@@ -713,11 +671,7 @@ rm -r "$work/long"
 open_file_menu_item "${KE_BACKUP_ITEM_Y:-70}"
 answer_with_return "Backup shows..."
 choose_file "Backup to .kxq file..." "$work/show.kxq"
-for _ in $(seq 300); do
-    [ -n "$(window_titled "Backup finished")" ] && break
-    sleep 0.1
-done
-answer_with_return "Backup finished"
+answer_with_return "Backup finished" 300
 [ -s "$work/show.kxq" ] || fail "no backup was written"
 library_rows >"$work/backed-up.rows"
 step "library backed up"
@@ -748,10 +702,8 @@ step "a track and the show deleted"
 library_rows >"$work/before-restore.rows"
 cmp -s "$work/backed-up.rows" "$work/before-restore.rows" && fail "the library did not change after the backup"
 
-open_file_menu_item "${KE_RESTORE_ITEM_Y:-91}"
-answer_with_return "Warning!!!"
-# The restore starts as the chooser closes; the program is killed straight away.
-choose_file "Choose a backup to load..." "$work/show.kxq"
+# Killed as soon as the restore starts.
+restore_backup
 kill_app
 start_app
 move_lighting_aside
@@ -768,14 +720,8 @@ fi
 step "killed during a restore, library whole"
 
 # Restored again, to its end: the library is the one backed up.
-open_file_menu_item "${KE_RESTORE_ITEM_Y:-91}"
-answer_with_return "Warning!!!"
-choose_file "Choose a backup to load..." "$work/show.kxq"
-for _ in $(seq 300); do
-    [ -n "$(window_titled "Restore finished")" ] && break
-    sleep 0.1
-done
-answer_with_return "Restore finished"
+restore_backup
+answer_with_return "Restore finished" 300
 library_rows >"$work/restored.rows"
 cmp -s "$work/restored.rows" "$work/backed-up.rows" ||
     { diff "$work/backed-up.rows" "$work/restored.rows" || true; fail "the restored library is not the one backed up"; }

@@ -44,22 +44,10 @@ fail() {
     exit 1
 }
 
-# The program's visible windows, one "id title" a line. xdotool can list a window that is being
-# destroyed, or another program's, under the properties it read just before, so each window
-# is looked at again.
-app_windows() {
-    local id pid name
-    for id in $(xdotool search --onlyvisible --pid "$app_pid" --name "." 2>/dev/null || true); do
-        pid=$(xdotool getwindowpid "$id" 2>/dev/null || true)
-        name=$(xdotool getwindowname "$id" 2>/dev/null || true)
-        if [ "$pid" = "$app_pid" ] && [ -n "$name" ]; then
-            echo "$id $name"
-        fi
-    done
-}
+source "$(dirname "$0")/program.sh"
 
 main_window_id() {
-    app_windows | awk -v title="$title" '{ id = $1; $1 = ""; sub(/^ /, ""); if ($0 == title) { print id; exit } }'
+    window_titled "$title"
 }
 
 screen_width=$(xdpyinfo | sed -n 's/.*dimensions: *\([0-9]*\)x.*/\1/p')
@@ -148,23 +136,6 @@ start_app() {
 start_with_library() {
     cp "$1" "$work/bin/Kestrune.db"
     start_app
-}
-
-# Ends the program by a quit request of the system (SIGINT) or, with "close", by the close
-# button's request to the main window.
-stop_app() {
-    if [ "${1:-}" = close ]; then
-        "$close_request" "$main_window" || fail "could not send the close request"
-    else
-        kill -INT "$app_pid"
-    fi
-    for _ in $(seq 100); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after a quit request"
-    wait "$app_pid" || fail "the program ended with an error after a quit request"
-    app_pid=""
 }
 
 geometry() {

@@ -80,16 +80,14 @@ TimelineCountIn::TimelineCountIn (double startTime, double beat, const juce::Str
 {
 }
 
-namespace
-{
-void drawCueMarkerPaths (juce::Graphics& g, float x, float y, float s, float w, juce::Colour fill, juce::Colour outline)
+void drawCueMarkerDirectly (juce::Graphics& g, float x, float y, float s, float w, juce::Colour fill, juce::Colour outline)
 {
     if (w > 0.0f)
     {
         g.setColour (outline);
         g.drawRect (x, y - s / 2.0f, w, s, 1.0f);
-        drawCueMarkerPaths (g, x, y, s, 0.0f, fill, outline);
-        drawCueMarkerPaths (g, x + w, y, s, 0.0f, fill, outline);
+        drawCueMarkerDirectly (g, x, y, s, 0.0f, fill, outline);
+        drawCueMarkerDirectly (g, x + w, y, s, 0.0f, fill, outline);
         g.setColour (fill);
         g.fillRect (x, y - s / 2.0f + 1.0f, w, s - 2.0f);
         return;
@@ -121,8 +119,6 @@ void drawCueMarkerPaths (juce::Graphics& g, float x, float y, float s, float w, 
     g.setColour (outline);
     g.strokePath (path, juce::PathStrokeType (1.0f));
 }
-} // namespace
-
 void drawCueMarker (juce::Graphics& g, float x, float y, float s, float w, juce::Colour fill, juce::Colour outline)
 {
     // Every cue draws one or two of these, so a dense light show draws thousands per frame.
@@ -134,7 +130,7 @@ void drawCueMarker (juce::Graphics& g, float x, float y, float s, float w, juce:
             .getSmallestIntegerContainer();
     TimelineStamps::draw (g, shape, bounds, x, y,
                           [s, w, fill, outline] (juce::Graphics& target, float originX, float originY)
-                          { drawCueMarkerPaths (target, originX, originY, s, w, fill, outline); });
+                          { drawCueMarkerDirectly (target, originX, originY, s, w, fill, outline); });
 }
 
 juce::Font timelineObjectFont()

@@ -90,6 +90,9 @@ public:
 // (an arrow when the width is negative).
 void drawCueMarker (juce::Graphics&, float x, float y, float size, float width, juce::Colour fill,
                     juce::Colour outline);
+// The same built from its paths, never from a stamp.
+void drawCueMarkerDirectly (juce::Graphics&, float x, float y, float size, float width, juce::Colour fill,
+                            juce::Colour outline);
 
 // The font of every object text.
 juce::Font timelineObjectFont();

@@ -55,48 +55,12 @@ int channelDifference (juce::Colour a, juce::Colour b)
                        std::abs (a.getBlue() - b.getBlue()));
 }
 
-// The diamond, bar or arrow of a cue marker as its rule describes it.
-void markerByItsRule (juce::Graphics& g, float x, float y, float s, float w, juce::Colour fill, juce::Colour outline)
-{
-    if (w > 0.0f)
-    {
-        g.setColour (outline);
-        g.drawRect (x, y - s / 2.0f, w, s, 1.0f);
-        markerByItsRule (g, x, y, s, 0.0f, fill, outline);
-        markerByItsRule (g, x + w, y, s, 0.0f, fill, outline);
-        g.setColour (fill);
-        g.fillRect (x, y - s / 2.0f + 1.0f, w, s - 2.0f);
-        return;
-    }
-    juce::Path path;
-    path.startNewSubPath (x, y - s);
-    if (w == 0.0f)
-    {
-        path.lineTo (x + s, y);
-        path.lineTo (x, y + s);
-        path.lineTo (x - s, y);
-    }
-    else
-    {
-        path.lineTo (x + w, y - s);
-        path.lineTo (x + w + s, y);
-        path.lineTo (x + w, y + s);
-        path.lineTo (x, y + s);
-        path.lineTo (x - s, y);
-    }
-    path.closeSubPath();
-    g.setColour (fill);
-    g.fillPath (path);
-    g.setColour (outline);
-    g.strokePath (path, juce::PathStrokeType (1.0f));
-}
-
 StampCase marker (const char* name, float size, float width)
 {
     return {
         name,
         [=] (juce::Graphics& g, int x, int y) { drawCueMarker (g, (float)x, (float)y, size, width, yellow, black); },
-        [=] (juce::Graphics& g, int x, int y) { markerByItsRule (g, (float)x, (float)y, size, width, yellow, black); }};
+        [=] (juce::Graphics& g, int x, int y) { drawCueMarkerDirectly (g, (float)x, (float)y, size, width, yellow, black); }};
 }
 
 StampCase box (const char* name, float width, float height, float corner, float line, juce::Colour colour)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (GUI tests on a virtual display,
-# end-to-end audio tests on JACK's dummy device).
+# end-to-end audio tests on JACK's dummy device). Arguments go to ctest: `./test.sh -R SetPlayer`
+# runs the tests whose names match, `./test.sh -R '^SongEditorWindow\.DoneLeavesEditing$'` one test.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 trap ke_stop_started EXIT
@@ -17,4 +18,4 @@ cd "$build_dir"
 # A test that fails is run once more before the run counts as failed: the whole-window tests share
 # one virtual display and one JACK server with everything else running at once, and a rare stall
 # there is not a fault of the program. A test that fails twice fails the run.
-ctest --output-on-failure -j "${KE_JOBS:-$(nproc)}" --timeout 600 --repeat until-pass:2
+ctest --output-on-failure -j "${KE_JOBS:-$(nproc)}" --timeout 600 --repeat until-pass:2 "$@"

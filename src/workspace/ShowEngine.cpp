@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace
 {
@@ -151,13 +152,13 @@ void ShowEngine::rebuildIndex()
     indexedCount = objects.size();
 }
 
-void ShowEngine::appendCandidates (const std::vector<Entry>& entries, double lo, bool loIncluded, double hi)
+void ShowEngine::appendCandidates (const std::vector<Entry>& entries, bool isEnd, double lo, bool loIncluded, double hi)
 {
     const auto first = std::partition_point (entries.begin(), entries.end(),
                                              [&] (const Entry& e) { return beforeWindow (e.time, lo, loIncluded); });
     const auto last = std::partition_point (first, entries.end(), [&] (const Entry& e) { return e.time <= hi; });
     for (auto it = first; it != last; ++it)
-        candidates.push_back (it->index);
+        candidates.push_back ({it->time, it->index, isEnd});
 }
 
 void ShowEngine::tick (bool scrubbing, double scrubTime)
@@ -191,7 +192,8 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
     const bool loIncluded = wentBack || lastFiredTime < 0.0;
 
     // Sending a chunk reads the database, whose failure box runs a modal loop with ticks of
-    // its own: they wait for this one, which is still walking its candidates.
+    // its own: they wait for this one, which is still walking its candidates (and so does a
+    // rebuild of the list, see isFiring).
     if (firing)
         return;
     const juce::ScopedValueSetter<bool> firingNow (firing, true);
@@ -200,18 +202,33 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
         rebuildIndex();
 
     candidates.clear();
-    appendCandidates (starts, lo, loIncluded, hi);
-    appendCandidates (ends, lo, loIncluded, hi);
-    // In list order, as the list is built: cues by time, then each memo after its count-ins.
-    std::sort (candidates.begin(), candidates.end());
-    candidates.erase (std::unique (candidates.begin(), candidates.end()), candidates.end());
+    appendCandidates (starts, false, lo, loIncluded, hi);
+    appendCandidates (ends, true, lo, loIncluded, hi);
 
     const bool catchingUp = std::abs (lo - hi) > 1.0;
     if (catchingUp)
+    {
+        // A catch-up stands for seconds of playing: its starts and ends fire in the order of
+        // their times, so that the lights end as playing through would have left them (a
+        // bank's "Off" after a later cue of the same bank switches that one off too).
+        std::sort (candidates.begin(), candidates.end(),
+                   [] (const Firing& a, const Firing& b)
+                   { return std::tie (a.time, a.index, a.isEnd) < std::tie (b.time, b.index, b.isEnd); });
         lightingControlTable->beginCatchUp();
+    }
+    else
+    {
+        // In list order, as the list is built: cues by time, then each memo after its count-ins.
+        std::sort (candidates.begin(), candidates.end(),
+                   [] (const Firing& a, const Firing& b)
+                   { return std::tie (a.index, a.isEnd) < std::tie (b.index, b.isEnd); });
+    }
 
-    for (const int index : candidates)
-        fire (*objects.getUnchecked (index), lo, loIncluded, hi, catchingUp);
+    for (const auto& candidate : candidates)
+    {
+        auto& object = *objects.getUnchecked (candidate.index);
+        fire (object, candidate.isEnd, !beforeWindow (object.time, lo, loIncluded) && object.time <= hi, catchingUp);
+    }
 
     if (catchingUp)
         lightingControlTable->endCatchUp();
@@ -219,54 +236,38 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
     lastFiredTime = hi;
 }
 
-void ShowEngine::fire (TimelineObj& object, double lo, bool loIncluded, double hi, bool catchingUp)
+void ShowEngine::fire (TimelineObj& object, bool isEnd, bool startIn, bool catchingUp)
 {
-    const auto inWindow = [&] (double t) { return !beforeWindow (t, lo, loIncluded) && t <= hi; };
-    const bool startIn = inWindow (object.time);
-    const bool endIn = inWindow (object.time + object.length);
-
     switch (object.getObjectType())
     {
         case TimelineObj::countInType:
-            if (startIn)
+            if (!isEnd)
                 showText (static_cast<TimelineCountIn&> (object).text);
-            else if (endIn && object.enabled)
+            else if (!startIn && object.enabled)
                 showText ({});
             break;
 
         case TimelineObj::memoType:
         {
             const auto& memo = static_cast<const TimelineMemo&> (object);
-            if (startIn && memo.enabled)
-            {
-                showText (memo.getDisplayText());
-                if (memo.startChunkId != -1)
-                    chunkSender->sendChunk (memo.startChunkId);
-            }
-            if (endIn && memo.enabled)
-            {
-                showText ({});
-                if (memo.endChunkId != -1)
-                    chunkSender->sendChunk (memo.endChunkId);
-            }
+            if (!memo.enabled)
+                break;
+            showText (isEnd ? juce::String() : memo.getDisplayText());
+            const int chunkId = isEnd ? memo.endChunkId : memo.startChunkId;
+            if (chunkId != -1)
+                chunkSender->sendChunk (chunkId);
             break;
         }
 
         case TimelineObj::cueType:
             if (!object.enabled)
                 break;
-            if (startIn)
-            {
+            if (!isEnd)
                 trigger (object, object.presetName, object.fadeInTime);
-                // A catch-up that passes a whole cue must not leave it switched on. In a
-                // normal tick a cue shorter than the tick only startIn.
-                if (catchingUp && object.length != 0.0 && endIn)
-                    trigger (object, offPreset, object.fadeOutTime);
-            }
-            else if (endIn && object.length != 0.0)
-            {
+            // A catch-up that passes a whole cue must not leave it switched on. In a normal
+            // tick a cue shorter than the tick only starts.
+            else if (object.length != 0.0 && (!startIn || catchingUp))
                 trigger (object, offPreset, object.fadeOutTime);
-            }
             break;
 
         default:

@@ -105,6 +105,9 @@ public:
 
     double getLastFiredTime() const noexcept { return lastFiredTime; }
 
+    // True while a tick walks the objects it fires: the list must not change under it.
+    bool isFiring() const noexcept { return firing; }
+
 private:
     struct Entry
     {
@@ -112,9 +115,17 @@ private:
         int index;
     };
 
+    // A start or an end of an object that lies in the window of a tick.
+    struct Firing
+    {
+        double time;
+        int index;
+        bool isEnd;
+    };
+
     void rebuildIndex();
-    void appendCandidates (const std::vector<Entry>&, double lo, bool loIncluded, double hi);
-    void fire (TimelineObj&, double lo, bool loIncluded, double hi, bool catchingUp);
+    void appendCandidates (const std::vector<Entry>&, bool isEnd, double lo, bool loIncluded, double hi);
+    void fire (TimelineObj&, bool isEnd, bool startIn, bool catchingUp);
     void showText (const juce::String&);
     void trigger (const TimelineObj&, const juce::String& preset, double fade);
     void appendCountIns (const TimelineMemo&);
@@ -132,7 +143,7 @@ private:
     // Starts and ends of the objects sorted by time, so that a tick looks only at the
     // objects of its window.
     std::vector<Entry> starts, ends;
-    std::vector<int> candidates;
+    std::vector<Firing> candidates;
     int indexedCount = -1;
     bool firing = false;
 };

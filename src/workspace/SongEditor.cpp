@@ -262,8 +262,9 @@ void SongEditor::doLoadLightShow (int id)
                 showCombo.setSelectedId (i + 2, juce::dontSendNotification);
         }
     }
+    // A bank still selected from the last visit shows its presets.
     refillBanks();
-    presetsList.setNames ({});
+    refillPresets();
 
     const float tempo = lightShow.getFloat ("Tempo");
     tempoSlider.setValue (tempo, juce::sendNotificationAsync);

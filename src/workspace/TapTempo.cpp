@@ -13,7 +13,10 @@ double TapTempo::tap (juce::uint32 now, double shownTempo)
         hasAverage = true;
     }
 
-    if (gap > 3000)
+    // While idle, the gap to the tap that ended the last learning measures nothing: this
+    // tap starts learning like one after a pause, showing the tempo learned before rather
+    // than a tempo that would never be stored.
+    if (gap > 3000 || !learning)
     {
         learning = true;
         tapCount = 0.0;

@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-// Learns a tempo from taps on a button: a tap more than 3 s after the previous one starts
-// learning, later taps refine an average that ignores taps far from it, and learning ends 2 s
-// after the last tap. Times are the system's millisecond counter, passed in. Message thread.
+// Learns a tempo from taps on a button: a tap while idle or more than 3 s after the previous
+// one starts learning, later taps refine an average that ignores taps far from it, and
+// learning ends 2 s after the last tap. Times are the system's millisecond counter, passed in. Message thread.
 class TapTempo
 {
 public:

@@ -1,5 +1,6 @@
 #include "Timeline.h"
 
+#include "LightShowList.h"
 #include "TimelineObj.h"
 #include "WaveEditor.h"
 #include "datastore/AudioFileModel.h"
@@ -17,6 +18,19 @@ WaveEditor* editor()
     return timelineInstance != nullptr ? timelineInstance->waveEditor : nullptr;
 }
 
+// Memos and count-ins reach the light-show list's memo panel first, whichever view is shown
+// (the set player adds its own while it is seen).
+struct LightShowListMemoForward final : ShowEngine::MemoPanel
+{
+    void showMemoText (const juce::String& text) override
+    {
+        if (lightShowListInstance != nullptr)
+            lightShowListInstance->showMemoText (text);
+    }
+};
+
+LightShowListMemoForward lightShowListMemo;
+
 template <typename Record> std::vector<Record> selectedRecords (int objectType)
 {
     std::vector<Record> records;
@@ -33,6 +47,7 @@ Timeline::Timeline() : ColouredBox (guiShadeDark), waveEditor (new WaveEditor())
     setName ("Timeline");
     setWantsKeyboardFocus (true);
     addAndMakeVisible (waveEditor);
+    waveEditor->engine.addMemoPanel (&lightShowListMemo);
     resized();
     timelineInstance = this;
 }

@@ -83,6 +83,15 @@ void WaveEditor::setStopConfirm (bool show, const juce::String& message)
 
 void WaveEditor::refreshFromDb (bool resetView)
 {
+    // A tick can run a modal loop (the box of a chunk that cannot be read), whose messages may
+    // load another light show; the objects that tick walks must stay until it ends.
+    if (engine.isFiring())
+    {
+        rebuildAfterTick = true;
+        resetViewAfterTick = resetViewAfterTick || resetView;
+        return;
+    }
+
     juce::Array<int> selectedCueIds;
     juce::Array<int> selectedOtherIds;
     for (auto* object : objects)
@@ -152,6 +161,13 @@ void WaveEditor::setTempo (float bpm)
 void WaveEditor::timerCallback()
 {
     engine.tick (mouseMode == scrubMode, scrubTime);
+
+    if (rebuildAfterTick && !engine.isFiring())
+    {
+        const bool resetView = resetViewAfterTick;
+        rebuildAfterTick = resetViewAfterTick = false;
+        refreshFromDb (resetView);
+    }
 }
 
 void WaveEditor::resized()

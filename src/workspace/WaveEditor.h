@@ -60,7 +60,7 @@ public:
     // The light show's objects from the database (cues, then each memo after its count-ins);
     // resetView also shows the whole file again. While the editor is visible the controller
     // is switched to the light show's lighting show, and what it lacks is reported once the
-    // list is complete.
+    // list is complete. Asked for during a tick, it runs when the tick has ended.
     void refreshFromDb (bool resetView);
 
     // Makes the controller's current show the named one; false when it has none of that name.
@@ -153,8 +153,13 @@ private:
     bool isRightZoomDrag (const TimelineObj*) const;
     bool pressOnObjects (const juce::MouseEvent&);
     void deselectAll();
+    void timesChanged(); // objects were moved or resized in time
     double pixelsToSeconds (int dx) const;
     void openMemoDialog (TimelineMemo&);
+
+    // A rebuild asked for while a tick fired, done when it has ended.
+    bool rebuildAfterTick = false;
+    bool resetViewAfterTick = false;
 
     // The main player this editor listens to; it outlives the editor (the graph is built
     // before the views and deleted after them).

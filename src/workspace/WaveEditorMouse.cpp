@@ -30,6 +30,13 @@ double WaveEditor::pixelsToSeconds (int dx) const
     return TimelineDrag::pixelsToSeconds (dx, getWidth(), window.viewLength);
 }
 
+void WaveEditor::timesChanged()
+{
+    // The engine fires what is on the screen, also before the drag is saved.
+    engine.objectsChanged();
+    layoutObjects();
+}
+
 void WaveEditor::deselectAll()
 {
     for (auto* object : objects)
@@ -81,20 +88,19 @@ bool WaveEditor::pressOnObjects (const juce::MouseEvent& event)
     const int x = event.x;
     const int y = event.y;
 
+    const auto grabFade = [&] (TimelineObj* object, bool fadeOut)
+    {
+        mouseMode = fadeOut ? fadeOutMode : fadeInMode;
+        dragObject = object;
+        dragRefTime = object->time + (fadeOut ? object->fadeOutTime : object->fadeInTime);
+        dragStartX = x;
+        return true;
+    };
+
+    // Where a short cue's two handles overlap, the fade-out wins.
     for (auto* object : objects)
         if (object->hitTestStartLine (x, y))
-        {
-            mouseMode = fadeInMode;
-            dragObject = object;
-            dragRefTime = object->time + object->fadeInTime;
-            if (object->hitTestEndLine (x, y))
-            {
-                mouseMode = fadeOutMode;
-                dragRefTime = object->time + object->fadeOutTime;
-            }
-            dragStartX = x;
-            return true;
-        }
+            return grabFade (object, object->hitTestEndLine (x, y));
 
     const auto grabEdge = [&] (int mode, bool selectedOnly)
     {
@@ -156,6 +162,12 @@ bool WaveEditor::pressOnObjects (const juce::MouseEvent& event)
             dragStartX = x;
             return true;
         }
+
+    // A fade-out handle reaches out of its cue's box, over its neighbours: what is pressed
+    // inside a box belongs to that box, and the rest of the handle to its fade.
+    for (auto* object : objects)
+        if (object->hitTestEndLine (x, y))
+            return grabFade (object, true);
 
     return false;
 }
@@ -322,7 +334,7 @@ void WaveEditor::mouseDrag (const juce::MouseEvent& event)
             }
             for (auto* object : selection)
                 object->time = TimelineDrag::moveTime (object->dragOriginTime, delta, window.trimStart, fileLength);
-            layoutObjects();
+            timesChanged();
             break;
 
         case copyMode:
@@ -363,11 +375,10 @@ void WaveEditor::mouseDrag (const juce::MouseEvent& event)
                     copies.add (copy.get());
                     objects.add (copy.release());
                 }
-                engine.objectsChanged();
             }
             for (auto* copy : copies)
                 copy->time = TimelineDrag::copyTime (copy->dragOriginTime, delta, fileLength);
-            layoutObjects();
+            timesChanged();
             break;
 
         case startEdgeMode:
@@ -376,7 +387,7 @@ void WaveEditor::mouseDrag (const juce::MouseEvent& event)
                 const auto span = TimelineDrag::dragStartEdge (dragRefTime, dragRefLength, delta);
                 dragObject->time = span.time;
                 dragObject->length = span.length;
-                layoutObjects();
+                timesChanged();
             }
             break;
 
@@ -384,7 +395,7 @@ void WaveEditor::mouseDrag (const juce::MouseEvent& event)
             if (dragObject != nullptr)
             {
                 dragObject->length = TimelineDrag::dragEndEdge (dragObject->time, dragRefTime, delta, fileLength);
-                layoutObjects();
+                timesChanged();
             }
             break;
 
@@ -606,5 +617,7 @@ void WaveEditor::applyPresetToSelection (const juce::String& bank, const juce::S
             cue->setBankAndPreset (bank, preset);
         }
     }
+    // A cue that got a length now has an end to switch it off.
+    engine.objectsChanged();
     repaint();
 }

@@ -12,6 +12,8 @@
 #include "shell/MainHostWindow.h"
 #include "shell/RightPanel.h"
 #include "shell/VertPanel.h"
+#include "workspace/LightShowList.h"
+#include "workspace/ShowEngine.h"
 #include "workspace/Timeline.h"
 #include "workspace/Tips.h"
 #include "workspace/WaveEditor.h"
@@ -144,6 +146,41 @@ TEST_F (MainWindowViews, LoadedLightShowIsDrawnOnTheTimeline)
 
     driver.snapshot (content(), "light-show");
     driver.snapshot (timeline(), "timeline");
+}
+
+TEST_F (MainWindowViews, TheLightShowListsMemoPanelShowsMemosAndCountInsAsTheyFire)
+{
+    // The backing track stands at chosen positions: there is no audio device here.
+    struct StandingPlayer final : public ShowEngine::Player
+    {
+        double getPosition() override { return seconds; }
+        double getOutputLatency() override { return 0.0; }
+        void stopBoth() override {}
+        double seconds = 0.0;
+    } player;
+    auto& engine = timeline().waveEditor->engine;
+    engine.setPlayer (&player);
+
+    LightShowList::showTrack (driver.library().tracks.front().id);
+    driver.pump (200);
+    auto& memo = *lightShowListInstance->memoPanel->memoLabel;
+
+    // The verse at 6 s counts in four beats at 120 bpm, and lasts 4 s.
+    const std::pair<double, juce::String> steps[] = {
+        {4.2, "4    3    2    1    \n\nVerse one: keep it quiet"},
+        {5.1, "2    1    \n\nVerse one: keep it quiet"},
+        {6.1, "Verse one: keep it quiet"},
+        {10.1, ""},
+    };
+    for (const auto& [seconds, expected] : steps)
+    {
+        player.seconds = seconds;
+        driver.pump (100);
+        EXPECT_EQ (memo.getText(), expected) << seconds;
+        if (seconds == 6.1)
+            driver.snapshot (content(), "memo");
+    }
+    engine.setPlayer (nullptr);
 }
 
 TEST_F (MainWindowViews, SetPlayerWithNoShowLoadedChangesNothing)

@@ -125,6 +125,37 @@ TEST_F (SongEditorWindow, TapTempoByClicksLearnsTheTempo)
         panel.timerCallback();
     EXPECT_FALSE (panel.tempoSlider.learning);
     EXPECT_EQ (LightShowModel (lightShowId).getFloat ("Tempo"), 150.0f);
+
+    // A click 2.5 s after the last one, when learning has ended, starts learning again: the
+    // slider goes on showing the tempo that is used, which is stored again once it ends.
+    for (int tick = 0; tick < 3; ++tick)
+        panel.timerCallback();
+    now += 2500;
+    driver.click (panel.tapButton, {10, 10});
+    EXPECT_TRUE (panel.tempoSlider.learning);
+    EXPECT_EQ (panel.tempoSlider.getTextFromValue (panel.tempoSlider.getValue()), "Learning: 150.00");
+    for (int tick = 0; tick < 21; ++tick)
+        panel.timerCallback();
+    EXPECT_EQ (panel.tempoSlider.getValue(), 150.0);
+    EXPECT_EQ (LightShowModel (lightShowId).getFloat ("Tempo"), 150.0f);
+}
+
+TEST_F (SongEditorWindow, ReopenedItShowsThePresetsOfTheBankStillSelected)
+{
+    auto& panel = *songEditorInstance;
+    const auto moversPresets = juce::StringArray ({"Off", "Sweep", "Circle", "Ballyhoo"});
+    const int movers = panel.banksList.names.indexOf ("Movers");
+    driver.click (panel.banksList, panel.banksList.getRowPosition (movers, true).getCentre());
+    driver.pump (100);
+    ASSERT_EQ (panel.presetsList.names, moversPresets);
+
+    driver.click (*doneButton, {10, 10});
+    driver.pump (100);
+    driver.window().switchView (MainHostWindow::songEditorView, lightShowId);
+    driver.pump (100);
+    EXPECT_EQ (panel.banksList.getSelectedName(), "Movers");
+    EXPECT_EQ (panel.presetsList.names, moversPresets);
+    driver.snapshot (driver.content(), "reopened");
 }
 
 TEST_F (SongEditorWindow, DraggingACueMovesItAsOneUndoStepAndAPressWithoutMotionSavesNothing)
@@ -381,7 +412,7 @@ TEST_F (SongEditorWindow, DeleteSelectedRebuildsOnceSoAMissingPresetIsReportedOn
     EXPECT_EQ (driver.dialogs().titles(), juce::StringArray ("Delete...", report));
 }
 
-TEST_F (SongEditorWindow, EndEdgeFadeAndTrimDragsAreKeptAndARightPressZoomsOnlyWhileHeld)
+TEST_F (SongEditorWindow, EndEdgeFadesAndTrimDragsAreKeptAndARightPressZoomsOnlyWhileHeld)
 {
     const double spp = secondsPerPixel();
 
@@ -394,22 +425,34 @@ TEST_F (SongEditorWindow, EndEdgeFadeAndTrimDragsAreKeptAndARightPressZoomsOnlyW
             << cueRows().joinIntoString (" | ");
     }
 
-    // The fade-in handle of the cue at 9 s: longer by 20 pixels, then dragged far left to 0.
-    const auto fadeIn = [this]
+    const auto fade = [this] (const char* column, int cueTime)
     {
-        double fade = -1.0;
-        KeDatabase::getInstance()->forEachRow (
-            "SELECT FadeInTime FROM LuxanCues WHERE LightShowID = ? AND CueTime = 9",
-            {SqlValue::integer (lightShowId)}, [&fade] (const CppSQLite3Query& row) { fade = floatAt (row, 0); });
-        return fade;
+        double seconds = -1.0;
+        KeDatabase::getInstance()->forEachRow (juce::String ("SELECT ") + column +
+                                                   " FROM LuxanCues WHERE LightShowID = ? AND CueTime = ?",
+                                               {SqlValue::integer (lightShowId), SqlValue::integer (cueTime)},
+                                               [&seconds] (const CppSQLite3Query& row) { seconds = floatAt (row, 0); });
+        return seconds;
     };
+
+    // Its fade-out handle, at the tip of the fade bar: 20 pixels further out.
+    {
+        driver.pump (50);
+        auto& cue = cueAt (40.0);
+        const juce::Point<int> tip (cue.endX + cue.fadeOutWidth, (int)((cue.handleTop + cue.handleBottom) / 2));
+        driver.drag (editor(), tip, tip.translated (20, 0));
+        EXPECT_NEAR (fade ("FadeOutTime", 40), 1.0 + 20 * spp, 0.01);
+        EXPECT_TRUE (cueRows().contains (juce::String::formatted ("40.00 %.2f Movers Ballyhoo", 8.0 + 30 * spp)));
+    }
+
+    // The fade-in handle of the cue at 9 s: longer by 20 pixels, then dragged far left to 0.
     for (auto [dx, expected] : {std::pair<int, double> (20, 1.0 + 20 * spp), std::pair<int, double> (-300, 0.0)})
     {
         driver.pump (50);
         auto& cue = cueAt (9.0);
         const juce::Point<int> handle (cue.startX + cue.fadeInWidth, (int)((cue.handleTop + cue.handleBottom) / 2));
         driver.drag (editor(), handle, handle.translated (dx, 0));
-        EXPECT_NEAR (fadeIn(), expected, 0.01) << dx;
+        EXPECT_NEAR (fade ("FadeInTime", 9), expected, 0.01) << dx;
     }
 
     // The trim start, from the start of the file, 60 pixels in: stored with the light show.

@@ -4,6 +4,7 @@
 #include "LibraryFixture.h"
 
 #include "datastore/LightShowModel.h"
+#include "datastore/MidiEventModel.h"
 #include "engine/LightingHost.h"
 #include "engine/MyPlayHead.h"
 #include "settings/AppState.h"
@@ -261,4 +262,63 @@ TEST_F (ShowEngineRebuild, LoadingALightShowSetsItsTempoAndRebuildsOnlyWhenNewOr
     EXPECT_EQ (timeline.waveEditor->objects.size(), 1);
     Timeline::loadLightShow (id, true);
     EXPECT_EQ (timeline.waveEditor->objects.size(), 2);
+}
+
+TEST_F (ShowEngineRebuild, ALightShowLoadedWhileATickSendsAChunkIsBuiltOnceThatTickHasEnded)
+{
+    // The box of a chunk that cannot be read runs a modal loop, in which the set player may
+    // load its next song: here the first chunk's send unloads the light show.
+    struct LoadingSender final : public ShowEngine::ChunkSender
+    {
+        void sendChunk (int chunkId) override
+        {
+            outputs->sendChunk (chunkId);
+            if (editor->lightShowId == -1)
+                return;
+            editor->lightShowId = -1;
+            editor->refreshFromDb (true);
+            objectsAfterTheLoad = editor->objects.size();
+        }
+        RecordingOutputs* outputs = nullptr;
+        WaveEditor* editor = nullptr;
+        int objectsAfterTheLoad = -1;
+    };
+    struct StandingPlayer final : public ShowEngine::Player
+    {
+        double getPosition() override { return 0.5; }
+        double getOutputLatency() override { return 0.0; }
+        void stopBoth() override {}
+    };
+
+    FakeLighting lighting;
+    const int id = makeShow();
+    LightShowModel show (id);
+    MidiEventModel piano, organ;
+    piano.create ("Keys", "Piano");
+    organ.create ("Keys", "Organ");
+    show.addMemo ("Verse", "Sing", 0.1f, 0, piano.getId(), -1, 4.0f);
+    show.addMemo ("Chorus", "Louder", 0.2f, 0, organ.getId(), -1, 4.0f);
+
+    WaveEditor editor;
+    editor.lightShowId = id;
+    editor.refreshFromDb (false);
+    ASSERT_EQ (editor.objects.size(), 2);
+
+    RecordingOutputs outputs (lighting);
+    LoadingSender sender;
+    sender.outputs = &outputs;
+    sender.editor = &editor;
+    StandingPlayer player;
+    editor.engine.setPlayer (&player);
+    editor.engine.setChunkSender (&sender);
+    editor.engine.addMemoPanel (&outputs);
+    appInitialised = true;
+    lighting.calls.clear();
+    editor.timerCallback();
+    appInitialised = false;
+
+    EXPECT_EQ (sender.objectsAfterTheLoad, 2);
+    EXPECT_EQ (lighting.firing(), (Lines{"beginCatchUp", "memo Sing", "chunk " + std::to_string (piano.getId()),
+                                         "memo Louder", "chunk " + std::to_string (organ.getId()), "endCatchUp"}));
+    EXPECT_EQ (editor.objects.size(), 0);
 }

@@ -182,6 +182,16 @@ const TickCase tickCases[] = {
      0.0,
      {20.0},
      {"beginCatchUp", tempo, red, tempo, off, "endCatchUp"}},
+    {"MendedCatchUpFiresStartsAndEndsInTheOrderOfTheirTimes",
+     [] (Objects& o)
+     {
+         o.cue (0.0, 20.0, "Red");
+         o.cue (5.0, 0.0, "Blue");
+     },
+     0.0,
+     0.0,
+     {30.0},
+     {"beginCatchUp", tempo, red, tempo, blue, tempo, off, "endCatchUp"}},
     {"CatchUpLeavesARunningCueOn",
      [] (Objects& o) { o.cue (10.0, 15.0); },
      0.0,

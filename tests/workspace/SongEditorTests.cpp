@@ -1,6 +1,7 @@
 #include "FakeLighting.h"
 #include "LibraryFixture.h"
 #include "datastore/LightShowModel.h"
+#include "settings/AppState.h"
 #include "workspace/LyricsImport.h"
 #include "workspace/SongEditor.h"
 #include "workspace/TapTempo.h"
@@ -8,6 +9,8 @@
 #include "workspace/WaveEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
 
 TEST (TapTempo, EvenTapsLearnTheirTempoAndAPauseRestarts)
 {
@@ -24,7 +27,7 @@ TEST (TapTempo, EvenTapsLearnTheirTempoAndAPauseRestarts)
         {"first tap after a pause shows what was there", {5000}, 100.0, 0.0, true},
         {"a pause restarts the count and keeps the average", {5000, 500, 500, 3001}, 120.0, 0.0, true},
         {"3000 ms is no pause", {5000, 500, 3000}, 70.0, 2.0, true},
-        {"taps soon after start learn from the start", {1000}, 60.0, 1.0, false},
+        {"a tap soon after start starts learning from what was there", {1000}, 100.0, 0.0, true},
     };
     for (auto& c : cases)
     {
@@ -37,6 +40,20 @@ TEST (TapTempo, EvenTapsLearnTheirTempoAndAPauseRestarts)
         EXPECT_EQ (tap.tapCount, c.count) << c.what;
         EXPECT_EQ (tap.learning, c.learning) << c.what;
     }
+}
+
+TEST (TapTempo, ATapAfterLearningEndedStartsItAgainFromTheTempoLearned)
+{
+    TapTempo tap (0);
+    for (juce::uint32 now : {5000u, 5500u, 6000u})
+        tap.tap (now, 100.0);
+    for (int tick = 0; tick < 24; ++tick) // 2.4 s; learning ends on the 21st
+        tap.tick();
+    ASSERT_FALSE (tap.learning);
+
+    EXPECT_EQ (tap.tap (8500, 100.0), 120.0);
+    EXPECT_TRUE (tap.learning);
+    EXPECT_EQ (tap.tapCount, 0.0);
 }
 
 TEST (TapTempo, AFarTapIsAcceptedOnlyWhileTheCountIsSmall)
@@ -242,4 +259,130 @@ TEST_F (SongEditorTest, DroppedPresetsMakeCuesLongOnlyWhenTheirBankHasOffAndGoTo
     // Other drags are not ours.
     const juce::DragAndDropTarget::SourceDetails other ("Track", nullptr, {500, 10});
     EXPECT_FALSE (wave.isInterestedInDragSource (other));
+}
+
+namespace
+{
+struct StandingPlayer final : public ShowEngine::Player
+{
+    double getPosition() override { return position; }
+    double getOutputLatency() override { return 0.0; }
+    void stopBoth() override {}
+    double position = 0.0;
+};
+
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::Point<int> downAt)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                             0.0f, &c, &c, now, downAt.toFloat(), now, 1, p != downAt);
+}
+
+// A press at `from` and a drag to `to`, the button still held.
+void dragWithoutRelease (WaveEditor& wave, juce::Point<int> from, juce::Point<int> to)
+{
+    wave.mouseDown (mouseAt (wave, from, from));
+    wave.mouseDrag (mouseAt (wave, to, from));
+}
+} // namespace
+
+TEST_F (SongEditorTest, ATimeOrLengthChangedOnTheWaveformFiresThereBeforeAnythingIsSaved)
+{
+    using Lines = std::vector<std::string>;
+    const std::string tempo = "setTempo 120";
+
+    struct Case
+    {
+        const char* name;
+        const char* bank;
+        const char* preset;
+        float time;
+        float length;
+        std::function<void (WaveEditor&, SongEditor&, TimelineObj&)> edit;
+        Lines expected;
+    };
+    const auto middleOf = [] (const TimelineObj& o, int dy)
+    { return juce::Point<int> ((int)((o.boxLeft + o.boxRight) / 2), (int)o.boxTop + dy); };
+
+    const Case cases[] = {
+        {"PresetDroppedOnACueWithoutLengthSwitchesItOffFourSecondsLater",
+         "Spots",
+         "Left",
+         12.5f,
+         0.0f,
+         [&] (WaveEditor& wave, SongEditor& songEditor, TimelineObj& cue)
+         {
+             SongEditor::selectBankAndPreset ("Wash", "Red");
+             const juce::DragAndDropTarget::SourceDetails drop (PresetsList::dragDescription, &songEditor.presetsList,
+                                                                middleOf (cue, 4));
+             wave.itemDragMove (drop);
+             wave.itemDropped (drop);
+         },
+         {"at 12.5", tempo, "triggerPreset Wash Red 0", "at 16.5", tempo, "triggerPreset Wash Off 0"}},
+        {"CueBeingMovedFiresAtItsNewTime",
+         "Wash",
+         "Red",
+         30.0f,
+         0.0f,
+         [&] (WaveEditor& wave, SongEditor&, TimelineObj& cue)
+         {
+             const auto from = middleOf (cue, 4);
+             dragWithoutRelease (wave, from, from.translated (-150, 0)); // 15 s earlier
+         },
+         {"at 15.0", tempo, "triggerPreset Wash Red 0"}},
+        {"CueWhoseEndIsBeingDraggedEndsThere",
+         "Wash",
+         "Red",
+         20.0f,
+         2.0f,
+         [&] (WaveEditor& wave, SongEditor&, TimelineObj& cue)
+         {
+             const juce::Point<int> edge (cue.endX - 3, (int)cue.boxTop + 20);
+             dragWithoutRelease (wave, edge, edge.translated (20, 0)); // 2 s longer
+         },
+         {"at 20.0", tempo, "triggerPreset Wash Red 0", "at 24.0", tempo, "triggerPreset Wash Off 0"}},
+    };
+
+    SongEditor::loadLightShow (lightShowId);
+    for (const auto& c : cases)
+    {
+        LightShowModel (lightShowId).deleteAllCues();
+        LightShowModel (lightShowId).addCue (c.bank, c.preset, c.time, c.length, 0.0f, 0.0f);
+
+        // 10 pixels a second; without a track the objects are drawn here, which places them.
+        WaveEditor wave;
+        wave.setSize (1000, 300);
+        wave.window.fileLength = wave.window.viewEnd = wave.window.viewLength = 100.0;
+        wave.lightShowId = lightShowId;
+        wave.readOnly = false;
+        wave.refreshFromDb (false);
+        ASSERT_EQ (wave.objects.size(), 1) << c.name;
+        applyRowHeights (wave.objects, wave.waveHeight);
+        juce::Image image (juce::Image::RGB, 1000, 300, true);
+        juce::Graphics g (image);
+        wave.objects.getFirst()->draw (g, 0.0, 100.0, wave.waveHeight, false, false);
+
+        StandingPlayer player;
+        wave.engine.setPlayer (&player);
+        appInitialised = true;
+        player.position = 12.0;
+        wave.engine.tick();
+        lighting.calls.clear();
+
+        c.edit (wave, editor, *wave.objects.getFirst());
+        Lines fired;
+        for (player.position = 12.5; player.position <= 25.0; player.position += 0.5)
+        {
+            wave.engine.tick();
+            if (lighting.calls.empty())
+                continue;
+            fired.push_back ("at " + juce::String (player.position, 1).toStdString());
+            const auto calls = lighting.firing();
+            fired.insert (fired.end(), calls.begin(), calls.end());
+            lighting.calls.clear();
+        }
+        appInitialised = false;
+        EXPECT_EQ (fired, c.expected) << c.name;
+        wave.mouseUp (mouseAt (wave, {}, {}));
+    }
 }

@@ -360,6 +360,7 @@ ShowEngine::LoadReport ShowEngine::loadFromDb (int lightShowId, bool compareShow
             auto* cue =
                 objects.add (new TimelineCue (lightShowId, intAt (row, 0), bank, textAt (row, 5), floatAt (row, 4),
                                               floatAt (row, 3), floatAt (row, 2), floatAt (row, 1)));
+            keepWithinTrack (*cue, window.fileLength);
             if (names == nullptr)
                 return;
             const auto problem = names->findProblem (bank, cue->presetName, cue->length > 0.0);
@@ -388,6 +389,7 @@ ShowEngine::LoadReport ShowEngine::loadFromDb (int lightShowId, bool compareShow
             auto memo = std::make_unique<TimelineMemo> (lightShowId, intAt (row, 0), textAt (row, 7), textAt (row, 6),
                                                         intAt (row, 5), intAt (row, 4), intAt (row, 3),
                                                         floatAt (row, 2), floatAt (row, 1));
+            keepWithinTrack (*memo, window.fileLength);
             if (memo->countIn >= 1)
                 appendCountIns (*memo);
             objects.add (memo.release());

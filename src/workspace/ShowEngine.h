@@ -66,7 +66,8 @@ public:
     void tick (bool scrubbing = false, double scrubTime = 0.0);
 
     // Fills the (empty) object list from the light show: its cues in time order, then each
-    // memo after its count-ins, and takes its trims. Cues whose bank, preset or needed "Off"
+    // memo after its count-ins, each with its times kept to the window's track
+    // (keepWithinTrack), and takes its trims. Cues whose bank, preset or needed "Off"
     // preset the controller's current show lacks are disabled. compareShow first switches the
     // controller to the light show's lighting show. Shows no box.
     LoadReport loadFromDb (int lightShowId, bool compareShow);

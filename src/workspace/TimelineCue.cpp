@@ -176,7 +176,7 @@ void TimelineCue::draw (juce::Graphics& g, double viewStart, double viewEnd, int
             (int)((rowHeight + 5.0f) * (float)row), 400, (int)h, juce::Justification::centred, 1, 0.0f);
     else
         TimelineStamps::fittedText (g, getLabel(), labelColour, font, (int)boxLeft + 3, (int)boxTop,
-                                    (int)juce::jmax (0.0f, boxRight - boxLeft - 6.0f), (int)h,
+                                    TimelineStamps::textAreaWidth (boxRight - boxLeft - 6.0f), (int)h,
                                     juce::Justification::left, h > 20.0f ? 2 : 1, 0.0f);
 }
 

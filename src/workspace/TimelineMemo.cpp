@@ -93,16 +93,21 @@ void TimelineMemo::draw (juce::Graphics& g, double viewStart, double viewEnd, in
 
     if (memoImage.isValid() && (startChunkId != -1 || endChunkId != -1))
     {
-        const int side = endX - startX > h ? h - 6 : endX - startX - 6;
-        g.setOpacity (1.0f);
-        g.drawImageWithin (memoImage, startX + 3, (int)boxTop + 3, side, side, juce::RectanglePlacement::xLeft);
+        const auto span = (juce::int64)endX - startX;
+        const int side = span > h ? h - 6 : (int)span - 6;
+        // A memo starting far left of the window keeps its image there, out of sight.
+        if (g.clipRegionIntersects ({startX + 3, (int)boxTop + 3, side, side}))
+        {
+            g.setOpacity (1.0f);
+            g.drawImageWithin (memoImage, startX + 3, (int)boxTop + 3, side, side, juce::RectanglePlacement::xLeft);
+        }
         boxLeft += (float)(h + 3);
     }
 
     const auto labelColour = enabled ? textColourInverse : textColour;
     const auto font = timelineObjectFont();
     const int textX = (int)boxLeft + 3;
-    const int textWidth = (int)(boxRight - boxLeft - 6.0f);
+    const int textWidth = TimelineStamps::textAreaWidth (boxRight - boxLeft - 6.0f);
     if (setPlayerMode)
         TimelineStamps::fittedText (g, shortName, labelColour, font, textX, (int)boxTop, textWidth, h,
                                     juce::Justification::left, 6, 1.0f);

@@ -5,6 +5,9 @@
 #include "look/Palette.h"
 #include "settings/Settings.h"
 
+#include <algorithm>
+#include <cmath>
+
 TimelineObj::TimelineObj (int showId, int rowId, double startTime, double objectLength)
     : lightShowId (showId), id (rowId), time (startTime), length (objectLength), dragOriginTime (startTime)
 {
@@ -80,6 +83,32 @@ TimelineCountIn::TimelineCountIn (double startTime, double beat, const juce::Str
 {
 }
 
+void keepWithinTrack (TimelineObj& object, double trackLength)
+{
+    constexpr double aDay = 24.0 * 60.0 * 60.0;
+    const double end = trackLength > 0.0 && std::isfinite (trackLength) ? trackLength : aDay;
+
+    // Every comparison is written so that a value that is not a number fails it.
+    if (!(object.time >= 0.0))
+        object.time = 0.0;
+    else if (object.time > end)
+        object.time = end;
+
+    const bool noEnd = object.length == 0.0;
+    if (!noEnd && !(object.length > 0.0 && object.time + object.length <= end))
+        object.length = end - object.time;
+
+    const auto keepFade = [end] (double& fade, double from)
+    {
+        if (fade < 0.0)
+            fade = 0.0;
+        else if (!(fade <= end))
+            fade = std::max (0.0, end - from);
+    };
+    keepFade (object.fadeInTime, object.time);
+    keepFade (object.fadeOutTime, object.time + object.length);
+}
+
 void drawCueMarkerDirectly (juce::Graphics& g, float x, float y, float s, float w, juce::Colour fill, juce::Colour outline)
 {
     if (w > 0.0f)
@@ -121,6 +150,25 @@ void drawCueMarkerDirectly (juce::Graphics& g, float x, float y, float s, float 
 }
 void drawCueMarker (juce::Graphics& g, float x, float y, float s, float w, juce::Colour fill, juce::Colour outline)
 {
+    if (g.isClipEmpty() || !std::isfinite (x) || !std::isfinite (y) || !std::isfinite (s) || !std::isfinite (w))
+        return;
+
+    // A fade bar far wider than a stamp is drawn directly, cut back to the clip: its ends'
+    // diamonds or points, left beyond the margin, cannot reach a pixel of it.
+    if (std::abs (w) > (float)TimelineStamps::maxStampSide - 2.0f * s - 8.0f)
+    {
+        const auto area = TimelineStamps::clipWithMargin (g, s + 4.0f);
+        const float left = std::max (x + std::min (0.0f, w), area.getX());
+        const float right = std::min (x + std::max (0.0f, w), area.getRight());
+        if (right <= left || y + s < area.getY() || y - s > area.getBottom())
+            return;
+        if (w > 0.0f)
+            drawCueMarkerDirectly (g, left, y, s, right - left, fill, outline);
+        else
+            drawCueMarkerDirectly (g, right, y, s, left - right, fill, outline);
+        return;
+    }
+
     // Every cue draws one or two of these, so a dense light show draws thousands per frame.
     constexpr int cueMarkerShape = 0;
     const TimelineStamps::Shape shape{cueMarkerShape, s, w, 0.0f, fill.getARGB(), outline.getARGB()};

@@ -326,13 +326,33 @@ bool drawIfStamped (juce::Graphics& g, const Shape& shape, float x, float y)
     return true;
 }
 
+bool meetsClip (juce::Graphics& g, juce::Rectangle<int> bounds, float x, float y)
+{
+    if (!std::isfinite (x) || !std::isfinite (y))
+        return false;
+    const auto clip = g.getClipBounds().toFloat();
+    return x + (float)bounds.getX() < clip.getRight() && clip.getX() < x + (float)bounds.getRight() &&
+           y + (float)bounds.getY() < clip.getBottom() && clip.getY() < y + (float)bounds.getBottom();
+}
+
+juce::Rectangle<float> clipWithMargin (juce::Graphics& g, float margin)
+{
+    return g.getClipBounds().toFloat().expanded (margin);
+}
+
+int textAreaWidth (float width)
+{
+    constexpr float widest = 1 << 20;
+    return width > 0.0f ? (int)std::min (width, widest) : 0;
+}
+
 void drawNew (juce::Graphics& g, const Shape& shape, juce::Rectangle<int> bounds, float x, float y,
               const std::function<void (juce::Graphics&, float, float)>& render)
 {
     if (g.isClipEmpty())
         return;
 
-    if (!canStamp (g, x, y))
+    if (!canStamp (g, x, y) || bounds.getWidth() > maxStampSide || bounds.getHeight() > maxStampSide)
     {
         render (g, x, y);
         return;
@@ -346,6 +366,30 @@ void drawNew (juce::Graphics& g, const Shape& shape, juce::Rectangle<int> bounds
 void roundedBox (juce::Graphics& g, juce::Rectangle<float> box, float cornerSize, float lineThickness,
                  juce::Colour colour)
 {
+    if (g.isClipEmpty() || !box.isFinite())
+        return;
+
+    // Beyond this margin around the clip neither the cut sides' outline nor their rounded
+    // corners can reach a pixel of it.
+    const float margin = cornerSize + lineThickness + 2.0f;
+    const float largest = (float)maxStampSide - 2.0f * margin;
+    if (std::abs (box.getWidth()) > largest || std::abs (box.getHeight()) > largest)
+    {
+        const auto area = clipWithMargin (g, margin);
+        const auto shown = juce::Rectangle<float>::leftTopRightBottom (
+            std::max (box.getX(), area.getX()), std::max (box.getY(), area.getY()),
+            std::min (box.getRight(), area.getRight()), std::min (box.getBottom(), area.getBottom()));
+        if (box.getWidth() < 0.0f || box.getHeight() < 0.0f || shown.getWidth() < 0.0f || shown.getHeight() < 0.0f)
+            return;
+
+        g.setColour (colour);
+        if (lineThickness > 0.0f)
+            g.drawRoundedRectangle (shown, cornerSize, lineThickness);
+        else
+            g.fillRoundedRectangle (shown, cornerSize);
+        return;
+    }
+
     const Shape shape{lineThickness > 0.0f ? outlinedRoundedBox : filledRoundedBox,
                       box.getWidth(),
                       box.getHeight(),

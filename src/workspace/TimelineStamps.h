@@ -29,21 +29,38 @@ struct Shape
 };
 
 // Draws the shape with its origin at (x, y): `render` draws it with its origin at the given
-// point, either into the stamp's image, once, or, where stamping would change the picture,
-// straight into the context. `bounds` holds every pixel that `render` touches around the
-// origin.
+// point, either into the stamp's image, once, or, where stamping would change the picture or
+// the shape is larger than a stamp may be, straight into the context. `bounds` holds every
+// pixel that `render` touches around the origin; a shape whose bounds miss the clip is not
+// drawn at all.
 bool drawIfStamped (juce::Graphics&, const Shape&, float x, float y);
 void drawNew (juce::Graphics&, const Shape&, juce::Rectangle<int> bounds, float x, float y,
               const std::function<void (juce::Graphics&, float originX, float originY)>& render);
+bool meetsClip (juce::Graphics&, juce::Rectangle<int> bounds, float x, float y);
 
 template <typename Render>
 void draw (juce::Graphics& g, const Shape& shape, juce::Rectangle<int> bounds, float x, float y, Render&& render)
 {
-    if (!drawIfStamped (g, shape, x, y))
+    if (meetsClip (g, bounds, x, y) && !drawIfStamped (g, shape, x, y))
         drawNew (g, shape, bounds, x, y, render);
 }
 
-// A filled rounded rectangle (x, y, width, height), or its outline when lineThickness > 0.
+// The widest and highest stamp. Anything larger (a cue or memo spanning minutes of a window
+// zoomed to seconds) is drawn directly, and only the part of it near the clip: the renderer
+// cannot take coordinates far outside its image, and an image that large would not fit in
+// memory.
+constexpr int maxStampSide = 4096;
+
+// The clip, widened by `margin` on every side: a shape cut back to it looks the same inside
+// the clip, as long as the margin holds its ends' round corners, outlines and points.
+juce::Rectangle<float> clipWithMargin (juce::Graphics&, float margin);
+
+// Whole pixels of a text area's width, at most far wider than any label: the box of a long
+// object zoomed in may be wider than an int.
+int textAreaWidth (float width);
+
+// A filled rounded rectangle (x, y, width, height), or its outline when lineThickness > 0,
+// whatever its size: only its part near the clip is drawn.
 void roundedBox (juce::Graphics&, juce::Rectangle<float> box, float cornerSize, float lineThickness, juce::Colour);
 
 // Graphics::drawFittedText in the colour and font.

@@ -6,18 +6,23 @@
 namespace
 {
 // Far outside any pane, yet safely inside int: a time far beyond a tiny window must not
-// overflow its conversion.
+// overflow its conversion, and one that is not a number must not reach it.
 constexpr double pixelLimit = 1.0e9;
+
+double limited (double value)
+{
+    return std::isnan (value) ? 0.0 : std::clamp (value, -pixelLimit, pixelLimit);
+}
 
 int toPixels (double value)
 {
-    return (int)std::clamp (value, -pixelLimit, pixelLimit);
+    return (int)limited (value);
 }
 } // namespace
 
 double TimelineWindow::timeToPosition (double t, int width) const
 {
-    return canMap (width) ? std::clamp ((t - viewStart) * width / viewLength, -pixelLimit, pixelLimit) : 0.0;
+    return canMap (width) ? limited ((t - viewStart) * width / viewLength) : 0.0;
 }
 
 int TimelineWindow::timeToX (double t, int width) const
@@ -123,7 +128,7 @@ double TimelineWindow::overviewPosition (double t, int width) const
     const double length = overviewEnd() - overviewStart();
     if (width <= 0 || length <= 0.0)
         return 0.0;
-    return std::clamp ((t - overviewStart()) * width / length, -pixelLimit, pixelLimit);
+    return limited ((t - overviewStart()) * width / length);
 }
 
 int TimelineWindow::overviewX (double t, int width) const

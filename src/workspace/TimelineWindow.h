@@ -19,6 +19,8 @@ struct TimelineWindow
     bool canMap (int width) const { return width > 0 && viewLength > 0.0; }
 
     // (t - viewStart) x width / viewLength, and its truncation; 0 when the window cannot map.
+    // Every mapping here stays within a billion pixels either way, and gives 0 for a time
+    // that is not a number.
     double timeToPosition (double t, int width) const;
     int timeToX (double t, int width) const;
 

@@ -7,6 +7,7 @@
 #include "look/Palette.h"
 #include "settings/Settings.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -429,7 +430,9 @@ void WaveEditor::paintStripContent (juce::Graphics& g)
         }
         const bool hasLength = object->length > 0.0;
         const auto y = (float)(waveHeight + (hasLength ? stripHeight - 10 : 10));
-        const auto w = hasLength ? (float)(int)(object->length * width / window.fileLength) : 0.0f;
+        // A length far beyond the track (a count-in of a light show without a tempo) must not
+        // overflow its conversion; the marker draws only what lies in the strip.
+        const auto w = hasLength ? (float)(int)std::min (object->length * width / window.fileLength, 1.0e9) : 0.0f;
         drawCueMarker (g, x, y, 5.0f, w, object->enabled ? yellow : red, black);
     }
 }

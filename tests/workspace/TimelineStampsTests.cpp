@@ -55,27 +55,31 @@ int channelDifference (juce::Colour a, juce::Colour b)
                        std::abs (a.getBlue() - b.getBlue()));
 }
 
-StampCase marker (const char* name, float size, float width)
+// `shift` moves the shape from the place: a shape far wider than the image, shifted left by
+// half its width, runs out of it on both sides.
+StampCase marker (const char* name, float size, float width, float shift = 0.0f)
 {
-    return {
-        name,
-        [=] (juce::Graphics& g, int x, int y) { drawCueMarker (g, (float)x, (float)y, size, width, yellow, black); },
-        [=] (juce::Graphics& g, int x, int y) { drawCueMarkerDirectly (g, (float)x, (float)y, size, width, yellow, black); }};
+    return {name,
+            [=] (juce::Graphics& g, int x, int y)
+            { drawCueMarker (g, (float)x + shift, (float)y, size, width, yellow, black); },
+            [=] (juce::Graphics& g, int x, int y)
+            { drawCueMarkerDirectly (g, (float)x + shift, (float)y, size, width, yellow, black); }};
 }
 
-StampCase box (const char* name, float width, float height, float corner, float line, juce::Colour colour)
+StampCase box (const char* name, float width, float height, float corner, float line, juce::Colour colour,
+               float shift = 0.0f)
 {
     return {name,
             [=] (juce::Graphics& g, int x, int y) {
-                TimelineStamps::roundedBox (g, {(float)x, (float)y, width, height}, corner, line, colour);
+                TimelineStamps::roundedBox (g, {(float)x + shift, (float)y, width, height}, corner, line, colour);
             },
             [=] (juce::Graphics& g, int x, int y)
             {
                 g.setColour (colour);
                 if (line > 0.0f)
-                    g.drawRoundedRectangle ({(float)x, (float)y, width, height}, corner, line);
+                    g.drawRoundedRectangle ({(float)x + shift, (float)y, width, height}, corner, line);
                 else
-                    g.fillRoundedRectangle ({(float)x, (float)y, width, height}, corner);
+                    g.fillRoundedRectangle ({(float)x + shift, (float)y, width, height}, corner);
             }};
 }
 
@@ -151,6 +155,13 @@ INSTANTIATE_TEST_SUITE_P (
         box ("FilledBox", 57.0f, 10.0f, 3.0f, 0.0f, boxColour),
         box ("TallFilledBox", 30.0f, 52.0f, 5.0f, 0.0f, juce::Colour (0xffff0000).withAlpha (0.9f)),
         box ("OutlinedBox", 57.0f, 10.0f, 3.0f, 2.0f, yellow),
+        // Larger than a stamp may be (a long cue or memo zoomed in): drawn only near the clip.
+        marker ("FadeBarWiderThanAStamp", 6.0f, 6000.0f), marker ("FadeBarAcrossTheImage", 6.0f, 6000.0f, -3000.0f),
+        marker ("ArrowLongerThanAStamp", 5.0f, -6000.0f), marker ("ArrowAcrossTheImage", 5.0f, -6000.0f, 3000.0f),
+        box ("BoxWiderThanAStamp", 6000.0f, 10.0f, 3.0f, 0.0f, boxColour),
+        box ("BoxAcrossTheImage", 6000.0f, 10.0f, 3.0f, 0.0f, boxColour, -3000.0f),
+        box ("OutlinedBoxAcrossTheImage", 6000.0f, 24.0f, 5.0f, 2.0f, yellow, -3000.0f),
+        box ("BoxTallerThanAStamp", 30.0f, 6000.0f, 5.0f, 0.0f, boxColour),
         label ("CentredLine", "Preset 12", 200, 10, juce::Justification::centred, 1, 0.0f),
         label ("Descenders", "gypsy jig", 90, 16, juce::Justification::left, 1, 0.0f),
         label ("TwoLines", "Very long preset name for fitting", 80, 24, juce::Justification::left, 2, 0.0f),

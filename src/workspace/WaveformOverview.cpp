@@ -2,11 +2,35 @@
 
 #include "settings/AudioFormats.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr int sourceSamplesPerThumbnailSample = 64;
 constexpr size_t cacheWriteBufferSize = 16384;
+
+// The thumbnail's own file layout: "jatm", samples per point (int32), samples in the track and
+// samples read (int64 each), points, channels and sample rate (int32 each), 16 reserved bytes,
+// then per point one minimum and one maximum byte per channel. Little-endian.
+constexpr juce::int64 cacheHeaderSize = 4 + 4 + 8 + 8 + 4 + 4 + 4 + 16;
 } // namespace
+
+WaveformOverview::CacheFiles::CacheFiles() : juce::AudioThumbnailCache (5) {}
+
+bool WaveformOverview::CacheFiles::loadNewThumb (juce::AudioThumbnailBase& thumb, juce::int64)
+{
+    const auto cache = WaveformOverview::cacheFileFor (track.getFullPathName());
+    if (track == juce::File() || !cache.existsAsFile())
+        return false;
+
+    const std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (track));
+    if (reader == nullptr || !cacheDescribesTrack (cache, *reader, sourceSamplesPerThumbnailSample))
+        return false;
+
+    juce::FileInputStream stream (cache);
+    loadedFromFile = stream.openedOk() && thumb.loadFrom (stream);
+    return loadedFromFile;
+}
 
 WaveformOverview::WaveformOverview() : thumbnail (sourceSamplesPerThumbnailSample, audioFormatManager, thumbnailCache)
 {
@@ -15,6 +39,39 @@ WaveformOverview::WaveformOverview() : thumbnail (sourceSamplesPerThumbnailSampl
 juce::File WaveformOverview::cacheFileFor (const juce::String& path)
 {
     return juce::File (path + ".luxan");
+}
+
+bool WaveformOverview::cacheDescribesTrack (const juce::File& cache, const juce::AudioFormatReader& track,
+                                            int samplesPerPoint)
+{
+    const juce::int64 trackSamples = track.lengthInSamples;
+    const int channels = (int)track.numChannels;
+    if (trackSamples <= 0 || channels <= 0 || track.sampleRate < 1.0 || samplesPerPoint <= 0)
+        return false;
+
+    juce::FileInputStream in (cache);
+    if (!in.openedOk() || in.getTotalLength() < cacheHeaderSize)
+        return false;
+
+    char magic[4] = {};
+    in.read (magic, 4);
+    if (std::memcmp (magic, "jatm", 4) != 0)
+        return false;
+
+    const int pointSamples = in.readInt();
+    const juce::int64 total = in.readInt64();
+    const juce::int64 finished = in.readInt64();
+    const juce::int64 points = in.readInt();
+    const int cacheChannels = in.readInt();
+    const int sampleRate = in.readInt();
+
+    // The thumbnail makes one point more than whole points fit, and holds the whole track once
+    // fewer than one point's samples are left to read.
+    const juce::int64 wholePoints = trackSamples / samplesPerPoint;
+    return pointSamples == samplesPerPoint && total == trackSamples && cacheChannels == channels &&
+           sampleRate == (int)track.sampleRate && points >= wholePoints && points <= wholePoints + 1 &&
+           finished >= trackSamples - samplesPerPoint && finished <= trackSamples &&
+           in.getTotalLength() == cacheHeaderSize + points * channels * 2;
 }
 
 double WaveformOverview::setAudioFile (const juce::String& path)
@@ -26,20 +83,15 @@ double WaveformOverview::setAudioFile (const juce::String& path)
         return 0.0;
     }
 
-    overviewNeedsSaving = true;
     audioPath = path;
+    thumbnailCache.track = juce::File (path);
+    thumbnailCache.loadedFromFile = false;
     // The hash ignores the file's time, so a track copied or restored keeps its overview.
     thumbnail.setSource (new juce::FileInputSource (juce::File (path), false));
-    const double length = thumbnail.getTotalLength();
+    thumbnailCache.track = juce::File();
 
-    const auto cacheFile = cacheFileFor (path);
-    if (cacheFile.existsAsFile())
-    {
-        if (auto stream = cacheFile.createInputStream())
-            thumbnail.loadFrom (*stream);
-        overviewNeedsSaving = false;
-    }
-    return length;
+    overviewNeedsSaving = !thumbnailCache.loadedFromFile;
+    return thumbnail.getTotalLength();
 }
 
 void WaveformOverview::thumbnailChanged()

@@ -3,17 +3,18 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 // The waveform of the loaded track, reduced to one point per 64 samples, with its cache file
-// beside the audio file (the path with ".luxan" appended). A track is read once on the
-// thumbnail cache's thread ("thumb cache"); when that has finished the cache file is written,
-// and from then on the track opens from it and the file is never written again.
+// beside the audio file (the path with ".luxan" appended). A track whose cache file describes
+// it opens from that file without being read; any other track is read once on the thumbnail
+// cache's thread ("thumb cache"), and when that has finished its cache file is written (again,
+// over a cache that did not describe it).
 // Message thread; the thumbnail reports progress by change messages on that thread.
 class WaveformOverview
 {
 public:
     WaveformOverview();
 
-    // Loads the track at the full path, from its cache file when there is one, and returns
-    // its length in seconds (0 for a file no format reads). An empty path unloads the
+    // Loads the track at the full path, from its cache file when that describes it, and
+    // returns its length in seconds (0 for a file no format reads). An empty path unloads the
     // waveform and keeps everything else.
     double setAudioFile (const juce::String& path);
 
@@ -29,8 +30,30 @@ public:
 
     static juce::File cacheFileFor (const juce::String& audioPath);
 
+    // True when the cache file holds the whole waveform of a track of that length, channel
+    // count and sample rate, in points of `samplesPerPoint` samples, and nothing else. A file
+    // beside a track may be damaged or stem from another track: handed to the thumbnail
+    // unchecked, its numbers decide what is allocated and what is divided by.
+    static bool cacheDescribesTrack (const juce::File& cache, const juce::AudioFormatReader& track,
+                                     int samplesPerPoint);
+
 private:
-    juce::AudioThumbnailCache thumbnailCache{5};
+    // Hands the thumbnail the cache file of the track being loaded when it asks for stored
+    // data, which it does before it starts to read the audio file: a good cache is all it
+    // gets, and its reading thread never starts.
+    class CacheFiles final : public juce::AudioThumbnailCache
+    {
+    public:
+        CacheFiles();
+
+        juce::File track; // set only while a track is being loaded
+        bool loadedFromFile = false;
+
+    private:
+        bool loadNewThumb (juce::AudioThumbnailBase&, juce::int64 hashCode) override;
+    };
+
+    CacheFiles thumbnailCache;
     juce::AudioThumbnail thumbnail;
     juce::String audioPath;
     bool overviewNeedsSaving = true;

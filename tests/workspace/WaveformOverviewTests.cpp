@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 class WaveformOverviewTest : public testing::Test
@@ -70,13 +72,97 @@ TEST_F (WaveformOverviewTest, ExistingCacheIsReadAndNeverWrittenAgain)
     juce::MemoryBlock afterReload;
     cache.loadFileAsData (afterReload);
     EXPECT_EQ (afterReload, written);
+}
 
-    // Even a cache that cannot be read is kept, although the track is then read again.
-    cache.replaceWithText ("not a waveform");
+TEST_F (WaveformOverviewTest, ATrackWithAGoodCacheOpensFromItWithoutBeingRead)
+{
+    const auto track = writeToneWav (temporary.folder.getChildFile ("Tone.wav"), 2.0);
+    const auto cache = temporary.folder.getChildFile ("Tone.wav.luxan");
     editor.setAudioFile (track.getFullPathName());
-    pumpUntil ([&] { return editor.overview.getThumbnail().isFullyLoaded(); });
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
-    EXPECT_EQ (cache.loadFileAsString(), "not a waveform");
+    ASSERT_TRUE (pumpUntil ([&] { return cache.existsAsFile(); }));
+
+    // The cache's waveform, turned down to a quarter: what is drawn comes from it alone.
+    juce::MemoryBlock quieter;
+    cache.loadFileAsData (quieter);
+    for (size_t i = 52; i < quieter.getSize(); ++i)
+        quieter[i] = (char)((juce::int8)quieter[i] / 4);
+    cache.replaceWithData (quieter.getData(), quieter.getSize());
+
+    editor.setAudioFile ({});
+    EXPECT_DOUBLE_EQ (editor.overview.setAudioFile (track.getFullPathName()), 2.0);
+    auto& thumbnail = editor.overview.getThumbnail();
+    EXPECT_FALSE (editor.overview.needsSaving());
+    EXPECT_TRUE (thumbnail.isFullyLoaded());
+    const float peak = thumbnail.getApproximatePeak();
+    EXPECT_NEAR (peak, 0.125f, 0.01f);
+
+    // Nothing reads the track behind it, nor writes the cache again.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+    EXPECT_EQ (thumbnail.getApproximatePeak(), peak);
+    juce::MemoryBlock after;
+    cache.loadFileAsData (after);
+    EXPECT_EQ (after, quieter);
+}
+
+TEST_F (WaveformOverviewTest, ACacheThatDoesNotDescribeItsTrackIsIgnoredAndWrittenAgainOnceTheTrackIsRead)
+{
+    const auto track = writeToneWav (temporary.folder.getChildFile ("Short.wav"), 0.1);
+    const auto other = writeToneWav (temporary.folder.getChildFile ("Other.wav"), 0.3);
+    const auto cache = temporary.folder.getChildFile ("Short.wav.luxan");
+    const auto readCache = [] (const juce::File& audio, const juce::File& file, WaveEditor& e)
+    {
+        e.setAudioFile (audio.getFullPathName());
+        EXPECT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }));
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return data;
+    };
+    const auto othersCache = readCache (other, temporary.folder.getChildFile ("Other.wav.luxan"), editor);
+    const auto good = readCache (track, cache, editor);
+
+    const auto setInt = [] (juce::MemoryBlock& data, size_t offset, int value)
+    {
+        const auto bytes = juce::ByteOrder::swapIfBigEndian ((juce::uint32)value);
+        data.copyFrom (&bytes, offset, 4);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::MemoryBlock&)> damage;
+    };
+    const Case cases[] = {
+        {"no samples per point", [&] (juce::MemoryBlock& data) { setInt (data, 4, 0); }},
+        {"2^31 - 1 points", [&] (juce::MemoryBlock& data) { setInt (data, 24, 0x7fffffff); }},
+        {"a million channels", [&] (juce::MemoryBlock& data) { setInt (data, 28, 1000000); }},
+        {"another sample rate", [&] (juce::MemoryBlock& data) { setInt (data, 32, 44100); }},
+        {"half of it read", [&] (juce::MemoryBlock& data) { setInt (data, 16, 400); }},
+        {"another track's", [&] (juce::MemoryBlock& data) { data = othersCache; }},
+        {"cut short", [] (juce::MemoryBlock& data) { data.setSize (data.getSize() - 2); }},
+        {"not a waveform", [] (juce::MemoryBlock& data) { data.replaceAll ("not a waveform", 14); }},
+    };
+    for (const auto& c : cases)
+    {
+        auto damaged = good;
+        c.damage (damaged);
+        cache.replaceWithData (damaged.getData(), damaged.getSize());
+
+        editor.setAudioFile ({});
+        EXPECT_DOUBLE_EQ (editor.overview.setAudioFile (track.getFullPathName()), 0.1) << c.what;
+        EXPECT_EQ (editor.overview.getThumbnail().getNumChannels(), 1) << c.what;
+        EXPECT_TRUE (editor.overview.needsSaving()) << c.what;
+
+        // Read from the track, written again, and the next track loads as ever.
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                juce::MemoryBlock now;
+                cache.loadFileAsData (now);
+                return now == good;
+            }))
+            << c.what;
+        EXPECT_NEAR (editor.overview.getThumbnail().getApproximatePeak(), 0.5f, 0.01f) << c.what;
+        EXPECT_DOUBLE_EQ (editor.overview.setAudioFile (other.getFullPathName()), 0.3) << c.what;
+    }
 }
 
 TEST_F (WaveformOverviewTest, UnreadableOrEmptyFileHasNoLengthAndNoCache)

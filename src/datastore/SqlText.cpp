@@ -1,6 +1,7 @@
 #include "SqlText.h"
 
 #include <charconv>
+#include <cmath>
 
 void escapeSqlText (juce::String& text)
 {
@@ -16,6 +17,13 @@ namespace
 {
 juce::String toChars (double value, std::chars_format format)
 {
+    // "inf" and "nan" would read as names of columns, and the statement would fail: a value
+    // copied from a damaged row is written as SQLite reads and stores it.
+    if (std::isnan (value))
+        return "NULL";
+    if (std::isinf (value))
+        return value > 0.0 ? "1e999" : "-1e999";
+
     char buffer[400];
     auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, format, 6);
     return juce::String (buffer, (size_t)(result.ptr - buffer));

@@ -15,10 +15,13 @@ void escapeSqlText (juce::String& text);
 juce::String toStoredText (const juce::String& text);
 
 // A floating-point value with six decimals ("%f"), independent of the C locale.
+// Infinities are written "1e999" and "-1e999", and a value that is not a number "NULL", as
+// SQLite stores them.
 juce::String formatSixDecimals (double value);
 
 // A floating-point value in the general form with at most six significant digits ("%g"),
-// independent of the C locale: 12.5, 1234.57, 0.1.
+// independent of the C locale: 12.5, 1234.57, 0.1. Infinities and a value that is not a
+// number as above.
 juce::String formatSixSignificant (double value);
 
 // User text as a bound value, in its stored form.

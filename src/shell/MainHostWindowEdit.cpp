@@ -9,6 +9,7 @@
 #include "workspace/LightShowList.h"
 #include "workspace/SetPlayer.h"
 #include "workspace/Timeline.h"
+#include "workspace/TimelineObj.h"
 #include "workspace/WaveEditor.h"
 
 namespace
@@ -98,11 +99,15 @@ void MainHostWindow::pasteTimelineObjects()
         return;
     }
 
+    // Measured from where the editor shows each copied object: a damaged row's time (below 0,
+    // infinite) would otherwise carry every copy out of the track. The copies keep their rows'
+    // own times, damaged ones included.
+    const double trackLength = timelineEditor()->window.fileLength;
     float earliest = 1.0e10f;
     for (auto& cue : cues)
-        earliest = juce::jmin (earliest, cue.getFloat ("CueTime"));
+        earliest = juce::jmin (earliest, (float)startWithinTrack (cue.getFloat ("CueTime"), trackLength));
     for (auto& memo : memos)
-        earliest = juce::jmin (earliest, memo.getFloat ("MemoTime"));
+        earliest = juce::jmin (earliest, (float)startWithinTrack (memo.getFloat ("MemoTime"), trackLength));
 
     const float offset = playHeadTrackTime (*timelineEditor()) - earliest;
     const int target = Timeline::getCurrentLightShowId();

@@ -83,16 +83,25 @@ TimelineCountIn::TimelineCountIn (double startTime, double beat, const juce::Str
 {
 }
 
-void keepWithinTrack (TimelineObj& object, double trackLength)
+namespace
+{
+double trackEnd (double trackLength)
 {
     constexpr double aDay = 24.0 * 60.0 * 60.0;
-    const double end = trackLength > 0.0 && std::isfinite (trackLength) ? trackLength : aDay;
+    return trackLength > 0.0 && std::isfinite (trackLength) ? trackLength : aDay;
+}
+} // namespace
 
-    // Every comparison is written so that a value that is not a number fails it.
-    if (!(object.time >= 0.0))
-        object.time = 0.0;
-    else if (object.time > end)
-        object.time = end;
+// Every comparison here is written so that a value that is not a number fails it.
+double startWithinTrack (double time, double trackLength)
+{
+    return time >= 0.0 ? std::min (time, trackEnd (trackLength)) : 0.0;
+}
+
+void keepWithinTrack (TimelineObj& object, double trackLength)
+{
+    const double end = trackEnd (trackLength);
+    object.time = startWithinTrack (object.time, trackLength);
 
     const bool noEnd = object.length == 0.0;
     if (!noEnd && !(object.length > 0.0 && object.time + object.length <= end))

@@ -87,15 +87,18 @@ public:
 };
 
 // Keeps the times of an object read from the library to its track (the whole file,
-// `trackLength` seconds; while no track could be read, a day), as a
-// damaged disk or a library from elsewhere may hold anything: a start that is not a number or
-// lies before 0 is 0, one past the end is the end; a length other than 0 (a cue's 0 means no
-// end) that is not a number of seconds ending within the track reaches the end; a fade
-// below 0 is 0, and one that is not a number or is longer than the track reaches the end from
-// where it starts. A fade running past the end but no longer than the track stays: it may be
-// meant to go on after the music. Nothing is written back: the row changes only when the user
-// edits the object.
+// `trackLength` seconds; while no track could be read, a day), as a damaged disk or a library
+// from elsewhere may hold anything: a start that is not a number or lies before 0 is 0, one
+// past the end is the end; a length other than 0 (a cue's 0 means no end) that is not a
+// number of seconds ending within the track reaches the end; a fade below 0 is 0, and one
+// that is not a number or is longer than the track reaches the end from where it starts. A
+// fade running past the end but no longer than the track stays: it may be meant to go on
+// after the music. Nothing is written back: the row changes only when the user edits the
+// object.
 void keepWithinTrack (TimelineObj&, double trackLength);
+
+// A start time as keepWithinTrack keeps it.
+double startWithinTrack (double time, double trackLength);
 
 // The small marker of cues and trims: a diamond for width 0, a bar of the width otherwise
 // (an arrow when the width is negative). Any width: only the part near the clip is drawn.

@@ -5,6 +5,8 @@
 #include "datastore/KeDatabase.h"
 #include "datastore/SqlText.h"
 
+#include <limits>
+
 namespace
 {
 struct CountingObserver final : DbObserver
@@ -66,7 +68,11 @@ TEST (SqlText, NumbersHaveSixDecimalsOrSixSignificantDigitsWhateverTheLocale)
     for (auto c :
          {Case{12.5, "12.500000", "12.5"}, Case{1234.5678, "1234.567800", "1234.57"},
           Case{(double)1234.5678f, "1234.567749", "1234.57"}, Case{0.1, "0.100000", "0.1"}, Case{0.0, "0.000000", "0"},
-          Case{-3.25, "-3.250000", "-3.25"}, Case{1234567.0, "1234567.000000", "1.23457e+06"}})
+          Case{-3.25, "-3.250000", "-3.25"}, Case{1234567.0, "1234567.000000", "1.23457e+06"},
+          // As SQLite reads them back, from a row copied as it was stored.
+          Case{std::numeric_limits<double>::infinity(), "1e999", "1e999"},
+          Case{-std::numeric_limits<double>::infinity(), "-1e999", "-1e999"},
+          Case{std::numeric_limits<double>::quiet_NaN(), "NULL", "NULL"}})
     {
         EXPECT_EQ (formatSixDecimals (c.value), juce::String (c.decimals)) << c.value;
         EXPECT_EQ (formatSixSignificant (c.value), juce::String (c.significant)) << c.value;

@@ -180,6 +180,30 @@ TEST_F (LightShowTest, DuplicatesAreOffsetAndTheRecordKeepsItsRow)
     EXPECT_EQ (memosOf (other), (Rows{{"15.5", "Verse", "Sing", "6.0", "4", "NULL", "NULL"}}));
 }
 
+TEST_F (LightShowTest, DuplicatesOfADamagedRowKeepItsInfiniteTimes)
+{
+    LightShowModel other;
+    other.create (track, "Other", "", "", 120.0f);
+    LuxanCueModel cue;
+    cue.create (show.getId(), 10.0f, 2.0f, 0.5f, 0.25f, "Bank", "Red");
+    ShowMemoModel memo;
+    memo.create (show.getId(), 10.0f, "Verse", "Sing", 0, 0, 0, 6.0f);
+    database().execDML ("UPDATE LuxanCues SET CueTime=-1e999, FadeOutTime=1e999");
+    database().execDML ("UPDATE ShowMemos SET MemoLength=1e999");
+
+    cue.duplicate (other.getId(), 5.5f);
+    memo.duplicate (other.getId(), 5.5f);
+
+    EXPECT_TRUE (dialogs.shown().empty()) << dialogs.titles().joinIntoString (", ");
+    const auto otherId = std::to_string (other.getId());
+    EXPECT_EQ (rows ("SELECT CueTime = -1e999, CueDuration, FadeInTime, FadeOutTime = 1e999 FROM LuxanCues "
+                     "WHERE LightShowID=" +
+                     otherId),
+               (Rows{{"1", "2.0", "0.5", "1"}}));
+    EXPECT_EQ (rows ("SELECT MemoTime, MemoLength = 1e999 FROM ShowMemos WHERE LightShowID=" + otherId),
+               (Rows{{"15.5", "1"}}));
+}
+
 TEST_F (LightShowTest, CuesAtTheSameTimeAreOrderedByDuration)
 {
     LuxanCueModel late, longer, shorter;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 class EditCommands : public testing::Test
@@ -117,6 +119,33 @@ TEST_F (EditCommands, PasteLandsTheEarliestOnTheTrackTimeOfThePlayHead)
     perform (CommandIds::paste);
 
     EXPECT_EQ (cueTimes (lightShowId), (std::vector<float>{12.0f, 15.0f, 40.0f, 43.0f}));
+}
+
+TEST_F (EditCommands, CopiesOfADamagedCueKeepItsRowAndTheOthersLandFromWhereTheEditorShowedIt)
+{
+    const int target = driver.library().acousticLightShowId;
+    auto ids = addCues (lightShowId, {12.0f, 15.0f});
+    // Its row starts before any time and never ends; the editor shows it at 0 and to the end.
+    ids.push_back (KeDatabase::getInstance()->insertRow (
+        "INSERT INTO LuxanCues(LightShowID, CueTime, CueDuration, FadeInTime, FadeOutTime, BankName, PresetName) "
+        "VALUES(?, -1e999, 1e999, ?, 0, 'Movers', 'Sweep')",
+        {SqlValue::integer (lightShowId), SqlValue::real (testFadeIn)}));
+    Timeline::refresh();
+    select (ids);
+    perform (CommandIds::copy);
+
+    Timeline::loadLightShow (target, false);
+    Timeline::setReadOnly (false);
+    editor().window.trimStart = 0.0;
+    editor().playPosition = 40.0;
+    perform (CommandIds::paste);
+
+    EXPECT_TRUE (driver.dialogs().shown().empty()) << lastBox().toStdString();
+    const float infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ (cueTimes (target), (std::vector<float>{-infinity, 52.0f, 55.0f}));
+    ASSERT_EQ (editor().objects.size(), 3);
+    EXPECT_EQ (editor().objects[0]->time, 0.0);
+    EXPECT_EQ (editor().objects[0]->length, editor().window.fileLength);
 }
 
 TEST_F (EditCommands, ReadOnlyCopyIsRefusedAndTheEarlierCopyStillPastes)

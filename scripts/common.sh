@@ -93,11 +93,12 @@ ke_start_xvfb() {
     return 1
 }
 
-# Starts JACK's dummy backend, a real, paced audio device for a machine without a sound card.
+# Starts JACK's dummy backend, a real, paced audio device for a machine without a sound card,
+# with four outputs: the backing track plays on 1-2 and its click track on 3-4.
 ke_start_dummy_audio() {
     export JACK_NO_AUDIO_RESERVATION=1
     export JACK_DEFAULT_SERVER=${JACK_DEFAULT_SERVER:-kestrune$$}
-    setsid jackd --no-realtime -d dummy -r 48000 -p 512 >/dev/null 2>&1 &
+    setsid jackd --no-realtime -d dummy -r 48000 -p 512 -P 4 >/dev/null 2>&1 &
     local pid=$! tries
     for tries in $(seq 100); do
         if jack_lsp >/dev/null 2>&1; then

@@ -153,14 +153,30 @@ juce::Colour complementWithHueShift (float shift)
     return hslToRgb (hsl);
 }
 
+namespace
+{
+void deriveAccents()
+{
+    accentHueMinus30 = complementWithHueShift (-0.3f);
+    accentHueMinus15 = complementWithHueShift (-0.15f);
+    accentHuePlus15 = complementWithHueShift (0.15f);
+    accentHuePlus30 = complementWithHueShift (0.3f);
+}
+} // namespace
+
 void loadColourScheme()
 {
     auto& settings = userSettings();
     const auto mainText = settings.getValue ("keGuiColour", {});
 
-    // Until the user first picks a colour the compiled-in palette stands, shades included.
+    // Until the user first picks a colour the compiled-in palette stands, shades included;
+    // only the four accents are derived at once, or every song box would have the contrast
+    // colour whatever colour it was given.
     if (mainText.isEmpty())
+    {
+        deriveAccents();
         return;
+    }
 
     parseStoredColour (mainText, guiColour);
 
@@ -179,10 +195,7 @@ void loadColourScheme()
     if (complementText.isNotEmpty())
         parseStoredColour (complementText, complementColour);
 
-    accentHueMinus30 = complementWithHueShift (-0.3f);
-    accentHueMinus15 = complementWithHueShift (-0.15f);
-    accentHuePlus15 = complementWithHueShift (0.15f);
-    accentHuePlus30 = complementWithHueShift (0.3f);
+    deriveAccents();
 }
 
 juce::Font arialFont (float size)

@@ -52,7 +52,6 @@ MainHostWindow::MainHostWindow()
     workspaceHost = this;
 
     setUsingNativeTitleBar (true);
-    addKeyListener (this);
 
     resolveMediaFolder();
     loadSettingsIntoGlobals();
@@ -88,6 +87,10 @@ MainHostWindow::MainHostWindow()
 
     if (commandManager != nullptr)
         addKeyListener (commandManager->getKeyMappings());
+    // Key listeners are asked last-added first: the remote control's keys come before the
+    // commands' keys, so that a key the performer taught (say "s") starts and stops playback
+    // instead of running the command that has it by default.
+    addKeyListener (this);
 
     initGraph();
 

@@ -40,12 +40,14 @@ void MainHostWindow::switchView (int viewType, int id)
 
         case songEditorView:
             // The song editor loads light show `id` between the timeline's return and its own
-            // appearance.
+            // appearance; hidden before that, it does not take back the editing rights that
+            // the load gives.
             if (views->songEditor != nullptr)
             {
+                hideViews();
                 contentPanel->setTimelineVisible (true);
                 SongEditor::loadLightShow (id);
-                bringViewForward (*views->songEditor, true);
+                showView (*views->songEditor);
             }
             break;
 
@@ -106,6 +108,8 @@ void MainHostWindow::refreshAll (bool showTrackLibrary)
 
     Timeline::clearAudioFile();
     Timeline::unloadLightShow();
+    // No light show is left to edit, whichever view stays.
+    Timeline::setReadOnly (true);
 
     if (lightShowListInstance != nullptr)
         lightShowListInstance->clearTrack();
@@ -118,7 +122,9 @@ void MainHostWindow::refreshAll (bool showTrackLibrary)
     // listeners hear of it.
     FilePlayerProcessor::toggleLoopOfBoth();
 
-    SetPlayer::reloadElements();
+    // The players are empty now: the set player puts its song back into them, so that Play,
+    // SPACE and the footswitch still have the show's song to play.
+    SetPlayer::reloadAfterLibraryEdit();
 
     if (showTrackLibrary)
     {

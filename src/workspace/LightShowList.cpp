@@ -599,6 +599,12 @@ void LightShowList::changeListenerCallback (juce::ChangeBroadcaster* source)
     const auto note = lightShow.getString ("Note");
     infoPanel->descLabel->setText (note.isEmpty() ? noDescriptionText : note, true);
 
+    // Undo and redo reload the list while another view may be shown: the timeline and the
+    // players then belong to that view (the song editor's light show, the set player's song)
+    // and must not take this list's light show and trims.
+    if (!isVisible())
+        return;
+
     Timeline::loadLightShow (id, false);
     FilePlayerProcessor::reloadBoth (lightShow.getFloat ("TrimStart"), lightShow.getFloat ("TrimEnd"));
 }

@@ -227,8 +227,21 @@ void SetPlayer::previousSong (bool playImmediately)
 
 void SetPlayer::reloadElements()
 {
-    if (auto* t = getTimeline())
-        t->reloadElements (false);
+    if (auto* player = setPlayerInstance)
+    {
+        player->timeline->reloadElements (false);
+        player->vertPanel->memoPanel->setCurrentSet (player->currentSetId);
+    }
+}
+
+void SetPlayer::reloadAfterLibraryEdit()
+{
+    if (auto* player = setPlayerInstance)
+    {
+        player->timeline->reloadAfterLibraryEdit();
+        // A rename changes the summary's name.
+        player->vertPanel->memoPanel->setCurrentSet (player->currentSetId);
+    }
 }
 
 void SetPlayer::deleteSelectedSongs()

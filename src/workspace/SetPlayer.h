@@ -79,7 +79,10 @@ public:
     static void nextSong (bool playImmediately);
     static void previousSong (bool playImmediately);
 
+    // The show read again after an undo or a redo, with its name.
     static void reloadElements();
+    // The show read again after a library edit emptied the players, which get its song back.
+    static void reloadAfterLibraryEdit();
     static void deleteSelectedSongs();
     static void cycleSelectedColour();
     static void setGridMode (bool on);

@@ -30,7 +30,10 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
 
     setId = newSetId;
     if (!sameSet)
+    {
         loadedElementId = -1;
+        goneSong = {};
+    }
     reloadElements (true);
     host.preload (songs);
 
@@ -78,6 +81,18 @@ void SetSequence::followElements (int queuedId)
 void SetSequence::reloadElements (bool resetZoom)
 {
     const int queuedId = queuedElementId();
+
+    // The songs after the loaded one, in case its row goes: the show then goes on with the
+    // first of them still there when the song in the players ends.
+    std::vector<int> idsAfterLoaded;
+    bool loadedAutoStart = false;
+    if (loadedIndex >= 0 && loadedIndex < (int)songs.size())
+    {
+        loadedAutoStart = songs[(size_t)loadedIndex].autoStart;
+        for (size_t i = (size_t)loadedIndex + 1; i < songs.size(); ++i)
+            idsAfterLoaded.push_back (songs[i].setElementId);
+    }
+
     songs.clear();
     loadedIndex = -1;
     if (setId == -1)
@@ -96,8 +111,17 @@ void SetSequence::reloadElements (bool resetZoom)
     followElements (queuedId);
     if (loadedIndex != -1)
         songs[(size_t)loadedIndex].loaded = true;
-    else
+    else if (loadedElementId != -1)
+    {
         loadedElementId = -1;
+        goneSong = GoneSong{true, loadedAutoStart, -1};
+        for (const int id : idsAfterLoaded)
+            if (indexOfElement (id) != -1)
+            {
+                goneSong.nextElementId = id;
+                break;
+            }
+    }
 
     totalLength = getStartTime ((int)songs.size());
     if (totalLength == 0.0)
@@ -114,6 +138,7 @@ void SetSequence::reloadElements (bool resetZoom)
 void SetSequence::clearElements()
 {
     songs.clear();
+    goneSong = {};
     setId = -1;
     loadedIndex = -1;
     loadedElementId = -1;
@@ -155,6 +180,7 @@ void SetSequence::loadElement (int index, bool force, bool start, bool loop)
 
     auto& song = songs[(size_t)index];
     song.loaded = song.selected = true;
+    goneSong = {};
     loadedIndex = index;
     loadedElementId = song.setElementId;
 
@@ -349,6 +375,13 @@ void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
                 const int next = loadedIndex + 1 < (int)songs.size() ? loadedIndex + 1 : 0;
                 loadElement (next, true, start, songs[(size_t)next].loop);
             }
+            else if (goneSong.playing && !songs.empty())
+            {
+                // The song that ended was deleted from the show while it played.
+                const int found = indexOfElement (goneSong.nextElementId);
+                const int next = found != -1 ? found : 0;
+                loadElement (next, true, goneSong.autoStart, songs[(size_t)next].loop);
+            }
             break;
         case 5:
             if (loadedIndex >= 0 && loadedIndex < (int)songs.size())
@@ -366,6 +399,17 @@ void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
         default:
             break;
     }
+}
+
+void SetSequence::reloadAfterLibraryEdit()
+{
+    if (setId == -1)
+        return;
+
+    reloadElements (false);
+    host.preload (songs);
+    if (loadedIndex != -1)
+        loadElement (loadedIndex, true, false, songs[(size_t)loadedIndex].loop);
 }
 
 juce::String SetSequence::getTotalTimeText() const

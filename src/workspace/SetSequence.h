@@ -71,6 +71,9 @@ public:
     void reloadElements (bool resetZoom);
     void clearElements();
     void loadElement (int index, bool force, bool start, bool loop);
+    // A library edit has emptied both players: the show is read again and the song that was
+    // loaded goes back into them, stopped at its start (a song whose row has gone leaves none).
+    void reloadAfterLibraryEdit();
 
     void cueSelectedSong (bool playImmediately);
     void selectNextSong (bool cue, bool playImmediately);
@@ -116,6 +119,16 @@ private:
     // The loaded (and the queued) song is followed by its row, so that deletions, undo and drops before it
     // keep the same song loaded and the right one next.
     int loadedElementId = -1;
+
+    // The loaded song's row deleted while its track stays in the players: its end still leads
+    // on to the song that followed it (-1: none did, the show wraps), with its auto-start.
+    struct GoneSong
+    {
+        bool playing = false;
+        bool autoStart = false;
+        int nextElementId = -1;
+    };
+    GoneSong goneSong;
 };
 
 juce::String formatSetTime (double seconds, bool withSeconds);

@@ -92,6 +92,12 @@ void SetTimeline::reloadElements (bool resetZoom)
     sequence.reloadElements (resetZoom);
 }
 
+void SetTimeline::reloadAfterLibraryEdit()
+{
+    sequence.reloadAfterLibraryEdit();
+    updateRuler();
+}
+
 void SetTimeline::clearElements()
 {
     sequence.clearElements();
@@ -524,17 +530,10 @@ void SetTimeline::paint (juce::Graphics& g)
     // Following playback moves the view here; the boxes catch up at the next tick.
     if (isPlaying() && !sequence.autoZoom && Timeline::isFollowPlayback())
     {
-        const double range = sequence.visibleRange;
-        double start = std::max (0.0, sequence.showPosition - range / 2.0);
-        double end = start + range;
-        if (end > sequence.totalLength)
-        {
-            end = sequence.totalLength;
-            start = sequence.totalLength - range;
-        }
-        setView (start, end);
-        ruler.rulerStart = start;
-        ruler.rulerEnd = end;
+        const auto followed = geometry::followPlayback (view(), sequence.showPosition, sequence.totalLength);
+        setView (followed.start, followed.end);
+        ruler.rulerStart = followed.start;
+        ruler.rulerEnd = followed.end;
     }
 
     if (!sequence.gridMode && sequence.totalLength > 0.0 && H > 8)

@@ -38,6 +38,7 @@ public:
     // Loading
     void setCurrentSet (int setId, bool keepView);
     void reloadElements (bool resetZoom);
+    void reloadAfterLibraryEdit();
     void clearElements();
     void loadElement (int index, bool force, bool start, bool loop);
 

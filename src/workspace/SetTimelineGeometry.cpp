@@ -83,6 +83,15 @@ View wheel (View view, double delta, bool zoom, double f, double totalLength)
     return view;
 }
 
+View followPlayback (View view, double showPosition, double totalLength)
+{
+    const double range = view.end - view.start;
+    // The upper limit first, as for a scroll: in a show shorter than the view it is negative.
+    view.start = std::max (0.0, std::min (showPosition - range / 2.0, totalLength - range));
+    view.end = view.start + range;
+    return view;
+}
+
 View dragNavigatorTop (View view, int y, int h, double v)
 {
     if (h > 0)

@@ -38,6 +38,10 @@ bool autoZoomTarget (double songStart, double songLength, double totalLength, Vi
 // else it scrolls. The range stays at least 10 s and the start never goes below 0.
 View wheel (View view, double delta, bool zoom, double f, double totalLength);
 
+// The view centred on the play position while the show plays, its end no later than the
+// show's; a view longer than the show (the show got shorter, or lasts under 10 s) starts at 0.
+View followPlayback (View view, double showPosition, double totalLength);
+
 // The navigator's edges and box dragged to pointer y of height h (show length v).
 View dragNavigatorTop (View view, int y, int h, double v);
 View dragNavigatorBottom (View view, int y, int h, double v);

@@ -383,6 +383,15 @@ void SongEditor::buttonClicked (juce::Button* button)
     }
 }
 
+// Editing lasts only while the editor is seen: leaving it by any way (Done, a tab, a show, a
+// library edit) leaves the timeline read-only, so that no key, drag or paste edits a light
+// show that nobody is looking at.
+void SongEditor::visibilityChanged()
+{
+    if (!isVisible())
+        Timeline::setReadOnly (true);
+}
+
 void SongEditor::showPlaying (bool playing)
 {
     if (playButton == nullptr)

@@ -9,6 +9,8 @@
 #include "engine/LightingHost.h"
 #include "look/Palette.h"
 
+#include <algorithm>
+
 Timeline* timelineInstance = nullptr;
 
 namespace
@@ -194,9 +196,17 @@ void Timeline::setTrimStart (float seconds)
     auto* e = editor();
     if (e == nullptr)
         return;
+    // The players count from the trim start: the place they play in the track stays where it
+    // is, so their count moves by as much as the trim start does.
+    const double moved = (double)seconds - e->window.trimStart;
+    const double position = mainFilePlayer != nullptr ? mainFilePlayer->getPosition() : 0.0;
+
     e->window.trimStart = seconds;
     LightShowModel (e->lightShowId).setFloat ("TrimStart", seconds);
     FilePlayerProcessor::reloadBoth (e->window.trimStart, e->window.trimEnd);
+    if (mainFilePlayer != nullptr && mainFilePlayer->hasCurrentTransport())
+        FilePlayerProcessor::setPositionOfBoth (std::max (0.0, position - moved));
+    e->playPosition = std::max (0.0, e->playPosition - moved);
     e->repaint();
 }
 

@@ -46,13 +46,15 @@ void expectPalette (const juce::uint32 (&expected)[12])
 }
 } // namespace
 
+// The accents alone are derived (from the compiled-in contrast colour): the song boxes' five
+// colours differ from the first start on.
 TEST (Palette, WithoutAMainColourSettingTheCompiledInTableStandsEvenWithAContrastColour)
 {
     userSettings().setValue ("keComplementColour", storedText (0xff00ff00));
     loadColourScheme();
 
     expectPalette ({0xff444d5a, 0xff3b414a, 0xff212e43, 0xff7f8b9d, 0xff858e9d, 0xffffffff, 0xff000000, 0xffd38538,
-                    0xffd38538, 0xffd38538, 0xffd38538, 0xffd38538});
+                    0xffa437d3, 0xffd33776, 0xff95d337, 0xff37d365});
 }
 
 TEST (Palette, StoredMainColourDerivesTheShadesAndAccentsInSinglePrecision)

@@ -114,12 +114,12 @@ protected:
 
     static int trackCount() { return (int)KeDatabase::getInstance()->searchAudioFiles ({}).size(); }
 
-    juce::File writeTone (const juce::String& name)
+    juce::File writeTone (const juce::String& name, const juce::String& folder = "Drops")
     {
         juce::AudioBuffer<float> tone (1, 4800);
         for (int i = 0; i < tone.getNumSamples(); ++i)
             tone.setSample (0, i, 0.2f * (float)std::sin (i * 0.05));
-        const auto file = driver.executableFolder().getSiblingFile ("Drops").getChildFile (name);
+        const auto file = driver.executableFolder().getSiblingFile (folder).getChildFile (name);
         writeWavFile (file, tone, 48000);
         return file;
     }
@@ -297,14 +297,18 @@ TEST_F (LibraryCommands, DeletingATrackUsedByThreeSongsAsksAgainAndNoSkipsIt)
                                             {SqlValue::integer (driver.library().showId),
                                              SqlValue::integer (tracks[0].lightShowId), SqlValue::integer (10 + i)});
 
-    // A track that no show uses: only the first question.
+    // Tracks that no show uses, one sorted before the track in use and one after it: only the
+    // first question, and "No" for the track in use skips that track alone.
     const auto spare = writeTone ("Spare.wav");
-    window().importFiles ({spare});
-    AudioFileModel spareTrack;
+    const auto lateSpare = writeTone ("Late.wav", "Zulu");
+    window().importFiles ({spare, lateSpare});
+    AudioFileModel spareTrack, lateSpareTrack;
     ASSERT_TRUE (spareTrack.findByPath (spare.getFullPathName()));
+    ASSERT_TRUE (lateSpareTrack.findByPath (lateSpare.getFullPathName()));
     driver.pump (100);
 
-    selectTracks ({tracks[0].id, spareTrack.getId()});
+    selectTracks ({tracks[0].id, spareTrack.getId(), lateSpareTrack.getId()});
+    ASSERT_EQ (getSelectedTrackIds(), (std::vector<int>{spareTrack.getId(), tracks[0].id, lateSpareTrack.getId()}));
     dialogs().clear();
     dialogs().answerOkCancel (true);  // delete both
     dialogs().answerOkCancel (false); // not the one in use
@@ -312,7 +316,7 @@ TEST_F (LibraryCommands, DeletingATrackUsedByThreeSongsAsksAgainAndNoSkipsIt)
 
     const auto shown = boxes();
     ASSERT_EQ (shown.size(), 2u) << boxTitles().joinIntoString (", ");
-    EXPECT_EQ (shown[0].title, "About to delete 2 tracks");
+    EXPECT_EQ (shown[0].title, "About to delete 3 tracks");
     EXPECT_EQ (shown[0].icon, Dialogs::Icon::question);
     const auto name = AudioFileModel (tracks[0].id).getDisplayName();
     EXPECT_EQ (shown[1].title, "'" + name + "' is in use");
@@ -322,6 +326,8 @@ TEST_F (LibraryCommands, DeletingATrackUsedByThreeSongsAsksAgainAndNoSkipsIt)
     EXPECT_EQ (AudioFileModel (tracks[0].id).getString ("Name"), tracks[0].name);
     EXPECT_TRUE (AudioFileModel (spareTrack.getId()).getString ("Name").isEmpty());
     EXPECT_FALSE (driver.mediaFolder().getChildFile ("Drops/Spare.wav").exists());
+    EXPECT_TRUE (AudioFileModel (lateSpareTrack.getId()).getString ("Name").isEmpty());
+    EXPECT_FALSE (driver.mediaFolder().getChildFile ("Zulu/Late.wav").exists());
 }
 
 TEST_F (LibraryCommands, TrackCommandsNeedSelectedTracks)

@@ -92,7 +92,9 @@ TEST (MainWindowOnJack, StartsOnTheAudioDeviceItsSettingsName)
     auto* device = driver.window().getDeviceManager().getCurrentAudioDevice();
     ASSERT_NE (device, nullptr);
     EXPECT_EQ (device->getTypeName(), "JACK");
-    EXPECT_GE (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    // The test command's server is the one the program's run script starts without a sound
+    // card: the click track's outputs 3-4 are there beside the backing track's 1-2.
+    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 4);
 }
 
 TEST_F (MainWindowViews, PanesShareTheWindowInTheirProportionsWithSixPixelBars)

@@ -270,6 +270,19 @@ TEST_F (SetSequenceTest, AltUpAndDownMoveTheSelectionAndStopAtTheEnds)
     EXPECT_EQ (sequence.getSongs()[2].setElementId, 1);
 }
 
+TEST_F (SetSequenceTest, AltDownMovesTwoSelectedSongsLastFirst)
+{
+    load ({song (1, 10), song (2, 10), song (3, 10), song (4, 10)});
+    sequence.getSongs()[1].selected = true;
+
+    EXPECT_TRUE (sequence.moveSelected (1));
+    std::vector<int> order;
+    for (const auto& s : sequence.getSongs())
+        order.push_back (s.setElementId);
+    EXPECT_EQ (order, (std::vector<int>{3, 1, 2, 4}));
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{1, 2}));
+}
+
 TEST_F (SetSequenceTest, GapsInPlayOrderDoNotSwallowTheFirstStep)
 {
     auto rows = std::vector<SetSong>{song (1, 10), song (2, 10), song (3, 10)};
@@ -298,6 +311,44 @@ TEST_F (SetSequenceTest, DeletingASongBeforeTheCurrentOneKeepsTheSameSongCurrent
 
     sequence.playerStateChanged (3, true);
     EXPECT_EQ (loadedId(), 4);
+}
+
+// The song in the players goes on after its row is deleted; its end leads on to the song
+// that followed it, started by the deleted song's auto-start, or wraps when it was the last.
+TEST_F (SetSequenceTest, DeletingTheLoadedSongLeadsOnToTheSongAfterItAtItsEnd)
+{
+    struct Case
+    {
+        int loaded;
+        bool autoStart;
+        int next;
+    };
+    for (const auto& c : {Case{1, true, 3}, Case{1, false, 3}, Case{3, true, 1}})
+    {
+        host = FakeHost{};
+        load ({song (1, 10), song (2, 10, c.autoStart), song (3, 10), song (4, 10, c.autoStart)});
+        sequence.loadElement (c.loaded, true, true, false);
+        const int startsBefore = host.starts;
+
+        sequence.deleteSelectedSongs();
+        EXPECT_EQ (sequence.loadedIndex, -1);
+        sequence.playerStateChanged (3, true);
+        ASSERT_NE (sequence.loadedIndex, -1) << c.loaded;
+        EXPECT_EQ (loadedId(), c.next) << c.loaded;
+        EXPECT_EQ (host.starts, startsBefore + (c.autoStart ? 1 : 0)) << c.loaded;
+    }
+}
+
+TEST_F (SetSequenceTest, AfterALibraryEditTheLoadedSongGoesBackIntoThePlayers)
+{
+    load ({song (1, 10), song (2, 10), song (3, 10)});
+    sequence.loadElement (1, true, false, false);
+    host.selectedIds.clear();
+
+    sequence.reloadAfterLibraryEdit();
+    EXPECT_EQ (host.selectedIds, (std::vector<int>{2}));
+    EXPECT_EQ (loadedId(), 2);
+    EXPECT_EQ (host.starts, 0);
 }
 
 TEST_F (SetSequenceTest, QueuedSongIsStillTheOneLoadedAfterAnEditBeforeIt)

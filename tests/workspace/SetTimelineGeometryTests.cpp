@@ -91,6 +91,27 @@ TEST (SetTimelineGeometry, WheelKeepsAtLeastTenSecondsWithinTheShowAndNeverBelow
     EXPECT_DOUBLE_EQ (view.end, 565.0);
 }
 
+TEST (SetTimelineGeometry, FollowingPlaybackCentresThePlayHeadWithinTheShowFromZeroOn)
+{
+    const struct
+    {
+        View view;
+        double position, total, start;
+    } cases[] = {
+        {{0.0, 100.0}, 300.0, 1000.0, 250.0}, // centred
+        {{0.0, 100.0}, 20.0, 1000.0, 0.0},    // near the start
+        {{0.0, 100.0}, 980.0, 1000.0, 900.0}, // near the end
+        {{0.0, 600.0}, 250.0, 300.0, 0.0},    // the show got shorter than its view
+        {{0.0, 10.0}, 4.0, 6.0, 0.0},         // a show under the 10-s view
+    };
+    for (const auto& c : cases)
+    {
+        const auto v = followPlayback (c.view, c.position, c.total);
+        EXPECT_DOUBLE_EQ (v.start, c.start) << c.position << " of " << c.total;
+        EXPECT_DOUBLE_EQ (v.end - v.start, c.view.end - c.view.start) << c.position << " of " << c.total;
+    }
+}
+
 TEST (SetTimelineGeometry, NavigatorEdgesKeepFiveSecondsAndTheBoxStaysInTheShow)
 {
     // y / H x V in floating point: 50 / 400 x 600 is 75, not 0.

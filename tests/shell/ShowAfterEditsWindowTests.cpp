@@ -1,0 +1,341 @@
+// A show and a light show that stay what they are while the library changes around them: undo
+// and redo, library edits, the song deleted while it plays, leaving the song editor, the trim
+// commands and a taught key, driven through the whole window over the generated library (the
+// playing cases on JACK's dummy device).
+#include "WindowDriver.h"
+
+#include "datastore/AudioFileModel.h"
+#include "datastore/KeDatabase.h"
+#include "datastore/LightShowModel.h"
+#include "datastore/SetElementModel.h"
+#include "datastore/SetModel.h"
+#include "engine/FilePlayerProcessor.h"
+#include "settings/AppState.h"
+#include "settings/Settings.h"
+#include "shell/CommandIds.h"
+#include "shell/MainHostWindow.h"
+#include "workspace/LibraryPanel.h"
+#include "workspace/LibraryTabs.h"
+#include "workspace/LibraryTree.h"
+#include "workspace/LightShowList.h"
+#include "workspace/SetMemoPanel.h"
+#include "workspace/SetPlayer.h"
+#include "workspace/SetTimeline.h"
+#include "workspace/Timeline.h"
+#include "workspace/WaveEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class ShowAfterEdits : public testing::Test
+{
+protected:
+    explicit ShowAfterEdits (WindowDriver::Audio audio = WindowDriver::Audio::none) : driver (audio) {}
+
+    void SetUp() override
+    {
+        driver.generateLibrary();
+        driver.start();
+        driver.dialogs().clear();
+    }
+
+    const TestLibrary& library() const { return driver.library(); }
+    SetTimeline& timeline() { return *setPlayerInstance->timeline; }
+    SetTimelineHolder& holder() { return *setPlayerInstance->holder; }
+
+    void showSetPlayer (int setId)
+    {
+        driver.window().switchView (MainHostWindow::setPlayerView, setId);
+        driver.pump (100);
+    }
+
+    void perform (juce::CommandID id) { ASSERT_TRUE (driver.invokeCommand (id)); }
+
+    // One undoable step that changes nothing the tests look at.
+    void editShowFolderAsOneStep (const juce::String& folder)
+    {
+        auto* database = KeDatabase::getInstance();
+        database->beginUndoableAction ("Edit Show Name");
+        SetModel (library().showId).setString ("Folder", folder);
+        database->endUndoableAction();
+    }
+
+    juce::String pathOf (size_t track) const { return AudioFileModel (library().tracks[track].id).getFullPath(); }
+    static float trimStartOf (int lightShowId) { return LightShowModel (lightShowId).getFloat ("TrimStart"); }
+
+    WindowDriver driver;
+};
+
+class ShowAfterEditsOnJack : public ShowAfterEdits
+{
+protected:
+    ShowAfterEditsOnJack() : ShowAfterEdits (WindowDriver::Audio::jack) {}
+
+    void SetUp() override
+    {
+        if (std::getenv ("KE_JACK_RUNNING") == nullptr)
+            GTEST_SKIP() << "needs the JACK dummy server that the test command starts";
+        ShowAfterEdits::SetUp();
+        ASSERT_NE (driver.window().getDeviceManager().getCurrentAudioDevice(), nullptr);
+    }
+
+    void tearDownPlayers() { FilePlayerProcessor::stopBoth (0.0); }
+    void TearDown() override
+    {
+        if (mainFilePlayer != nullptr)
+            tearDownPlayers();
+    }
+
+    // As a double click in the track library and "Edit" in the light-show list do: the track in
+    // the players, its light show in the song editor.
+    void openInTheSongEditor (size_t track)
+    {
+        loadLibraryTrack (library().tracks[track].id);
+        driver.pump (100);
+        driver.window().switchView (MainHostWindow::songEditorView, library().tracks[track].lightShowId);
+        driver.pump (100);
+    }
+
+    bool playingPast (double seconds, int timeoutMs = 5000)
+    {
+        return driver.pumpUntil (
+            [seconds] { return mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > seconds; }, timeoutMs);
+    }
+};
+} // namespace
+
+// The light-show list, hidden behind the set player, still holds the first track: its reload by
+// Undo and Redo must not hand that track's light show and trims to the song that plays.
+TEST_F (ShowAfterEditsOnJack, UndoAndRedoKeepThePlayingSongsLightShowAndPlace)
+{
+    LightShowList::showTrack (library().tracks[0].id);
+    driver.pump (100);
+    LightShowModel (library().tracks[0].lightShowId).setFloat ("TrimStart", 5.0f);
+    editShowFolderAsOneStep ("Summer tour");
+
+    fadeTimeSetting = 0.1f;
+    setPlayImmediateSetting = 1;
+    showSetPlayer (library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (playingPast (0.2));
+    driver.click (*holder().nextButton, {10, 10});
+    ASSERT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == 1 && mainFilePlayer->isPlaying(); }));
+    ASSERT_TRUE (playingPast (1.0));
+
+    perform (CommandIds::undo);
+    perform (CommandIds::redo);
+    driver.pump (300);
+
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[1].lightShowId);
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (1));
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+    // Still counted from the song's own start, not from the other track's trim.
+    EXPECT_GT (mainFilePlayer->getPosition(), 1.0);
+    EXPECT_FLOAT_EQ ((float)timelineInstance->waveEditor->window.trimStart, 0.0f);
+    EXPECT_EQ (SetModel (library().showId).getString ("Folder"), "Summer tour");
+}
+
+// Two light shows of one name: an undo in the song editor keeps the one it has open.
+TEST_F (ShowAfterEdits, UndoInTheSongEditorKeepsEditingTheLightShowItOpened)
+{
+    const int edited = library().tracks[0].lightShowId;
+    LightShowModel (library().acousticLightShowId).setString ("Name", "Default lightshow");
+    LightShowList::showTrack (library().tracks[0].id);
+    driver.pump (100);
+    driver.window().switchView (MainHostWindow::songEditorView, edited);
+    editShowFolderAsOneStep ("Summer tour");
+
+    perform (CommandIds::undo);
+    driver.pump (200);
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), edited);
+    EXPECT_EQ (timelineInstance->waveEditor->lightShowId, edited);
+    EXPECT_FALSE (Timeline::isReadOnly());
+}
+
+// Each way out of the song editor but Done: the timeline is read-only afterwards, so a plain
+// "s" and Paste change nothing.
+TEST_F (ShowAfterEdits, LeavingTheSongEditorAnyWayEndsItsEditing)
+{
+    const int lightShow = library().tracks[0].lightShowId;
+    // The show first: the Show Library tab shows the set player only once it holds a show.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"a show", [&] { driver.window().switchView (MainHostWindow::setPlayerView, library().showId); }},
+        {"the Show Library tab", [&] { libraryPanelInstance->tabs->setCurrentTabIndex (1); }},
+        {"a library edit", [&] { driver.window().refreshAll (false); }},
+    };
+    for (const auto& [name, leave] : ways)
+    {
+        libraryPanelInstance->tabs->setCurrentTabIndex (0);
+        driver.window().switchView (MainHostWindow::songEditorView, lightShow);
+        ASSERT_FALSE (Timeline::isReadOnly()) << name;
+        timelineInstance->waveEditor->playPosition = 3.0;
+        Timeline::selectAll();
+        perform (CommandIds::copy);
+
+        leave();
+        driver.pump (100);
+        EXPECT_TRUE (Timeline::isReadOnly()) << name;
+
+        driver.dialogs().clear();
+        const auto cuesBefore = LightShowModel (lightShow).getCues().size();
+        driver.pressKey (juce::KeyPress ('s', {}, 's'));
+        perform (CommandIds::paste);
+        EXPECT_FLOAT_EQ (trimStartOf (lightShow), 0.0f) << name;
+        EXPECT_EQ (LightShowModel (lightShow).getCues().size(), cuesBefore) << name;
+        for (const auto& box : driver.dialogs().shown())
+            if (box.title != "Audio preferences not set up")
+                EXPECT_EQ (box.title, "Error") << name << ": " << box.message;
+    }
+}
+
+// A library edit empties both players; the show's song goes back into them, ready to play, and
+// the summary takes the show's new name.
+TEST_F (ShowAfterEditsOnJack, AfterALibraryEditSpacePlaysTheShowsSongAgain)
+{
+    showSetPlayer (library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (playingPast (0.5));
+
+    SetModel (library().showId).setString ("Name", "Saturday Gig");
+    driver.window().refreshAll (false); // as "Rename show..." does
+    ASSERT_TRUE (driver.pumpUntil ([&] { return holder().playButton->getButtonText() == "Play"; }));
+    EXPECT_EQ (timeline().loadedIndex(), 0);
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[0].lightShowId);
+    EXPECT_TRUE (setPlayerInstance->vertPanel->memoPanel->summaryLabel.getText().startsWith ("Saturday Gig (3 songs)"))
+        << setPlayerInstance->vertPanel->memoPanel->summaryLabel.getText();
+
+    driver.pressKey (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_TRUE (playingPast (0.3));
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
+    EXPECT_TRUE (driver.pumpUntil ([&] { return holder().playButton->getButtonText() == "Pause"; }));
+}
+
+// The playing song deleted from the show plays on to its end, and the song that followed it
+// starts then, by the deleted song's auto-start.
+TEST_F (ShowAfterEditsOnJack, DeletingThePlayingSongLeadsOnToTheSongAfterItAtItsEnd)
+{
+    for (size_t i = 0; i < library().tracks.size(); ++i)
+    {
+        const auto& track = library().tracks[i];
+        LightShowModel (track.lightShowId).setFloat ("TrimStart", (float)(track.seconds - 2.0));
+        SetElementModel (library().songIds[i]).setInt ("AutoStart", 1);
+    }
+    showSetPlayer (library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (playingPast (0.2));
+
+    auto& box = *timeline().getElement (0);
+    driver.click (timeline(), box.getBounds().getCentre());
+    driver.dialogs().answerOkCancel (true);
+    driver.pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_EQ (timeline().getNumElements(), 2);
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
+
+    EXPECT_TRUE (driver.pumpUntil (
+        [&] { return mainFilePlayer->getPath() == pathOf (1) && mainFilePlayer->isPlaying(); }, 6000));
+    EXPECT_EQ (timeline().loadedIndex(), 0);
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[1].lightShowId);
+}
+
+// With a trim start already set, "Set start time" moves the start to the play head and the
+// music goes on from the same place in the track.
+TEST_F (ShowAfterEditsOnJack, SetStartTimeLeavesThePlayHeadAtItsPlaceInTheTrack)
+{
+    const int lightShow = library().tracks[0].lightShowId;
+    LightShowModel (lightShow).setFloat ("TrimStart", 1.0f);
+    openInTheSongEditor (0);
+    FilePlayerProcessor::startBoth (0.0);
+    ASSERT_TRUE (playingPast (2.0));
+    driver.pump (200); // the editor's play head follows the player
+
+    const double trackTimeBefore = 1.0 + mainFilePlayer->getPosition();
+    perform (CommandIds::setStartTime);
+    const double trimStart = trimStartOf (lightShow);
+    EXPECT_GT (trimStart, 2.5);
+    const double trackTimeAfter = trimStart + mainFilePlayer->getPosition();
+    EXPECT_NEAR (trackTimeAfter, trackTimeBefore, 0.25);
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+}
+
+// A key taught for start/stop that is also "Set start time"'s key starts playback.
+TEST_F (ShowAfterEditsOnJack, ALearnedKeyWinsOverTheCommandWithTheSameKey)
+{
+    userSettings().setValue ("startKey", (int)'s');
+    reloadRemoteControlMap();
+    const int lightShow = library().tracks[0].lightShowId;
+    openInTheSongEditor (0);
+    FilePlayerProcessor::setPositionOfBoth (2.0);
+    driver.pump (200);
+
+    driver.pressKey (juce::KeyPress ('s', {}, 's'));
+    EXPECT_TRUE (playingPast (2.0, 2000));
+    EXPECT_FLOAT_EQ (trimStartOf (lightShow), 0.0f);
+}
+
+// Following playback in a show shorter than its view never starts the view before 0 s.
+TEST_F (ShowAfterEditsOnJack, FollowingPlaybackInAShortShowNeverStartsBeforeZero)
+{
+    SetModel show;
+    show.create ("Short", {});
+    show.insertElement (library().tracks[2].lightShowId, 0, false, false, 0);
+    LightShowModel (library().tracks[2].lightShowId).setFloat ("TrimStart", 6.0f);
+    showSetPlayer (show.getId());
+    auto& t = timeline();
+    ASSERT_NEAR (t.totalLength(), 6.0, 0.01);
+
+    // Zoomed out as far as the wheel goes: a 10-s view over the 6-s show.
+    auto* peer = t.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto at = peer->getComponent().getLocalPoint (&t, juce::Point<int> (t.getWidth() / 2, 20)).toFloat();
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto now = juce::Time::currentTimeMillis() + i * 100;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, {},
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                now);
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at, now + 50,
+                                juce::MouseWheelDetails{0.0f, -1.0f, false, false, false}, 0);
+        driver.pump (20);
+    }
+    ASSERT_GT (t.visibleEnd() - t.visibleStart(), t.totalLength());
+
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (playingPast (4.0));
+    t.repaint();
+    driver.pump (200);
+    EXPECT_GE (t.visibleStart(), 0.0);
+    EXPECT_GE (t.getRuler().rulerStart, 0.0);
+    EXPECT_GE (t.navBoxTop, 4);
+    driver.snapshot (t, "short-show-followed");
+}
+
+// A track with several light shows dropped on the show: the one chosen in the menu (by its
+// item id) is inserted, without auto-start and loop.
+TEST_F (ShowAfterEdits, DroppedTrackInsertsTheLightShowChosenInTheMenu)
+{
+    SetModel show;
+    show.create ("Choices", {});
+    showSetPlayer (show.getId());
+
+    const int trackId = library().tracks[0].id;
+    const auto lightShows = AudioFileModel (trackId).getLightShows();
+    ASSERT_EQ (lightShows.size(), 2u);
+    for (int item : {2, 3})
+    {
+        driver.dialogs().answerPopupMenu (item);
+        timeline().insertIndex = timeline().getNumElements();
+        timeline().songsDropped ({trackId});
+    }
+
+    const auto songs = SetModel (show.getId()).getElements();
+    ASSERT_EQ (songs.size(), 2u);
+    for (size_t i = 0; i < songs.size(); ++i)
+    {
+        EXPECT_EQ (songs[i].getInt ("LightShowID"), lightShows[i].getId()) << i;
+        EXPECT_EQ (songs[i].getInt ("AutoStart"), 0) << i;
+        EXPECT_EQ (songs[i].getInt ("Loop"), 0) << i;
+    }
+}

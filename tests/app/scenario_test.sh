@@ -654,6 +654,132 @@ echo "chunk at $memo_time s: $late ms"
 late_ok "$late" || fail "the memo's chunk came $late ms off its time"
 step "the show played through with the footswitch"
 
+# --- The show played again while the library changes under it: Undo and Redo while Opener
+# plays, the show renamed (a library edit, which stops the players) and the footswitch starting
+# Opener again, then Opener deleted from the show while it plays. Opener's cues and its memo's
+# chunk come at their times after each of these, and when Opener ends, Ballad follows it. Two
+# Undos at the end give the show back its name and its song for the steps below.
+levels_since() { # probe.log line, file
+    tail -n +"$(($1 + 1))" "$work/probe.log" | grep '^level' >"$2" || true
+}
+# The first 10 ms in which the song of that level is heard, after the probe line given; waits
+# up to 15 s.
+first_heard() { # probe.log line, low, high
+    for _ in $(seq 150); do
+        levels_since "$1" "$work/heard.log"
+        local t
+        t=$(awk -v lo="$2" -v hi="$3" '$3 > lo && $3 < hi { print $2; exit }' "$work/heard.log")
+        [ -n "$t" ] && { echo "$t"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# Opener's cues after `from` seconds into it, and the memo's chunk, each at its time against the
+# start heard; from the lighting controller's and the MIDI log's lines given on.
+check_opener_cues() { # start ms, from seconds, stand-in line, MIDI line, what
+    local start=$1 from=$2 bank preset cue_time called late sent
+    tail -n +"$(($3 + 1))" "$work/standin.log" >"$work/again-standin.log"
+    tail -n +"$(($4 + 1))" "$work/midi.log" >"$work/again-midi.log"
+    while IFS='|' read -r bank preset cue_time; do
+        called=$(awk -v want="triggerPreset '$bank' '$preset'" 'index($0, want) == index($0, " ") + 1 { print $1; exit }' "$work/again-standin.log")
+        [ -n "$called" ] || fail "$5: the cue $bank $preset never reached the lighting controller"
+        late=$(echo "$called - ($start + $cue_time * 1000)" | bc)
+        echo "$5: cue $bank $preset at $cue_time s: $late ms"
+        late_ok "$late" || fail "$5: the cue $bank $preset came $late ms off its time"
+    done < <(sql "SELECT BankName, PresetName, CueTime FROM LuxanCues WHERE CueTime > $from")
+    sent=$(awk '$2 == "c0" && $3 == "05" { print $1; exit }' "$work/again-midi.log")
+    [ -n "$sent" ] || fail "$5: the memo's chunk never reached the MIDI output"
+    late=$(echo "$sent - ($start + $memo_time * 1000)" | bc)
+    echo "$5: chunk at $memo_time s: $late ms"
+    late_ok "$late" || fail "$5: the memo's chunk came $late ms off its time"
+}
+marks() {
+    probe_mark=$(wc -l <"$work/probe.log")
+    standin_mark=$(wc -l <"$work/standin.log")
+    midi_mark=$(wc -l <"$work/midi.log" 2>/dev/null || echo 0)
+}
+show_name() { sql "SELECT Name FROM Sets"; }
+opener_level="0.45 0.55"
+ballad_level="0.3 0.4"
+
+# Undo and Redo half a second into Opener (the last song added to the show goes and comes back);
+# then Escape twice stops it and goes back to its start.
+marks
+footswitch
+opener_start=$(first_heard "$probe_mark" $opener_level) || fail "the footswitch did not start Opener again"
+sleep 0.5
+timeout 5 xdotool windowfocus --sync "$main_window" 2>/dev/null || true
+xdotool key ctrl+z
+sleep 0.3
+xdotool key ctrl+y
+answer_boxes
+[ "$(show_songs)" = "Opener 1|Ballad 1|Closer 0" ] || fail "after Undo and Redo the show holds: $(show_songs)"
+sleep "$(echo "$memo_time + 1" | bc)"
+check_opener_cues "$opener_start" 1.0 "$standin_mark" "$midi_mark" "after Undo and Redo"
+xdotool key Escape
+sleep 0.3
+xdotool key Escape
+sleep 2
+step "Undo and Redo while Opener plays"
+
+# "Rename show..." (Shows menu) with the show selected in the Show Library, as soon as Opener
+# has started: the players are emptied, and the footswitch starts Opener again from its start.
+marks
+footswitch
+first_heard "$probe_mark" $opener_level >/dev/null || fail "the footswitch did not start Opener"
+press_at 139 109
+sleep 0.5
+press_at 48 168
+sleep 0.3
+open_menu_item 197 220 60
+await_window "Edit show name:"
+press_in "$found_window" 175 87
+sleep 0.2
+xdotool key ctrl+a
+xdotool type --delay 10 "Saturday"
+xdotool key Return
+await_sql "SELECT Name FROM Sets" Saturday || fail "the show was not renamed: $(show_name)"
+sleep 2
+marks
+footswitch
+opener_start=$(first_heard "$probe_mark" $opener_level) ||
+    fail "after the rename the footswitch did not start Opener: $(tail -n +"$probe_mark" "$work/probe.log" | grep -m3 '^level' | tr '\n' '|')"
+step "the show renamed while Opener plays, Opener started again"
+
+# Opener deleted from the show while it plays ("Delete..." answered Yes): it plays on to its
+# end, and Ballad (Opener had auto-start) follows it.
+sleep 2
+press_at 400 150
+sleep 0.3
+xdotool key Delete
+answer_with_return "Delete..."
+await_sql "SELECT COUNT(*) FROM SetElements" 2 || fail "Opener was not deleted from the show: $(show_songs)"
+[ "$(show_songs)" = "Ballad 1|Closer 0" ] || fail "after deleting Opener the show holds: $(show_songs)"
+ballad_start=$(first_heard "$probe_mark" $ballad_level) || fail "Ballad did not follow the deleted Opener"
+levels_since "$probe_mark" "$work/heard.log"
+opener_end=$(awk -v lo=0.45 -v hi=0.55 '$3 > lo && $3 < hi { last = $2 } END { print last }' "$work/heard.log")
+span=$((opener_end - opener_start))
+[ "$span" -ge 11500 ] || fail "the deleted Opener was heard for $span ms instead of 12 s"
+gap=$((ballad_start - opener_end))
+[ "$gap" -le 500 ] || fail "Ballad began $gap ms after the deleted Opener ended"
+echo "the deleted Opener heard for $span ms, Ballad $gap ms after it"
+check_opener_cues "$opener_start" 0.0 "$standin_mark" "$midi_mark" "after the rename"
+xdotool key Escape
+sleep 0.3
+xdotool key Escape
+sleep 0.5
+
+# The show as it was: the deletion and the rename undone.
+xdotool key ctrl+z
+sleep 0.3
+xdotool key ctrl+z
+await_sql "SELECT Name FROM Sets" Friday || fail "Undo did not give the show its name back: $(show_name)"
+[ "$(show_songs)" = "Opener 1|Ballad 1|Closer 0" ] || fail "Undo did not give the show its songs back: $(show_songs)"
+# The Track Library again, on which the next step drops a track.
+press_at 46 109
+sleep 0.5
+step "Opener deleted while it plays, Ballad next"
+
 # --- Back up, change the library, restore, and kill the program while it restores: after the
 # next start the library is the one backed up or the one before the restore, never a mix.
 

@@ -33,6 +33,14 @@ bool isTicked (const juce::var& state)
 {
     return (bool)state;
 }
+
+// A number row's Value starts as the text its label shows: a Value holding the number itself
+// would be rewritten as text by the label it is bound to, which counts as a change and would
+// store the setting (and rebuild the look) without the user touching anything.
+juce::var rowText (double number)
+{
+    return juce::var (number).toString();
+}
 } // namespace
 
 GeneralPreferences::GeneralPreferences()
@@ -58,18 +66,18 @@ GeneralPreferences::GeneralPreferences()
     mediaFolder = juce::Value (juce::var (mediaFolderPath));
 
     dcRequiredToStop = juce::Value (juce::var (readIntoProcessValue ("dcRequiredToStop", dcRequiredToStopSetting)));
-    fadeTime = juce::Value (juce::var (readIntoProcessValue ("fadeTime", fadeTimeSetting, 0.0, maxFadeTimeSeconds)));
+    fadeTime = juce::Value (rowText (readIntoProcessValue ("fadeTime", fadeTimeSetting, 0.0, maxFadeTimeSeconds)));
 
     for (auto [value, key, processValue] :
          {std::tuple (&smallFont, "smallFontSz", &smallFontSize),
           std::tuple (&defaultFont, "defFontSz", &defaultFontSize),
           std::tuple (&largeFont, "largeFontSz", &largeFontSize), std::tuple (&memoFont, "memoFontSz", &memoFontSize),
           std::tuple (&clockFont, "clockFontSz", &clockFontSize)})
-        *value = juce::Value (juce::var (readIntoProcessValue (key, *processValue, minFontSize, maxFontSize)));
+        *value = juce::Value (rowText (readIntoProcessValue (key, *processValue, minFontSize, maxFontSize)));
 
     playImmediate = juce::Value (juce::var (readIntoProcessValue ("setPlayImmediate", setPlayImmediateSetting)));
-    exportMinGap = juce::Value (juce::var (readNumberSetting ("exportMinGap", 5.0, 0.0, maxExportMinGapMs)));
-    exportPpqn = juce::Value (juce::var (readNumberSetting ("exportPpqn", 960.0, minExportPpqn, maxExportPpqn)));
+    exportMinGap = juce::Value (rowText (readNumberSetting ("exportMinGap", 5.0, 0.0, maxExportMinGapMs)));
+    exportPpqn = juce::Value (rowText (readNumberSetting ("exportPpqn", 960.0, minExportPpqn, maxExportPpqn)));
 
     for (auto* value : {&useActive, &useLuxan, &mediaFolder, &dcRequiredToStop, &fadeTime, &smallFont, &defaultFont,
                         &largeFont, &memoFont, &clockFont, &playImmediate, &exportMinGap, &exportPpqn})

@@ -17,27 +17,67 @@ MainWindowRemote::~MainWindowRemote()
     closeMidiInputs();
 }
 
-void MainWindowRemote::openMidiInputs (juce::AudioDeviceManager& deviceManager, juce::MidiInputCallback& callback)
+void MainWindowRemote::openMidiInputs (juce::AudioDeviceManager& manager, juce::MidiInputCallback& callback)
 {
+    closeMidiInputs();
+
+    deviceManager = &manager;
+    inputCallback = &callback;
+
     auto& ports = midiPorts();
     for (auto& name : ports.getInputNames())
-    {
-        if (!ports.isInputEnabled (name, deviceManager))
-            continue;
+        if (ports.isInputEnabled (name, manager))
+            startupInputs.add (name);
 
-        if (auto input = ports.openInput (name, &callback))
-        {
-            input->start();
-            midiInputs.push_back (std::move (input));
-        }
-    }
+    followEnabledInputs();
+    manager.addChangeListener (this);
 }
 
 void MainWindowRemote::closeMidiInputs()
 {
+    if (deviceManager != nullptr)
+        deviceManager->removeChangeListener (this);
+    deviceManager = nullptr;
+    inputCallback = nullptr;
+    startupInputs.clear();
+
     for (auto& input : midiInputs)
         input->stop();
     midiInputs.clear();
+}
+
+void MainWindowRemote::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    followEnabledInputs();
+}
+
+void MainWindowRemote::followEnabledInputs()
+{
+    if (deviceManager == nullptr)
+        return;
+
+    auto& ports = midiPorts();
+    for (auto& name : startupInputs)
+    {
+        const bool enabled = ports.isInputEnabled (name, *deviceManager);
+        auto open = std::find_if (midiInputs.begin(), midiInputs.end(),
+                                  [&name] (const auto& input) { return input->getName() == name; });
+
+        if (enabled && open == midiInputs.end())
+        {
+            if (auto input = ports.openInput (name, inputCallback))
+            {
+                input->start();
+                midiInputs.push_back (std::move (input));
+            }
+        }
+        else if (!enabled && open != midiInputs.end())
+        {
+            // Stopped first: no message of it arrives once it is gone.
+            (*open)->stop();
+            midiInputs.erase (open);
+        }
+    }
 }
 
 bool MainWindowRemote::isShown (juce::Component* RightPanel::*view) const

@@ -12,7 +12,7 @@ class RightPanel;
 // The main window's remote control: the rules wired to the real players, views and timeline,
 // and the MIDI inputs whose messages reach the window. Message thread, except that the inputs
 // deliver on their own threads.
-class MainWindowRemote final : public RemoteControl::Host
+class MainWindowRemote final : public RemoteControl::Host, private juce::ChangeListener
 {
 public:
     explicit MainWindowRemote (MainHostWindow&);
@@ -21,7 +21,9 @@ public:
     RemoteControl control{*this};
 
     // Opens every MIDI input the device manager has enabled, in the system's order, with the
-    // window as their callback; closing stops them first.
+    // window as their callback. From then on each of those inputs is open exactly while the
+    // device manager has it enabled: one switched off in the preferences stops at once, and
+    // starts again when switched back on. Closing stops them all and stops following.
     void openMidiInputs (juce::AudioDeviceManager&, juce::MidiInputCallback&);
     void closeMidiInputs();
 
@@ -44,6 +46,13 @@ private:
     // A right-hand view that exists and is the one shown.
     bool isShown (juce::Component* RightPanel::*view) const;
 
+    // The device manager changed: opens and closes the inputs to match what it has enabled.
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void followEnabledInputs();
+
     MainHostWindow& window;
+    juce::AudioDeviceManager* deviceManager = nullptr;
+    juce::MidiInputCallback* inputCallback = nullptr;
+    juce::StringArray startupInputs; // the inputs enabled when the window opened them
     std::vector<std::unique_ptr<MidiInputPort>> midiInputs;
 };

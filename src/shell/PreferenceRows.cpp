@@ -145,7 +145,10 @@ void MyBooleanPropertyComponent::refresh()
 
 void MyBooleanPropertyComponent::setState (bool state)
 {
-    button.setToggleState (state, juce::sendNotification);
+    // Through the button's Value, so that the change reaches the row's Value and the button's
+    // state listeners but not as another click: buttonClicked would answer that by toggling
+    // back, and the two would call each other until the stack ran out.
+    button.getToggleStateValue() = state;
 }
 
 bool MyBooleanPropertyComponent::getState() const

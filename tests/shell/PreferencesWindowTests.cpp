@@ -1,5 +1,6 @@
 // The "Preferences" window over the whole main window: opened as the command opens it, looked
 // at while its modal loop runs, and closed with its close button.
+#include "FakeMidiPorts.h"
 #include "TestFiles.h"
 #include "WindowDriver.h"
 
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace
 {
 template <typename ComponentType> ComponentType* findChild (juce::Component& parent)
@@ -20,6 +23,26 @@ template <typename ComponentType> ComponentType* findChild (juce::Component& par
         if (auto* found = dynamic_cast<ComponentType*> (child))
             return found;
         if (auto* found = findChild<ComponentType> (*child))
+            return found;
+    }
+    return nullptr;
+}
+
+// Counts the look and feel's rebuilds, which reach every component on the desktop.
+struct LookChangeCounter : juce::Component
+{
+    void lookAndFeelChanged() override { ++changes; }
+    int changes = 0;
+};
+
+// Every row of the General page of this kind, by its label.
+template <typename RowType> RowType* findRow (juce::Component& page, const juce::String& name)
+{
+    for (auto* child : page.getChildren())
+    {
+        if (auto* row = dynamic_cast<RowType*> (child); row != nullptr && row->getName() == name)
+            return row;
+        if (auto* found = findRow<RowType> (*child, name))
             return found;
     }
     return nullptr;
@@ -204,4 +227,133 @@ TEST_F (PreferencesOverLibraryTest, CopyingTheLibraryToANewFolderBringsEveryTrac
     EXPECT_FALSE (newFolder.getChildFile ("notes.txt").exists());
     EXPECT_EQ (mediaFolderPath, newFolder.getFullPathName() + "/");
     EXPECT_FALSE (driver.dialogs().titles().contains ("Media library copy failed"));
+}
+
+TEST_F (PreferencesWindowTest, OpeningAndClosingWithoutATouchStoresNothingAndKeepsTheLook)
+{
+    // Values the page shows as text, so that each number row has something to rewrite.
+    auto& settings = userSettings();
+    settings.setValue ("smallFontSz", 13);
+    settings.setValue ("fadeTime", 1.5);
+    const auto before = settings.getAllProperties();
+
+    LookChangeCounter counter;
+    driver.window().addChildComponent (counter);
+
+    juce::StringPairArray whileOpen;
+    int lookChangesWhileOpen = -1;
+    runPreferences ({[] (PreferencesWindow&, PrefPanel&) {},
+                     [&] (PreferencesWindow&, PrefPanel&)
+                     {
+                         whileOpen = settings.getAllProperties();
+                         lookChangesWhileOpen = counter.changes;
+                     }});
+    driver.window().removeChildComponent (&counter);
+
+    EXPECT_EQ (lookChangesWhileOpen, 0);
+    for (auto& key : before.getAllKeys())
+        EXPECT_EQ (whileOpen[key], before[key]) << key;
+    EXPECT_EQ (whileOpen.getAllKeys().joinIntoString (", "), before.getAllKeys().joinIntoString (", "));
+}
+
+TEST_F (PreferencesWindowTest, AClickOnATickRowTogglesItAndStoresIt)
+{
+    struct Case
+    {
+        const char* row;
+        bool tickedAfter;
+        const char* key;
+        const char* stored; // the setting after the click
+        int* processValue;
+        int processValueAfter;
+    };
+    // In this order: the lighting rows act as a pair, so the second click switches back.
+    const Case cases[] = {
+        {"Use LUXAN", true, "useOrvane", "", &useOrvaneSetting, 0},
+        {"Use Kestrune Active", true, "useOrvane", "1", &useOrvaneSetting, 1},
+        {"Two clicks required to stop audio", false, "dcRequiredToStop", "0", &dcRequiredToStopSetting, 0},
+        {"Play immediately on Next/Prev", true, "setPlayImmediate", "1", &setPlayImmediateSetting, 1},
+    };
+    ASSERT_EQ (useOrvaneSetting, 1);
+    ASSERT_EQ (dcRequiredToStopSetting, 1);
+    ASSERT_EQ (setPlayImmediateSetting, 0);
+
+    std::vector<std::function<void (PreferencesWindow&, PrefPanel&)>> steps;
+    for (auto& c : cases)
+    {
+        steps.push_back (
+            [this, &c] (PreferencesWindow&, PrefPanel& panel)
+            {
+                auto& page = panel.getGeneralPage();
+                auto* row = findRow<MyBooleanPropertyComponent> (page, c.row);
+                ASSERT_NE (row, nullptr) << c.row;
+
+                // Scrolled into view, so that the click lands on the row's own button.
+                auto& viewport = page.panel.getViewport();
+                auto* content = viewport.getViewedComponent();
+                viewport.setViewPosition (0, content->getLocalPoint (row, juce::Point<int>()).y);
+                driver.click (row->button, row->button.getLocalBounds().getCentre());
+            });
+        steps.push_back (
+            [this, &c] (PreferencesWindow& window, PrefPanel& panel)
+            {
+                auto* row = findRow<MyBooleanPropertyComponent> (panel.getGeneralPage(), c.row);
+                EXPECT_EQ (row->getState(), c.tickedAfter) << c.row;
+                EXPECT_EQ (userSettings().getValue (c.key, "unset"), c.stored) << c.row;
+                EXPECT_EQ (*c.processValue, c.processValueAfter) << c.row;
+                driver.snapshot (window, juce::String (c.key) + "-" + juce::String (c.processValueAfter));
+            });
+    }
+    steps.push_back (
+        [] (PreferencesWindow&, PrefPanel& panel)
+        { EXPECT_FALSE (findRow<MyBooleanPropertyComponent> (panel.getGeneralPage(), "Use LUXAN")->getState()); });
+
+    runPreferences (steps);
+    EXPECT_EQ (countNotices(), 0) << "the lighting choice ended where it started";
+}
+
+// The remote control hears a MIDI input exactly while the device settings have it switched on.
+TEST (PreferencesMidiInputs, AnInputSwitchedOffStopsDrivingTheRemoteAndSwitchedOnDrivesItAgain)
+{
+    FakeMidiPorts ports{{}, {"Footswitch"}}; // before the window, which opens its inputs
+    WindowDriver driver;
+    userSettings().setValue ("startCh", 1);
+    userSettings().setValue ("startNote", 36);
+    driver.start();
+
+    // Without an audio device a start is refused with a box: each press that reaches the
+    // remote shows one more.
+    auto refusals = [&driver]
+    {
+        int count = 0;
+        for (auto& box : driver.dialogs().shown())
+            count += box.title == "Audio preferences not set up" ? 1 : 0;
+        return count;
+    };
+    auto press = [&ports]
+    {
+        std::thread midi ([&ports]
+                          { ports.inject ("Footswitch", juce::MidiMessage::noteOn (1, 36, (juce::uint8)100)); });
+        midi.join();
+    };
+    // What the device settings do when an input is ticked or unticked there.
+    auto switchInput = [&] (bool on)
+    {
+        ports.disabledInputs = on ? juce::StringArray() : juce::StringArray ("Footswitch");
+        driver.window().getDeviceManager().sendChangeMessage();
+        driver.pump (100);
+    };
+
+    press();
+    ASSERT_TRUE (driver.pumpUntil ([&] { return refusals() > 0; }));
+    const int heard = refusals();
+
+    switchInput (false);
+    press();
+    driver.pump (300);
+    EXPECT_EQ (refusals(), heard) << "a switched-off input still reached the remote";
+
+    switchInput (true);
+    press();
+    EXPECT_TRUE (driver.pumpUntil ([&] { return refusals() > heard; }));
 }

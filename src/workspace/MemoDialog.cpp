@@ -1,6 +1,7 @@
 #include "MemoDialog.h"
 
 #include "MemoOptionsSelector.h"
+#include "look/TextBlockEditor.h"
 #include "platform/Dialogs.h"
 
 namespace
@@ -8,21 +9,11 @@ namespace
 const juce::String leftMarker ("[LEFT]");
 }
 
-std::unique_ptr<juce::TextEditor> makeTextBlock (int width, int height, const juce::String& text)
-{
-    auto editor = std::make_unique<juce::TextEditor> ("Text");
-    editor->setMultiLine (true, true);
-    editor->setReturnKeyStartsNewLine (true);
-    editor->setText (text, false);
-    editor->setSize (width, height);
-    return editor;
-}
-
 bool runMemoDialog (const juce::String& title, MemoFields& memo, bool focusOnText)
 {
     const bool left = memo.memoText.startsWith (leftMarker);
-    auto text =
-        makeTextBlock (500, 150, left ? memo.memoText.fromFirstOccurrenceOf (leftMarker, false, false) : memo.memoText);
+    TextBlockEditor text (left ? memo.memoText.fromFirstOccurrenceOf (leftMarker, false, false) : memo.memoText);
+    text.setSize (500, 150);
     MemoOptionsSelector options (left ? 1 : 0, memo.countIn, memo.startChunkId, memo.endChunkId);
     options.setSize (500, 50);
 
@@ -30,14 +21,14 @@ bool runMemoDialog (const juce::String& title, MemoFields& memo, bool focusOnTex
     request.title = title;
     request.textFields.push_back ({"Name", memo.shortName, {}, focusOnText ? 0 : 1});
     if (focusOnText)
-        text->setExplicitFocusOrder (1);
-    request.customComponents = {text.get(), &options};
+        text.setExplicitFocusOrder (1);
+    request.customComponents = {&text, &options};
     request.buttons = {{"OK", 1, juce::KeyPress::returnKey}, {"Cancel", 0, juce::KeyPress::escapeKey}};
     if (dialogs().runAlertWindow (request) != 1)
         return false;
 
     memo.shortName = request.getTextValue ("Name");
-    memo.memoText = (options.style == 1 ? leftMarker : juce::String()) + text->getText();
+    memo.memoText = (options.style == 1 ? leftMarker : juce::String()) + text.editor->getText();
     memo.countIn = options.countIn;
     memo.startChunkId = options.startChunkId;
     memo.endChunkId = options.endChunkId;

@@ -2,8 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
-
 // A memo's values as the memo dialogs edit them. A left-aligned memo's text begins with the
 // marker "[LEFT]".
 struct MemoFields
@@ -19,6 +17,3 @@ struct MemoFields
 // updated, when the user chose OK. `focusOnText` gives the text the keyboard first, else the
 // name. Message thread only.
 bool runMemoDialog (const juce::String& title, MemoFields&, bool focusOnText);
-
-// A multi-line text editor of the given size for the dialogs' longer texts.
-std::unique_ptr<juce::TextEditor> makeTextBlock (int width, int height, const juce::String& text);

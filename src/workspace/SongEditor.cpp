@@ -10,6 +10,7 @@
 #include "engine/FilePlayerProcessor.h"
 #include "engine/LightingHost.h"
 #include "look/Palette.h"
+#include "look/TextBlockEditor.h"
 #include "platform/Dialogs.h"
 #include "settings/AppState.h"
 #include "settings/Settings.h"
@@ -461,14 +462,16 @@ void SongEditor::doImportLyrics()
 
     Dialogs::AlertRequest request;
     request.title = "Import lyrics:";
-    auto text = makeTextBlock (400, 300, lyricsHelp);
-    request.customComponents = {text.get()};
+    TextBlockEditor text (lyricsHelp);
+    text.setSize (400, 300);
+    request.customComponents = {&text};
     request.buttons = {{"OK", 1, juce::KeyPress::returnKey}, {"Cancel", 0, juce::KeyPress::escapeKey}};
     if (dialogs().runAlertWindow (request) != 1)
         return;
 
     LightShowModel lightShow (lightShowId);
-    for (auto& memo : planLyricMemos (text->getText(), lightShow.getFloat ("TrimStart"), Timeline::getTrimmedLength()))
+    for (auto& memo :
+         planLyricMemos (text.editor->getText(), lightShow.getFloat ("TrimStart"), Timeline::getTrimmedLength()))
         lightShow.addMemo (memo.shortName, memo.text, memo.time, -1, -1, -1, memo.length);
     Timeline::refresh();
 }

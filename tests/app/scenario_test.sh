@@ -516,13 +516,13 @@ memo_dialog=$found_window
 type_into "$memo_dialog" 312 69 "Verse"
 type_into "$memo_dialog" 312 183 "Smoke on the chorus"
 # Count-in: "Off", then "1" to "8"; start chunk: "Off", then the chunks.
-press_in "$memo_dialog" 212 306
+press_in "$memo_dialog" 212 287
 sleep 0.5
 choose_popup_item 3
-press_in "$memo_dialog" 337 306
+press_in "$memo_dialog" 337 287
 sleep 0.5
 choose_popup_item 2
-press_in "$memo_dialog" 261 368
+press_in "$memo_dialog" 261 349
 await_sql "SELECT COUNT(*) FROM ShowMemos" 1 || fail "no memo was added"
 memo=$(sql "SELECT m.ShortName || '|' || m.Memo || '|' || m.CountIn || '|' || e.Name FROM ShowMemos m
             JOIN MidiEvents e ON e.MidiEventID = m.StartMidiEventID")

@@ -7,6 +7,7 @@
 #include "datastore/LuxanCueModel.h"
 #include "datastore/RowReading.h"
 #include "engine/FilePlayerProcessor.h"
+#include "look/TextBlockEditor.h"
 #include "settings/Settings.h"
 #include "shell/MainHostWindow.h"
 #include "shell/VertPanel.h"
@@ -288,8 +289,8 @@ TEST_F (SongEditorWindow, DraggingAMemoMovesItAndItsDialogEditsItAsOneStepEach)
         {
             request.textFields[0].text = "Refrain";
             for (auto* component : request.customComponents)
-                if (auto* text = dynamic_cast<juce::TextEditor*> (component))
-                    shownTexts.add (text->getText());
+                if (auto* text = dynamic_cast<TextBlockEditor*> (component))
+                    shownTexts.add (text->editor->getText());
             return 1;
         });
     driver.doubleClick (editor(), {(int)memo->boxLeft + 30, (int)(memo->boxTop + memo->boxBottom) / 2});
@@ -333,14 +334,18 @@ namespace
 struct MemoDialogParts
 {
     juce::TextEditor* text = nullptr;
+    TextBlockEditor* block = nullptr;
     MemoOptionsSelector* options = nullptr;
 
     explicit MemoDialogParts (const Dialogs::AlertRequest& request)
     {
         for (auto* component : request.customComponents)
         {
-            if (auto* editor = dynamic_cast<juce::TextEditor*> (component))
-                text = editor;
+            if (auto* found = dynamic_cast<TextBlockEditor*> (component))
+            {
+                block = found;
+                text = found->editor.get();
+            }
             if (auto* selector = dynamic_cast<MemoOptionsSelector*> (component))
                 options = selector;
         }
@@ -353,18 +358,27 @@ TEST_F (SongEditorWindow, LyricsSpreadOverTheTrimmedTrackAndDoneLeavesEditingWit
     // 70 s after a 5-s trim: two paragraphs 28 s apart from 12 s, each 22.4 s long.
     Timeline::setTrimStart (5.0f);
     const auto before = memoRows (lightShowId);
-    juce::String help;
+    juce::String help, font;
+    juce::Rectangle<int> textArea;
     driver.dialogs().answerAlert (
-        [&help] (Dialogs::AlertRequest& request)
+        [&] (Dialogs::AlertRequest& request)
         {
             MemoDialogParts parts (request);
+            if (parts.block == nullptr)
+                return 0;
             help = parts.text->getText();
+            // Typed in a fixed-width font, so that chords lined up above the words stay there.
+            font = parts.text->getFont().getTypefaceName();
+            textArea = parts.block->getBounds();
+            driver.snapshot (*parts.block, "lyrics-text");
             parts.text->setText ("Verse\nline two\n\nChorus");
             return 1;
         });
     SongEditor::importLyrics();
     EXPECT_TRUE (driver.dialogs().titles().contains ("Import lyrics:"));
     EXPECT_TRUE (help.startsWith ("This is a quick way to import lyrics")) << help;
+    EXPECT_EQ (font, juce::Font::getDefaultMonospacedFontName());
+    EXPECT_EQ (textArea, juce::Rectangle<int> (400, 300));
 
     auto expected = before;
     expected.addArray ({"12.00 22.40 Verse", "40.00 22.40 Chorus"});

@@ -1,4 +1,5 @@
 #include "MidiEditorFixture.h"
+#include "look/TextBlockEditor.h"
 #include "workspace/MemoDialog.h"
 #include "workspace/MemoOptionsSelector.h"
 #include "workspace/MidiEventsWindow.h"
@@ -187,8 +188,14 @@ TEST_F (MemoOptionsSelectorTest, MemoDialogShowsTheTextWithoutItsMarkerAndStores
             {
                 for (auto* component : request.customComponents)
                 {
-                    if (auto* text = dynamic_cast<juce::TextEditor*> (component))
-                        shown.insert (0, text->getText());
+                    if (auto* text = dynamic_cast<TextBlockEditor*> (component))
+                    {
+                        shown.insert (0, text->editor->getText());
+                        // A fixed-width font keeps chords lined up above the words as they are typed.
+                        EXPECT_EQ (text->editor->getFont().getTypefaceName(),
+                                   juce::Font::getDefaultMonospacedFontName());
+                        EXPECT_EQ (text->getBounds(), juce::Rectangle<int> (500, 150));
+                    }
                     if (auto* options = dynamic_cast<MemoOptionsSelector*> (component))
                     {
                         shown.add (options->styleButton.getButtonText());

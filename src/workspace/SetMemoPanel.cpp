@@ -50,7 +50,12 @@ void SetMemoPanel::updateSummary()
     if (setId == -1)
     {
         summaryLabel.setText ({}, juce::dontSendNotification);
-        memoLabel.setText ("- no show loaded -", juce::dontSendNotification);
+
+        // As a memo, so that the label takes the width of this text rather than keeping the
+        // width of the memo shown before it.
+        const juce::String noShow ("- no show loaded -");
+        if (memoLabel.getText() != noShow)
+            setMemoText (noShow);
         return;
     }
 

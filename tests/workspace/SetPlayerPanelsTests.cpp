@@ -7,6 +7,7 @@
 #include "datastore/LightShowModel.h"
 #include "datastore/SetElementModel.h"
 #include "datastore/SetModel.h"
+#include "look/Palette.h"
 #include "settings/Settings.h"
 #include "workspace/LightshowObj.h"
 #include "workspace/SetMemoPanel.h"
@@ -137,10 +138,23 @@ TEST_F (SetPlayerPanelsTest, SummaryNamesTheShowItsSongsTotalTimeAndFinish)
 
 TEST_F (SetPlayerPanelsTest, MemoSentWithNoShowLoadedGivesWayAtTheNextTick)
 {
-    SetPlayer::showMemoText ("Verse one");
-    EXPECT_EQ (memo.memoLabel.getText(), "Verse one");
-    memo.timerCallback();
-    EXPECT_EQ (memo.memoLabel.getText(), "- no show loaded -");
+    memo.setSize (600, 400);
+    const auto font = arialFont (memoFontSize).boldened();
+    const int width = font.getStringWidth ("- no show loaded -");
+
+    // Memos narrower and wider than the text that replaces it, and one in the other font: the
+    // label takes the width of its new text at once, centred.
+    for (auto* shown : {"Hi", "Verse one, the whole of it, sung slowly", "[LEFT]C   G\nla la"})
+    {
+        SetPlayer::showMemoText (shown);
+        EXPECT_NE (memo.memoLabel.getText(), "- no show loaded -");
+        memo.timerCallback();
+        EXPECT_EQ (memo.memoLabel.getText(), "- no show loaded -");
+        EXPECT_EQ (memo.memoLabel.getFont().getTypefaceName(), "Arial") << shown;
+        EXPECT_TRUE (memo.memoLabel.getFont().isBold()) << shown;
+        EXPECT_EQ (memo.memoLabel.getWidth(), width + 10) << shown;
+        EXPECT_EQ (memo.memoLabel.getX(), 300 - width / 2) << shown;
+    }
 }
 
 TEST_F (SetPlayerPanelsTest, LeftMarkerLeftAlignsWhatFollowsItInTheMonospacedFont)

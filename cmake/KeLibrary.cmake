@@ -13,12 +13,15 @@ function(ke_add_library name folder)
 endfunction()
 
 # One test binary per test folder; every test runs in its own process (the program keeps
-# process-wide singletons that are never reset), with its own HOME.
+# process-wide singletons that are never reset), with its own HOME. Suites named
+# "...OnOwnDisplay" move the real pointer: they are left out here and run on a display of their
+# own (tests/CMakeLists.txt).
 function(ke_add_test_binary name folder)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ke_testsupport ${ARGN})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
+        TEST_FILTER "-*OnOwnDisplay.*"
         PROPERTIES LABELS ${name} TIMEOUT 300)
 endfunction()

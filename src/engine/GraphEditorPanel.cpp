@@ -32,7 +32,7 @@ void GraphEditorPanel::mouseDown (const juce::MouseEvent& e)
     juce::PopupMenu menu;
     provider->addPluginsToMenu (menu);
 
-    if (const int chosen = dialogs().showPopupMenu (menu, this); chosen != 0)
+    if (const int chosen = dialogs().showPopupMenu (menu); chosen != 0)
         createNewPlugin (provider->getChosenType (chosen), e.x, e.y);
 }
 

@@ -104,8 +104,8 @@ public:
     // The chosen files, or none when the user cancelled.
     virtual juce::Array<juce::File> chooseFiles (const ChooserRequest&) = 0;
 
-    // The chosen item's id, 0 when dismissed.
-    virtual int showPopupMenu (const juce::PopupMenu&, juce::Component* target) = 0;
+    // Opens the menu at the mouse pointer; the chosen item's id, 0 when dismissed.
+    virtual int showPopupMenu (const juce::PopupMenu&) = 0;
 
     // A box with a title and no buttons, modal while `work` runs (a blocking call that keeps
     // the message loop from running, so the box may never be painted), then removed.

@@ -169,14 +169,11 @@ juce::Array<juce::File> JuceDialogs::chooseFiles (const ChooserRequest& request)
     });
 }
 
-int JuceDialogs::showPopupMenu (const juce::PopupMenu& menu, juce::Component* target)
+int JuceDialogs::showPopupMenu (const juce::PopupMenu& menu)
 {
     return onMessageThread ([&] {
         auto copy = menu;
-        auto options = juce::PopupMenu::Options();
-        if (target != nullptr)
-            options = options.withTargetComponent (target);
-        return copy.showMenu (options);
+        return copy.showMenu (juce::PopupMenu::Options().withMousePosition());
     });
 }
 

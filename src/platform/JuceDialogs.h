@@ -17,6 +17,6 @@ public:
                             const juce::String& button3, juce::Component* parent) override;
     int runAlertWindow (AlertRequest&) override;
     juce::Array<juce::File> chooseFiles (const ChooserRequest&) override;
-    int showPopupMenu (const juce::PopupMenu&, juce::Component* target) override;
+    int showPopupMenu (const juce::PopupMenu&) override;
     void showWaitBox (const juce::String& title, const std::function<void()>& work) override;
 };

@@ -137,7 +137,7 @@ void MemoOptionsSelector::buttonClicked (juce::Button* button)
     else if (button == &endChunkButton)
         option = endChunkOption;
 
-    applyMenuResult (option, dialogs().showPopupMenu (buildMenu (option), button));
+    applyMenuResult (option, dialogs().showPopupMenu (buildMenu (option)));
 }
 
 void MemoOptionsSelector::resized()

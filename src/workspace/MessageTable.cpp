@@ -134,17 +134,17 @@ bool MessageTable::editCell (int row, int column)
             return editOutput (row);
 
         case channelColumn:
-            if ((choice = dialogs().showPopupMenu (makeChannelMenu (channels[r]), nullptr)) > 0)
+            if ((choice = dialogs().showPopupMenu (makeChannelMenu (channels[r]))) > 0)
                 message.setInt ("Channel", choice - 1);
             return true;
 
         case messageColumn:
-            if ((choice = dialogs().showPopupMenu (makeTypeMenu (messageTypes[r]), nullptr)) > 0)
+            if ((choice = dialogs().showPopupMenu (makeTypeMenu (messageTypes[r]))) > 0)
                 message.setInt ("Message", choice);
             return true;
 
         case data1Column:
-            if ((choice = dialogs().showPopupMenu (makeData1Menu (messageTypes[r], data1Values[r]), nullptr)) > 0)
+            if ((choice = dialogs().showPopupMenu (makeData1Menu (messageTypes[r], data1Values[r]))) > 0)
                 message.setInt ("Data1", choice - 1);
             return true;
 
@@ -153,7 +153,7 @@ bool MessageTable::editCell (int row, int column)
             if (messageTypes[r] == programChange)
                 return false;
 
-            if ((choice = dialogs().showPopupMenu (makeData2Menu (messageTypes[r], data2Values[r]), nullptr)) > 0)
+            if ((choice = dialogs().showPopupMenu (makeData2Menu (messageTypes[r], data2Values[r]))) > 0)
                 message.setInt ("Data2", choice - 1);
             return true;
 
@@ -188,7 +188,7 @@ void MessageTable::editTime (int row)
 bool MessageTable::editOutput (int row)
 {
     const auto devices = midiPorts().getOutputNames();
-    const int choice = dialogs().showPopupMenu (makeOutputMenu (devices, outDevices[(size_t)row]), nullptr);
+    const int choice = dialogs().showPopupMenu (makeOutputMenu (devices, outDevices[(size_t)row]));
 
     if (choice <= 0)
         return true;

@@ -808,7 +808,7 @@ void SetTimeline::songsDropped (const std::vector<int>& trackIds)
     if (trackIds.empty())
         return;
 
-    addTracksToShow (sequence.setId, insertIndex, trackIds, this);
+    addTracksToShow (sequence.setId, insertIndex, trackIds);
     setCurrentSet (sequence.setId, true);
 }
 

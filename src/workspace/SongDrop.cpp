@@ -4,7 +4,9 @@
 #include "datastore/SetModel.h"
 #include "platform/Dialogs.h"
 
-void addTracksToShow (int setId, int insertIndex, const std::vector<int>& trackIds, juce::Component* menuTarget)
+#include <juce_gui_basics/juce_gui_basics.h>
+
+void addTracksToShow (int setId, int insertIndex, const std::vector<int>& trackIds)
 {
     SetModel show (setId);
 
@@ -20,7 +22,7 @@ void addTracksToShow (int setId, int insertIndex, const std::vector<int>& trackI
             for (size_t i = 0; i < lightShows.size(); ++i)
                 menu.addItem ((int)i + 2, lightShows[i].getString ("Name"));
 
-            const int item = dialogs().showPopupMenu (menu, menuTarget);
+            const int item = dialogs().showPopupMenu (menu);
             if (item >= 2)
                 chosen = item - 2;
         }

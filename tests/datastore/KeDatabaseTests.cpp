@@ -278,7 +278,7 @@ struct ThreadRecordingDialogs final : Dialogs
     }
     int runAlertWindow (AlertRequest&) override { return 0; }
     juce::Array<juce::File> chooseFiles (const ChooserRequest&) override { return {}; }
-    int showPopupMenu (const juce::PopupMenu&, juce::Component*) override { return 0; }
+    int showPopupMenu (const juce::PopupMenu&) override { return 0; }
 
     std::vector<bool> onMessageThread;
     juce::StringArray titles;

@@ -68,7 +68,7 @@ public:
     explicit ShowDropTarget (int setId) : setId (setId) {}
 
     bool isInterestedInDragSource (const SourceDetails& details) override { return details.description == "Song"; }
-    void itemDropped (const SourceDetails&) override { addTracksToShow (setId, 0, getSelectedTrackIds(), this); }
+    void itemDropped (const SourceDetails&) override { addTracksToShow (setId, 0, getSelectedTrackIds()); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
 
     int setId;

@@ -85,7 +85,7 @@ juce::Array<juce::File> ScriptedDialogs::chooseFiles (const ChooserRequest& requ
     return answer;
 }
 
-int ScriptedDialogs::showPopupMenu (const juce::PopupMenu&, juce::Component*)
+int ScriptedDialogs::showPopupMenu (const juce::PopupMenu&)
 {
     const juce::ScopedLock sl (lock);
     history.push_back ({ Kind::popupMenu, Icon::none, {}, {}, {} });

@@ -411,14 +411,34 @@ bool MessageTable::parseMessageTime (const juce::String& text, float& seconds)
 {
     const auto t = text.trim();
 
-    // Digits with at most one decimal point: no sign, no exponent, nothing after the number.
-    if (!t.containsOnly ("0123456789.") || !t.containsAnyOf ("0123456789") ||
-        t.indexOfChar ('.') != t.lastIndexOfChar ('.'))
+    // Digits with at most one decimal point, then perhaps an exponent, as the editor itself
+    // writes a very small time ("1e-05"): no sign in front, nothing after the number.
+    auto p = t.getCharPointer();
+    int digits = 0;
+    for (; p.isDigit(); ++p)
+        ++digits;
+    if (*p == '.')
+        for (++p; p.isDigit(); ++p)
+            ++digits;
+    if (digits == 0)
+        return false;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (!p.isDigit())
+            return false;
+        while (p.isDigit())
+            ++p;
+    }
+    if (!p.isEmpty())
         return false;
 
     const double value = t.getDoubleValue();
 
-    if (value > maxMessageTime)
+    if (!(value <= maxMessageTime))
         return false;
 
     seconds = (float)value;

@@ -64,7 +64,8 @@ public:
     static juce::PopupMenu makeData1Menu (int type, int data1);
     static juce::PopupMenu makeData2Menu (int type, int data2);
 
-    // A typed time: a plain decimal number of seconds from 0 to maxMessageTime, else false.
+    // A typed time: a decimal number of seconds from 0 to maxMessageTime, with or without an
+    // exponent, else false.
     static bool parseMessageTime (const juce::String& text, float& seconds);
 
     int currentChunkId = -1;

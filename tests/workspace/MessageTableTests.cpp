@@ -115,6 +115,31 @@ TEST_F (MessageTableTest, ATypedTimeIsStoredOnlyWhenItIsANumberOfSecondsInRange)
     EXPECT_EQ (describeMessages (chunk)[0], "Synth 0.5 0 144 60 100") << "cancelled";
 }
 
+TEST_F (MessageTableTest, TheTimeEditorTakesBackEveryTimeItShows)
+{
+    for (float time : {0.00001f, 0.000001f, 0.1f, 2.5f, 10800.0f})
+    {
+        const int solo = makeChunk ("Solo", juce::String (time));
+        MidiEventModel (solo).addMessage (time, "Synth", 0, 144, 60, 100);
+        table.showChunk (solo);
+
+        dialogs.clear();
+        std::vector<juce::StringArray> shown;
+        dialogs.answerAlert (
+            [&shown] (Dialogs::AlertRequest& request)
+            {
+                shown.push_back ({request.textFields[0].text});
+                return 1; // OK on the text as shown
+            });
+        EXPECT_TRUE (edit (0, MessageTable::timeColumn));
+
+        ASSERT_EQ (shown.size(), 1u);
+        EXPECT_EQ (shown[0][0], juce::String (time));
+        EXPECT_EQ (dialogs.titles(), juce::StringArray ("Edit message time:")) << shown[0][0];
+        EXPECT_EQ (MidiEventModel (solo).getMessages().at (0).getFloat ("Time"), time) << shown[0][0];
+    }
+}
+
 TEST_F (MessageTableTest, AfterAnEditMovesAMessageTheNextClickEditsTheMessageShownInTheClickedRow)
 {
     // The note on moves from the first row to the second.
@@ -261,4 +286,34 @@ TEST_F (MessageTableTest, WhileSendToMidiIsOnEachChangeSendsTheChunkAndBytesOutO
     dialogs.answerPopupMenu (0);
     ASSERT_TRUE (table.cellClicked (0, MessageTable::channelColumn));
     EXPECT_EQ (bytesSent(), juce::StringArray ({"Synth: 94 3c 64 @0.000", "Synth: 80 3c 00 @1.000"}));
+}
+
+TEST_F (MessageTableTest, DeleteAndPasteWhileSendToMidiIsOnSendWhatTheChunkHoldsThen)
+{
+    auto sentSince = [this] (int from)
+    {
+        auto lines = bytesSent();
+        lines.removeRange (0, from);
+        return lines;
+    };
+
+    sendToMidiActive = true;
+    table.copyMessage ({0});
+    EXPECT_TRUE (bytesSent().isEmpty()) << "a copy changes nothing";
+
+    table.deleteMessages ({0});
+    EXPECT_EQ (bytesSent(), juce::StringArray ({"Synth: 80 3c 00 @1.000"})) << "only what is left";
+
+    const int before = bytesSent().size();
+    table.pasteMessage();
+    EXPECT_EQ (sentSince (before), juce::StringArray ({"Synth: 90 3c 64 @0.000", "Synth: 80 3c 00 @1.000"}));
+
+    // Deleting the last message leaves nothing to send.
+    const int beforeEmpty = bytesSent().size();
+    table.deleteMessages ({0, 1});
+    EXPECT_TRUE (sentSince (beforeEmpty).isEmpty());
+
+    sendToMidiActive = false;
+    table.pasteMessage();
+    EXPECT_EQ (bytesSent().size(), beforeEmpty) << "off";
 }

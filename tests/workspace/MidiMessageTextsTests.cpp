@@ -117,10 +117,12 @@ TEST (MessageTableMenus, OutputMenuListsTheDevicesOnceForTheRowAndOnceForEachFor
                             "  > chunks in ALL categories", "    3001 Drums", "    3002 Synth *"}));
 }
 
-TEST (MessageTableTime, OnlyAPlainNumberOfSecondsUpToTheMaximumIsAccepted)
+TEST (MessageTableTime, OnlyANumberOfSecondsUpToTheMaximumIsAccepted)
 {
-    const std::pair<const char*, float> accepted[] = {{"2.5", 2.5f},  {"0", 0.0f},  {" 7 ", 7.0f},
-                                                      {".25", 0.25f}, {"3.", 3.0f}, {"10800", 10800.0f}};
+    // With an exponent as well, the form in which the editor shows a very small time.
+    const std::pair<const char*, float> accepted[] = {
+        {"2.5", 2.5f},       {"0", 0.0f},         {" 7 ", 7.0f},    {".25", 0.25f},     {"3.", 3.0f},
+        {"10800", 10800.0f}, {"1e-05", 0.00001f}, {"1e3", 1000.0f}, {"2.5E+2", 250.0f}, {"1.08e4", 10800.0f}};
     for (auto [text, expected] : accepted)
     {
         float seconds = -1;
@@ -128,7 +130,8 @@ TEST (MessageTableTime, OnlyAPlainNumberOfSecondsUpToTheMaximumIsAccepted)
         EXPECT_FLOAT_EQ (seconds, expected) << text;
     }
 
-    for (auto* text : {"", ".", "-1", "-0.5", "abc", "1.5s", "1.2.3", "1e3", "10800.01", "99999999999", "nan", "inf"})
+    for (auto* text : {"", ".", "-1", "-0.5", "abc", "1.5s", "1.2.3", "10800.01", "99999999999", "nan", "inf", "1e",
+                       "e3", ".e3", "1e+", "1e3.5", "-1e-3", "1e5", "1e400"})
     {
         float seconds = -1;
         EXPECT_FALSE (MessageTable::parseMessageTime (text, seconds)) << text;

@@ -474,8 +474,10 @@ void LightShowList::copyLightShow()
     if (dialogs().runAlertWindow (request) != 1)
         return;
 
+    // The description itself: the box shows a placeholder in place of an empty one.
     const auto name = request.getTextValue ("Name");
-    LightShowModel().createAsCopyOf (lsList->getSelectedId(), name, infoPanel->descLabel->getText());
+    const auto note = LightShowModel (lsList->getSelectedId()).getString ("Note");
+    LightShowModel().createAsCopyOf (lsList->getSelectedId(), name, note);
     reloadLightShows (name);
 }
 

@@ -111,7 +111,7 @@ TEST_F (LightShowListTest, NewNeedsATrackAndANameAndSelectsTheNewLightShow)
     EXPECT_EQ (list->infoPanel->descLabel->getText(), "<double-click to enter a description>");
 }
 
-TEST_F (LightShowListTest, CopyIsPrefilledWithCopyAndTakesTheDescriptionBoxAsNote)
+TEST_F (LightShowListTest, CopyIsPrefilledWithCopyAndTakesTheDescriptionItselfNotTheBoxsPlaceholder)
 {
     show();
     juce::String prefilled;
@@ -120,8 +120,17 @@ TEST_F (LightShowListTest, CopyIsPrefilledWithCopyAndTakesTheDescriptionBoxAsNot
 
     EXPECT_EQ (prefilled, "Default lightshow (copy)");
     EXPECT_EQ (list->lsList->getSelectedName(), "Default lightshow (copy)");
-    EXPECT_EQ (rows ("SELECT Note FROM LightShows WHERE Name='Default lightshow (copy)'"),
-               (Rows{{"<double-click to enter a description>"}}));
+    EXPECT_EQ (list->infoPanel->descLabel->getText(), "<double-click to enter a description>");
+
+    LightShowModel (addLightShow ("Described")).setString ("Note", "Verse in blue");
+    LightShowList::showTrack (trackId);
+    list->lsList->selectRow (list->lsList->getNumRows() - 1);
+    pump();
+    answerName ("Described (copy)");
+    click (lsCopyButton);
+
+    EXPECT_EQ (rows ("SELECT Name, Note FROM LightShows WHERE Name LIKE '%(copy)' ORDER BY Name"),
+               (Rows{{"Default lightshow (copy)", ""}, {"Described (copy)", "Verse in blue"}}));
 }
 
 TEST_F (LightShowListTest, DeleteRefusesTheOnlyLightShowAndAsksWithTheShowsThatUseIt)

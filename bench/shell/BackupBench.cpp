@@ -1,6 +1,6 @@
 // Speed of a backup and a restore of a 2 GB library, each as a ratio to a plain copy of the
 // same files made in the same run (the disk and the page cache change from run to run; the
-// ratio much less). Run by hand: build/bench_shell --benchmark_filter=Backup
+// ratio much less). Run by hand: build/bench/bench_shell --benchmark_filter=backup
 #include "datastore/KeDatabase.h"
 #include "datastore/LibraryDatabaseCheck.h"
 #include "datastore/LibrarySchema.h"

@@ -4,6 +4,7 @@
 #include "MidiOutputStartup.h"
 #include "PluginHostApp.h"
 #include "VertPanel.h"
+#include "backup/BackupCommands.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/LightingStartup.h"
 #include "platform/Dialogs.h"
@@ -55,6 +56,10 @@ MainHostWindow::MainHostWindow()
 
     resolveMediaFolder();
     loadSettingsIntoGlobals();
+
+    // A restore cut short by a kill or a power cut is finished or undone before the library
+    // it was replacing is opened.
+    recoverInterruptedRestore (this);
 
     if (!openDatabase())
         dialogs().showMessageBox (Dialogs::Icon::info, "[#1020] Kestrune Setlist error", "Could not open database.",

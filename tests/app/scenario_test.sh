@@ -828,12 +828,22 @@ step "a track and the show deleted"
 library_rows >"$work/before-restore.rows"
 cmp -s "$work/backed-up.rows" "$work/before-restore.rows" && fail "the library did not change after the backup"
 
-# Killed as soon as the restore starts.
+# Killed as soon as the restore has begun to stage the backup's files.
 restore_backup
+for _ in $(seq 100); do
+    [ -d "$media/.kestrune-restore" ] && break
+    sleep 0.05
+done
+staged=$(find "$media/.kestrune-restore" -type f 2>/dev/null | wc -l)
 kill_app
+echo "killed with $staged files staged"
 start_app
 move_lighting_aside
 check_library_whole "a kill during a restore"
+# The next start leaves nothing of the interrupted restore: no staging folder beside the library
+# or in the media folder, no set-aside files, no journal.
+leftovers=$(find "$work/bin" "$(dirname "$media")" "$media" -maxdepth 1 \( -name '.*restore*' -o -name '.*replaced*' -o -name '*.partial' \) -printf '%f ')
+[ -z "$leftovers" ] || fail "after a kill during a restore the next start left: $leftovers"
 library_rows >"$work/after-restore.rows"
 if cmp -s "$work/after-restore.rows" "$work/backed-up.rows"; then
     echo "after the interrupted restore: the library backed up"

@@ -5,6 +5,7 @@
 #include "shell/backup/BackupArchive.h"
 
 #include <ctime>
+#include <unistd.h>
 
 TEST (BackupArchive, EntryNamesAreNormalisedInOnePass)
 {
@@ -117,9 +118,9 @@ TEST_F (BackupArchiveTest, AFailedBackupKeepsThePreviousArchiveAndLeavesNothingB
         dialogs.answerChooser ({previous});
         commands().backupShows(); // the second file dialog is cancelled
 
-        EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Backup shows...", "Backup to .kxq file...", "Error",
-                                                         "Backup to .kxq file..."}));
-        EXPECT_EQ (dialogs.shown()[2].message, "Backup failed! Please try choosing a different location");
+        EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Backup shows...", "Backup to .kxq file...", "Overwrite?",
+                                                         "Error", "Backup to .kxq file..."}));
+        EXPECT_EQ (dialogs.shown()[3].message, "Backup failed! Please try choosing a different location");
         EXPECT_EQ (readBytes (previous), "the previous backup");
         EXPECT_EQ (backups.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1); // no partial file
 
@@ -164,5 +165,144 @@ TEST_F (BackupArchiveTest, TheExtensionIsAppendedAndNothingInTheLibraryIsATarget
 
         EXPECT_EQ (snapshot(), library);
         dialogs.clear();
+    }
+}
+
+TEST_F (BackupArchiveTest, TheQuestionBeforeReplacingAFileIsAskedForTheFileReallyWritten)
+{
+    addTrack ("A Intro", "Live/Intro.wav", "intro");
+    const auto existing = backups.getChildFile ("show.kxq");
+    existing.replaceWithText ("the previous backup");
+
+    struct Case
+    {
+        const char* typed;
+        std::vector<bool> answers; // to the confirmation, then to the question
+        juce::StringArray titles;
+        const char* existingHolds; // nullptr: a new backup
+    };
+
+    const std::vector<Case> cases{
+        {"show",
+         {true, false},
+         {"Backup shows...", "Backup to .kxq file...", "Overwrite?", "Backup to .kxq file..."},
+         "the previous backup"},
+        {"show", {true, true}, {"Backup shows...", "Backup to .kxq file...", "Overwrite?", "Backup finished"}, nullptr},
+        {"other", {true}, {"Backup shows...", "Backup to .kxq file...", "Backup finished"}, nullptr},
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed + juce::String (c.answers.size()));
+        for (bool answer : c.answers)
+            dialogs.answerOkCancel (answer);
+        dialogs.answerChooser ({backups.getChildFile (c.typed)});
+
+        commands().backupShows(); // a chooser shown again is cancelled
+
+        EXPECT_EQ (dialogs.titles(), c.titles);
+        EXPECT_FALSE (dialogs.shown()[1].warnsAboutOverwriting); // the chooser does not ask a second time
+        if (c.titles.contains ("Overwrite?"))
+            EXPECT_EQ (dialogs.shown()[2].message,
+                       "There is already a file called 'show.kxq' in this folder.\n\nDo you want to overwrite it?");
+        if (c.existingHolds != nullptr)
+            EXPECT_EQ (readBytes (existing), c.existingHolds);
+        else
+            EXPECT_EQ (listWithPython (backups.getChildFile (juce::String (c.typed) + ".kxq")).size(), 2u);
+        dialogs.clear();
+    }
+}
+
+TEST_F (BackupArchiveTest, TracksWhoseFilesARestoreCouldNotPutBackAreNamedBeforeAnyFileIsChosen)
+{
+    addTrack ("A Intro", "Live/Intro.wav", "intro");
+    const auto deep = juce::String::repeatedString (juce::String::repeatedString ("d", 200) + "/", 5) + "Deep.wav";
+
+    for (auto path : {juce::String ("Live/../Up.wav"), juce::String ("Live///Three.wav"),
+                      juce::String (".kestrune-restore/Staged.wav"), juce::String ("/.Kestrune-Replaced"), deep})
+    {
+        SCOPED_TRACE (path);
+        const int odd = addTrack ("B Odd", path.toStdString(), "odd");
+        dialogs.answerOkCancel (true);
+
+        commands().backupShows();
+
+        EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Backup shows...", "Backup not possible"}));
+        EXPECT_EQ (dialogs.shown()[1].message,
+                   "A restore could not put back the media files of these tracks, because of the way their paths "
+                   "are stored:\n\nB Odd (" +
+                       path +
+                       ")\n\nMove them to a folder of the library (Tracks > Move selected tracks...), then back "
+                       "up again.");
+
+        // The task refuses such a library as well.
+        RecordingProgress progress;
+        EXPECT_FALSE (runBackup (backups.getChildFile ("direct.kxq").getFullPathName(), progress));
+        EXPECT_EQ (backups.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+
+        juce::File (AudioFileModel (odd).getFullPath()).deleteFile();
+        runSql (dbFile, "DELETE FROM AudioFiles WHERE AudioFileID=" + std::to_string (odd));
+        dialogs.clear();
+    }
+}
+
+namespace
+{
+// A real file read through a real file stream, whose second read first halves the file (a file
+// that shrinks while it is backed up) or reads nothing (a read that fails, as the file stream
+// reports one).
+class FaultyFileStream final : public juce::InputStream
+{
+public:
+    FaultyFileStream (const juce::File& f, bool shrinks) : file (f), input (f), shrinksTheFile (shrinks) {}
+
+    juce::int64 getTotalLength() override { return input.getTotalLength(); }
+    bool isExhausted() override { return input.isExhausted(); }
+    juce::int64 getPosition() override { return input.getPosition(); }
+    bool setPosition (juce::int64 position) override { return input.setPosition (position); }
+
+    int read (void* destination, int bytes) override
+    {
+        if (++reads == 2)
+        {
+            if (!shrinksTheFile)
+                return 0;
+            EXPECT_EQ (::truncate (file.getFullPathName().toRawUTF8(), file.getSize() / 2), 0);
+        }
+        return input.read (destination, bytes);
+    }
+
+private:
+    juce::File file;
+    juce::FileInputStream input;
+    bool shrinksTheFile;
+    int reads = 0;
+};
+} // namespace
+
+TEST_F (BackupArchiveTest, ASourceThatShrinksOrFailsWhileItIsReadFailsTheBackup)
+{
+    const auto previous = backups.getChildFile ("show.kxq");
+
+    for (bool shrinks : {true, false})
+    {
+        SCOPED_TRACE (shrinks ? "shrinks" : "fails");
+        const auto song = root.getChildFile ("Song.wav");
+        song.replaceWithText (std::string (3 << 20, 's'));
+        previous.replaceWithText ("the previous backup");
+
+        RecordingProgress progress;
+        EXPECT_FALSE (writeBackupArchive (previous.getFullPathName(),
+                                          {dbFile.getFullPathName(), song.getFullPathName()},
+                                          {BackupNames::databaseEntry, "KesBackup/MediaFiles/Live/Song.wav"}, progress,
+                                          [&] (const juce::File& source) -> std::unique_ptr<juce::InputStream>
+                                          {
+                                              if (source == song)
+                                                  return std::make_unique<FaultyFileStream> (source, shrinks);
+                                              return std::make_unique<juce::FileInputStream> (source);
+                                          }));
+
+        EXPECT_EQ (readBytes (previous), "the previous backup");
+        EXPECT_EQ (backups.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
     }
 }

@@ -184,11 +184,16 @@ BackupCommands BackupFixture::commands()
     env.freeBytesOf = [this] (const juce::File& folder)
     {
         spaceAskedFor.add (folder);
-        return freeBytes;
+        return askTheVolumes ? folder.getBytesFreeOnVolume() : freeBytes;
     };
-    env.checkDatabaseVersion = [] (const juce::String& path)
-    { return LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr); };
+    env.checkDatabaseVersion = [this] (const juce::String& path)
+    { return checkDatabase ? checkDatabase (path) : LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr); };
     env.refreshAll = [this] { ++refreshes; };
+    env.beforeRestoreChange = [this]
+    {
+        if (beforeRestoreChange)
+            beforeRestoreChange();
+    };
     return BackupCommands (env);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -78,6 +79,9 @@ protected:
     juce::File root, programFolder, dataFolder, media, backups, dbFile;
     ScriptedDialogs dialogs;
     juce::int64 freeBytes = std::numeric_limits<juce::int64>::max();
+    bool askTheVolumes = false; // the free space of the real volumes instead of freeBytes
+    std::function<void()> beforeRestoreChange;
+    std::function<bool (const juce::String& path)> checkDatabase; // the program's check when empty
     juce::Array<juce::File> spaceAskedFor;
     int refreshes = 0;
     RecordingProgress taskProgress;

@@ -160,6 +160,26 @@ TEST_F (MediaLibraryCopyTest, FolderThatCannotBeCreatedIsReportedAndTheRestStill
     EXPECT_EQ (destination.getChildFile ("Rehearsal").loadFileAsString(), "in the way");
 }
 
+TEST_F (MediaLibraryCopyTest, ACopyStoppedPartWayIsNoSuccessAndStartsNoFurtherFolder)
+{
+    write (source.getChildFile ("Live/Intro.wav"), 100, 1);
+    write (source.getChildFile ("Rehearsal/Jam.wav"), 100, 2);
+
+    // Asked to stop while the first folder is copied, as quitting the program asks the task.
+    MediaLibraryCopy copy (source, destination);
+    copy.setFileWriter (
+        [&copy] (const juce::File& from, const juce::File& to)
+        {
+            copy.requestStop();
+            return MediaLibraryCopy::writeFileCopy (from, to);
+        });
+
+    EXPECT_FALSE (copy.copy());
+
+    EXPECT_TRUE (copy.getFailures().isEmpty());
+    EXPECT_EQ (filesUnder (destination).size(), 1); // the folder under way ends, the next one never starts
+}
+
 TEST_F (MediaLibraryCopyTest, SameFolderOrOneInsideTheSourceIsRefused)
 {
     struct Case

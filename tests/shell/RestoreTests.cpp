@@ -1,9 +1,14 @@
 #include "BackupFixture.h"
 
+#include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
+#include "datastore/LibraryDatabaseCheck.h"
 #include "shell/backup/BackupArchive.h"
 
 #include <functional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,6 +27,21 @@ protected:
 
     size_t trackCount() const { return KeDatabase::getInstance()->searchAudioFiles ({}).size(); }
 
+    // Makes the program's and the data folder hold exactly what the snapshot holds.
+    void recreate (const Snapshot& files)
+    {
+        programFolder.deleteRecursively();
+        dataFolder.deleteRecursively();
+        for (auto& [path, bytes] : files)
+        {
+            const auto file = root.getChildFile (path);
+            if (bytes == "<folder>")
+                file.createDirectory();
+            else if (file.getParentDirectory().createDirectory())
+                file.replaceWithData (bytes.data(), bytes.size());
+        }
+    }
+
     // Entries with bytes of their own for every media file of the library, so that anything
     // placed shows; the database entry holds the library as it is.
     std::vector<std::pair<juce::String, std::string>> entriesWithNewMedia() const
@@ -38,6 +58,19 @@ protected:
         return entries;
     }
 };
+
+// The paths that two snapshots do not agree on, for a failure's message.
+std::string differences (const Snapshot& a, const Snapshot& b)
+{
+    std::string paths;
+    for (auto& [path, bytes] : a)
+        if (b.count (path) == 0 || b.at (path) != bytes)
+            paths += " " + path;
+    for (auto& [path, bytes] : b)
+        if (a.count (path) == 0)
+            paths += " +" + path;
+    return paths;
+}
 
 void flipByteOf (const juce::File& archive, const std::string& marker)
 {
@@ -194,6 +227,13 @@ TEST_F (RestoreTest, EveryFailedRestoreLeavesEverythingAsItWas)
              return writeArchive ("climb.kxq", entriesWithNewMedia (std::pair{
                                                    juce::String ("KesBackup/MediaFiles/../escaped.wav"), "escaped"}));
          }},
+        {"an entry into the folder where a restore stages its files",
+         [&]
+         {
+             return writeArchive (
+                 "staging.kxq", entriesWithNewMedia (std::pair{
+                                    juce::String ("KesBackup/MediaFiles/.kestrune-restore/Live/Intro.wav"), "staged"}));
+         }},
         {"an absolute entry",
          [&] {
              return writeArchive ("absolute.kxq",
@@ -293,4 +333,162 @@ TEST_F (RestoreTest, WhenTheDatabaseCannotBeKeptItIsReopenedAtOnce)
     EXPECT_EQ (snapshot(), library);
     EXPECT_TRUE (KeDatabase::getInstance()->isOpen());
     EXPECT_EQ (trackCount(), 4u);
+}
+
+TEST_F (RestoreTest, EveryPathABackupTakesIsRestoredWhereItsTrackLooksForIt)
+{
+    addTrack ("Doubled", "Live//Doubled.wav", "doubled separator");
+    addTrack ("Accented", "Caf\xc3\xa9/Cr\xc3\xa8me.wav", "accented");
+    const auto archive = backUp();
+
+    const auto tracks = KeDatabase::getInstance()->searchAudioFiles ({});
+    std::map<juce::String, std::string> held;
+    for (auto& track : tracks)
+        held[track.getFullPath()] = readBytes (juce::File (track.getFullPath()));
+    media.deleteRecursively();
+
+    restore (archive);
+
+    EXPECT_EQ (lastTitle(), "Restore finished");
+    for (auto& track : KeDatabase::getInstance()->searchAudioFiles ({}))
+        EXPECT_EQ (readBytes (juce::File (track.getFullPath())), held[track.getFullPath()]) << track.getString ("Path");
+}
+
+TEST_F (RestoreTest, FreeSpaceExactlyAsLargeAsTheEntriesIsEnough)
+{
+    const auto archive = backUp();
+    juce::int64 entryBytes = 0;
+    for (auto& entry : listWithPython (archive))
+        entryBytes += entry.size;
+
+    struct Case
+    {
+        juce::int64 free;
+        const char* title;
+    };
+
+    for (auto c : {Case{entryBytes - 1, "Insufficient disk space"}, Case{entryBytes, "Restore finished"}})
+    {
+        SCOPED_TRACE (c.free);
+        freeBytes = c.free;
+        restore (archive);
+        EXPECT_EQ (lastTitle(), c.title);
+        dialogs.clear();
+    }
+}
+
+// A restore killed before each change it makes on disk, once for every change: the next start,
+// or the next restore, finds the library as it was before the restore or as it was backed up,
+// never a mix, and nothing of the interrupted restore beside the database or in the media folder.
+TEST_F (RestoreTest, ARestoreKilledAtAnyStepIsUndoneOrFinishedByTheNextStartOrRestore)
+{
+    addTrack ("Bow", "Encore/Bow.wav", "bow");
+    const auto archive = backUp();
+    const auto backedUp = snapshot();
+
+    // After the backup a file changes and gets an overview cache, one is deleted and a folder
+    // goes with its file: the restore replaces, places, and creates a folder again.
+    runSql (dbFile, "UPDATE AudioFiles SET Name = Name || ' changed'");
+    media.getChildFile ("Live/Intro.wav").replaceWithText ("changed");
+    media.getChildFile ("Live/Intro.wav.luxan").replaceWithText ("overview of the changed file");
+    media.getChildFile ("root.wav").deleteFile();
+    media.getChildFile ("Encore").deleteRecursively();
+    const auto before = snapshot();
+
+    constexpr int killed = 42, completed = 43;
+    int code = killed;
+    for (int killAt = 1; code == killed && killAt < 200; ++killAt)
+    {
+        SCOPED_TRACE ("killed before change " + std::to_string (killAt));
+        KeDatabase::getInstance()->close();
+        recreate (before);
+
+        const pid_t child = fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            int changes = 0;
+            beforeRestoreChange = [&]
+            {
+                if (++changes == killAt)
+                    _exit (killed);
+            };
+            restore (archive);
+            _exit (lastTitle() == "Restore finished" ? completed : 1);
+        }
+
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status));
+        code = WEXITSTATUS (status);
+        ASSERT_TRUE (code == killed || code == completed) << "exit code " << code;
+        dialogs.clear();
+
+        if (killAt % 2 == 1)
+        {
+            recoverInterruptedRestore (nullptr);
+
+            EXPECT_EQ (dialogs.titles(), juce::StringArray());
+            const auto after = snapshot();
+            EXPECT_TRUE (after == before || after == backedUp)
+                << "differs from before:" << differences (before, after)
+                << "\ndiffers from backed up:" << differences (backedUp, after);
+            if (code == completed)
+                EXPECT_EQ (after, backedUp);
+            ASSERT_TRUE (KeDatabase::getInstance()->open (dbFile.getFullPathName()));
+            EXPECT_EQ (trackCount(), 5u);
+        }
+        else
+        {
+            ASSERT_TRUE (KeDatabase::getInstance()->open (dbFile.getFullPathName()));
+            restore (archive);
+
+            EXPECT_EQ (lastTitle(), "Restore finished");
+            EXPECT_EQ (snapshot(), backedUp) << differences (backedUp, snapshot());
+        }
+    }
+
+    EXPECT_EQ (code, completed);
+}
+
+TEST_F (RestoreTest, AReplacedFileThatCannotBePutBackIsKeptAndPutBackByTheNextStart)
+{
+    const auto archive = backUp();
+    const auto intro = media.getChildFile ("Live/Intro.wav");
+    intro.replaceWithText ("the only copy of the changed intro");
+    const auto before = snapshot();
+
+    // The restored database fails its check once it is in place, and by then a folder has
+    // taken the place of a replaced file: the undo cannot put that file back.
+    checkDatabase = [&] (const juce::String& path)
+    {
+        if (path != dbFile.getFullPathName())
+            return LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr);
+        intro.deleteFile();
+        intro.getChildFile ("in the way").create();
+        return false;
+    };
+
+    restore (archive);
+
+    EXPECT_EQ (lastTitle(), "Fatal error #1010.");
+    EXPECT_TRUE (KeDatabase::getInstance()->isOpen());
+    EXPECT_EQ (trackCount(), 4u);
+    EXPECT_EQ (readBytes (media.getChildFile (".kestrune-replaced/Live/Intro.wav")),
+               "the only copy of the changed intro");
+
+    // The library is used meanwhile; at the next start, with the way clear again, only what was
+    // left is put back.
+    checkDatabase = nullptr;
+    intro.deleteRecursively();
+    KeDatabase::getInstance()->close();
+    runSql (dbFile, "UPDATE AudioFiles SET Name = 'Edited after the restore' WHERE Name = 'Root'");
+    auto expected = before;
+    expected[dbFile.getRelativePathFrom (root).toStdString()] = readBytes (dbFile);
+    dialogs.clear();
+
+    recoverInterruptedRestore (nullptr);
+
+    EXPECT_EQ (dialogs.titles(), juce::StringArray());
+    EXPECT_EQ (snapshot(), expected) << differences (expected, snapshot());
 }

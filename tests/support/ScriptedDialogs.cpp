@@ -79,7 +79,8 @@ int ScriptedDialogs::runAlertWindow (AlertRequest& request)
 juce::Array<juce::File> ScriptedDialogs::chooseFiles (const ChooserRequest& request)
 {
     const juce::ScopedLock sl (lock);
-    history.push_back ({ Kind::fileChooser, Icon::none, request.title, request.initialLocation.getFullPathName(), {} });
+    history.push_back ({ Kind::fileChooser, Icon::none, request.title, request.initialLocation.getFullPathName(), {},
+                         request.mode == ChooserMode::saveFile && request.warnAboutOverwriting });
     juce::Array<juce::File> answer;
     takeFront (chooserAnswers, answer);
     return answer;

@@ -28,6 +28,7 @@ public:
         juce::String title;
         juce::String message;
         juce::StringArray buttons;
+        bool warnsAboutOverwriting = false; // a save chooser that asks before replacing a file
     };
 
     ScriptedDialogs();

@@ -4,6 +4,7 @@
 
 #include <minizip/zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -13,6 +14,8 @@ const char* const databaseEntry = "KesBackup/Kestrune.db";
 const char* const mediaEntryPrefix = "KesBackup/MediaFiles/";
 const char* const archiveExtension = ".kxq";
 const char* const oldBackupExtension = ".qbk";
+const char* const mediaStagingFolder = ".kestrune-restore";
+const char* const replacedMediaFolder = ".kestrune-replaced";
 } // namespace BackupNames
 
 namespace
@@ -50,15 +53,26 @@ bool startEntry (zipFile archive, const juce::String& name, const juce::File& so
                                     1) == ZIP_OK;
 }
 
-// Copies the whole source into the open entry and closes the entry.
-bool copyIntoEntry (zipFile archive, const juce::File& source)
+std::unique_ptr<juce::InputStream> openSourceFile (const juce::File& source)
 {
-    juce::FileInputStream input (source);
-    if (source.isDirectory() || !input.openedOk())
+    auto input = std::make_unique<juce::FileInputStream> (source);
+    return input->openedOk() ? std::move (input) : nullptr;
+}
+
+// Copies the whole source into the open entry and closes the entry.
+bool copyIntoEntry (zipFile archive, const juce::File& source, const BackupSourceOpener& openSource)
+{
+    auto input = source.isDirectory() ? nullptr : openSource (source);
+    if (input == nullptr)
         return false;
 
-    juce::BufferedInputStream buffered (input, sourceBufferSize);
+    // The entry must hold the file as it was when it was opened. A file that shrinks or fails
+    // part-way would otherwise end as a shorter entry with a CRC of its own: the backup would
+    // count as good and its restore would bring the file back short without a word.
+    const auto expectedBytes = input->getTotalLength();
+    juce::BufferedInputStream buffered (*input, sourceBufferSize);
     char block[entryBlockSize];
+    juce::int64 copiedBytes = 0;
 
     for (;;)
     {
@@ -71,15 +85,14 @@ bool copyIntoEntry (zipFile archive, const juce::File& source)
             zipCloseFileInZip (archive);
             return false;
         }
+        copiedBytes += bytesRead;
     }
 
-    // A read error ends the loop like the end of the file would; the position tells them apart.
-    const bool complete = input.getPosition() == source.getSize() && !input.getStatus().failed();
-    return zipCloseFileInZip (archive) == ZIP_OK && complete;
+    return zipCloseFileInZip (archive) == ZIP_OK && copiedBytes == expectedBytes;
 }
 
 bool writeArchive (const juce::File& archiveFile, const juce::StringArray& sourcePaths,
-                   const juce::StringArray& entryNames, TaskProgress& task)
+                   const juce::StringArray& entryNames, TaskProgress& task, const BackupSourceOpener& openSource)
 {
     zipFile archive = zipOpen64 (archiveFile.getFullPathName().toRawUTF8(), APPEND_STATUS_CREATE);
     if (archive == nullptr)
@@ -101,7 +114,7 @@ bool writeArchive (const juce::File& archiveFile, const juce::StringArray& sourc
         }
 
         const juce::File source (sourcePath);
-        if (!startEntry (archive, name, source) || !copyIntoEntry (archive, source))
+        if (!startEntry (archive, name, source) || !copyIntoEntry (archive, source, openSource))
         {
             zipClose (archive, nullptr);
             return false;
@@ -113,7 +126,7 @@ bool writeArchive (const juce::File& archiveFile, const juce::StringArray& sourc
 } // namespace
 
 bool writeBackupArchive (const juce::String& archivePath, const juce::StringArray& sourcePaths,
-                         const juce::StringArray& entryNames, TaskProgress& task)
+                         const juce::StringArray& entryNames, TaskProgress& task, const BackupSourceOpener& openSource)
 {
     if (!juce::File::isAbsolutePath (archivePath))
         return false;
@@ -121,7 +134,7 @@ bool writeBackupArchive (const juce::String& archivePath, const juce::StringArra
     const juce::File target (archivePath);
     const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial");
 
-    if (!writeArchive (partial, sourcePaths, entryNames, task))
+    if (!writeArchive (partial, sourcePaths, entryNames, task, openSource ? openSource : openSourceFile))
     {
         partial.deleteFile();
         return false;
@@ -144,4 +157,26 @@ bool renameReplacing (const juce::File& from, const juce::File& to)
 juce::String normaliseEntryName (const juce::String& name)
 {
     return name.replaceCharacter ('\\', '/').replace ("//", "/");
+}
+
+std::optional<juce::String> mediaPathOfEntry (const juce::String& normalisedName)
+{
+    const juce::String prefix (BackupNames::mediaEntryPrefix);
+    if (!normalisedName.startsWith (prefix))
+        return std::nullopt;
+
+    const auto relativePath = normalisedName.substring (prefix.length());
+    juce::StringArray steps;
+    steps.addTokens (relativePath, "/", {});
+
+    const auto isPlainStep = [] (const juce::String& step) { return step.isNotEmpty() && step != "." && step != ".."; };
+    if (relativePath.isEmpty() || !std::all_of (steps.begin(), steps.end(), isPlainStep))
+        return std::nullopt;
+
+    // A media folder on a drive that ignores case would take ".Kestrune-Restore" for the same.
+    if (steps[0].equalsIgnoreCase (BackupNames::mediaStagingFolder) ||
+        steps[0].equalsIgnoreCase (BackupNames::replacedMediaFolder))
+        return std::nullopt;
+
+    return relativePath;
 }

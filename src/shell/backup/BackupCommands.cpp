@@ -4,6 +4,7 @@
 #include "BackupArchiveReader.h"
 #include "RestoreStaging.h"
 
+#include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LibraryDatabaseCheck.h"
 #include "datastore/MediaFolder.h"
@@ -42,7 +43,23 @@ void warn (const juce::String& title, const juce::String& message, juce::Compone
 {
     dialogs().showMessageBox (Dialogs::Icon::warning, title, message, "OK", parent);
 }
+
+void warnOriginalNotRestored (juce::Component* parent)
+{
+    warn ("Fatal error #1010.",
+          juce::String ("Could not restore original data. Please contact ") + supportContactAddress, parent);
+}
 } // namespace
+
+bool isRestorableTrackPath (const juce::String& path)
+{
+    const auto name = BackupNames::mediaEntryPrefix + path;
+    if (name.getNumBytesAsUTF8() > (size_t)BackupArchiveReader::maxEntryNameBytes)
+        return false;
+
+    const auto restoredAt = mediaPathOfEntry (normaliseEntryName (name));
+    return restoredAt && mediaFolder().getChildFile (*restoredAt) == juce::File (AudioFileModel::fullPathOf (path));
+}
 
 bool runBackup (const juce::String& destination, TaskProgress& task)
 {
@@ -51,11 +68,22 @@ bool runBackup (const juce::String& destination, TaskProgress& task)
 
     for (auto& track : KeDatabase::getInstance()->searchAudioFiles ({}))
     {
+        const auto path = track.getString ("Path");
+        if (!isRestorableTrackPath (path))
+            return false;
+
         sources.add (track.getFullPath());
-        names.add (BackupNames::mediaEntryPrefix + track.getString ("Path"));
+        names.add (BackupNames::mediaEntryPrefix + path);
     }
 
     return writeBackupArchive (destination, sources, names, task);
+}
+
+void recoverInterruptedRestore (juce::Component* parent)
+{
+    RestoreStaging staging (juce::File (LibraryDatabaseCheck::libraryPath()), mediaFolder());
+    if (staging.recoverInterrupted() == RestoreStaging::Recovery::incomplete)
+        warnOriginalNotRestored (parent);
 }
 
 BackupCommands::BackupCommands (Environment environment) : env (std::move (environment)) {}
@@ -68,7 +96,9 @@ Dialogs::ChooserRequest BackupCommands::chooserFor (Dialogs::ChooserMode mode, c
     request.mode = mode;
     request.title = title;
     request.patterns = patterns;
-    request.warnAboutOverwriting = true;
+    // The backup asks itself, for the file it really writes: the extension is added after the
+    // dialog.
+    request.warnAboutOverwriting = false;
 
     const auto lastFolder = userSettings().getValue ("backupDir", {});
     request.initialLocation = juce::File::isAbsolutePath (lastFolder)
@@ -83,6 +113,9 @@ void BackupCommands::backupShows()
                                     "This will create a backup file containing a complete copy of all your "
                                     "lightshows, shows and audio files. Continue?",
                                     "Yes", "No", env.parent))
+        return;
+
+    if (!reportUnrestorableTracks())
         return;
 
     const auto request = chooserFor (Dialogs::ChooserMode::saveFile, "Backup to .kxq file...", "*.kxq");
@@ -100,7 +133,15 @@ void BackupCommands::backupShows()
 
         userSettings().setValue ("backupDir", file.getParentDirectory().getFullPathName());
 
-        if (!isRefusedBackupTarget (file) && env.runBackupTask (file.getFullPathName()))
+        const bool refused = isRefusedBackupTarget (file);
+        if (!refused && file.exists() &&
+            !dialogs().showOkCancelBox (Dialogs::Icon::warning, "Overwrite?",
+                                        "There is already a file called '" + file.getFileName() +
+                                            "' in this folder.\n\nDo you want to overwrite it?",
+                                        "Yes", "No", env.parent))
+            continue;
+
+        if (!refused && env.runBackupTask (file.getFullPathName()))
         {
             dialogs().showMessageBox (Dialogs::Icon::info, "Backup finished",
                                       "Data successfully backed up to '" + file.getFileName() + "'", "OK", env.parent);
@@ -115,6 +156,35 @@ void BackupCommands::backupShows()
 bool BackupCommands::isRefusedBackupTarget (const juce::File& file) const
 {
     return file == juce::File (LibraryDatabaseCheck::libraryPath()) || file.isAChildOf (mediaFolder());
+}
+
+// A backup that its own restore would refuse is no backup: such tracks are named before any
+// file is chosen.
+bool BackupCommands::reportUnrestorableTracks()
+{
+    juce::StringArray tracks;
+    // A track without a path has no file to back up: the backup fails at its entry.
+    for (auto& track : KeDatabase::getInstance()->searchAudioFiles ({}))
+        if (const auto path = track.getString ("Path"); path.isNotEmpty() && !isRestorableTrackPath (path))
+            tracks.add (track.getString ("Name") + " (" + path + ")");
+
+    if (tracks.isEmpty())
+        return true;
+
+    juce::String list;
+    for (int i = 0; i < juce::jmin (5, tracks.size()); ++i)
+        list << "\n" << tracks[i];
+    if (tracks.size() > 5)
+        list << "\n(and " << (tracks.size() - 5) << " more)";
+
+    warn ("Backup not possible",
+          "A restore could not put back the media files of these tracks, because of the way their paths are "
+          "stored:\n" +
+              list +
+              "\n\nMove them to a folder of the library (Tracks > Move selected tracks...), then back up "
+              "again.",
+          env.parent);
+    return false;
 }
 
 void BackupCommands::restoreFromBackup()
@@ -156,6 +226,16 @@ void BackupCommands::restoreFrom (const juce::File& backup)
 
     const juce::File databaseFile (LibraryDatabaseCheck::libraryPath());
     RestoreStaging staging (databaseFile, mediaFolder());
+    staging.beforeEachChange = env.beforeRestoreChange;
+
+    // What an earlier restore left is dealt with first: undoing it needs the kept database that
+    // this one is about to replace.
+    if (staging.recoverInterrupted() == RestoreStaging::Recovery::incomplete)
+    {
+        warnOriginalNotRestored (env.parent);
+        openAndCheckDatabase (databaseFile);
+        return;
+    }
 
     if (!staging.keepDatabase())
     {
@@ -185,8 +265,7 @@ void BackupCommands::restoreFrom (const juce::File& backup)
     if (staging.rollback())
         warn ("Restore failed", "The backup file could not be loaded. Original data restored.", env.parent);
     else
-        warn ("Fatal error #1010.",
-              juce::String ("Could not restore original data. Please contact ") + supportContactAddress, env.parent);
+        warnOriginalNotRestored (env.parent);
 
     openAndCheckDatabase (databaseFile);
 }
@@ -235,7 +314,8 @@ bool BackupCommands::checkArchive (const juce::File& archive)
     return true;
 }
 
-// The entries land beside the database and beside the media folder, each on its own volume.
+// The entries are staged beside the database and inside the media folder, each on its own
+// volume: the media folder may be a drive of its own.
 bool BackupCommands::hasSpaceFor (juce::int64 databaseBytes, juce::int64 mediaBytes)
 {
     struct Need

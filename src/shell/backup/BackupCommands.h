@@ -32,6 +32,9 @@ public:
 
         // Resets every view after the library was replaced.
         std::function<void()> refreshAll;
+
+        // Tests: called before each change a restore makes on disk (RestoreStaging).
+        std::function<void()> beforeRestoreChange;
     };
 
     explicit BackupCommands (Environment);
@@ -44,6 +47,7 @@ public:
 
 private:
     bool isRefusedBackupTarget (const juce::File&) const;
+    bool reportUnrestorableTracks();
     bool checkArchive (const juce::File& archive);
     bool hasSpaceFor (juce::int64 databaseBytes, juce::int64 mediaBytes);
     bool openAndCheckDatabase (const juce::File&);
@@ -54,5 +58,14 @@ private:
 };
 
 // The body of the backup task: the database and every track's media file, by track name.
-// Reads the library database from the worker thread.
+// Reads the library database from the worker thread. False, with nothing written, when a
+// track's file could not be put back by a restore (isRestorableTrackPath).
 bool runBackup (const juce::String& destination, TaskProgress&);
+
+// Whether a restore of the entry that a backup writes for a track with this stored Path puts
+// the file back where the track looks for it.
+bool isRestorableTrackPath (const juce::String& path);
+
+// Finishes or undoes a restore that the last run of the program did not end (a kill, a crash,
+// a power cut), before the library database is opened. Shows why when it cannot.
+void recoverInterruptedRestore (juce::Component* parent);

@@ -7,29 +7,24 @@
 #include "datastore/MediaFolder.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace
 {
-// The copy is written beside the target first, so the target is either the old file or the
-// whole new one.
-bool copyFileReplacing (const juce::File& source, const juce::File& target)
+juce::File partialOf (const juce::File& target)
 {
-    const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial");
-    if (source.copyFileTo (partial) && renameReplacing (partial, target))
-        return true;
-
-    partial.deleteFile();
-    return false;
+    return target.getSiblingFile ("." + target.getFileName() + ".partial");
 }
 
-// Waits until the file's bytes are on the disk. Only this restore's files are waited for, not
-// whatever else the machine has still to write.
-bool putOnDisk (const juce::File& file)
+// Waits until the file's bytes, or a folder's entries, are on the disk. Only this restore's
+// files are waited for, not whatever else the machine has still to write.
+bool putOnDisk (const juce::File& fileOrFolder)
 {
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open (fileOrFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
 
@@ -37,33 +32,62 @@ bool putOnDisk (const juce::File& file)
     return ::close (fd) == 0 && synced;
 }
 
-bool isPlainStep (const juce::String& step)
+// The copy is written beside the target and on the disk before it takes the target's place,
+// so the target is either the old file or the whole new one, whatever happens.
+bool copyFileReplacing (const juce::File& source, const juce::File& target)
 {
-    return step.isNotEmpty() && step != "." && step != "..";
+    const auto partial = partialOf (target);
+    if (source.copyFileTo (partial) && putOnDisk (partial) && renameReplacing (partial, target))
+        return true;
+
+    partial.deleteFile();
+    return false;
+}
+
+bool writeFileReplacing (const juce::File& target, const juce::String& text)
+{
+    const auto partial = partialOf (target);
+    if (partial.replaceWithText (text, false, false, "\n") && putOnDisk (partial) && renameReplacing (partial, target))
+        return putOnDisk (target.getParentDirectory());
+
+    partial.deleteFile();
+    return false;
+}
+
+// The journal's names of RestoreStaging::Journal::Database, in its order.
+const char* const databaseStateNames[] = {"being replaced", "replaced", "put back"};
+
+// A path read back from a journal: one that a backup entry could have placed.
+bool isMediaPath (const juce::String& relativePath)
+{
+    return mediaPathOfEntry (BackupNames::mediaEntryPrefix + relativePath) == relativePath;
 }
 } // namespace
 
-RestoreStaging::RestoreStaging (const juce::File& database, const juce::File& media)
-    : databaseFile (database), mediaFolder (media)
+RestoreStaging::RestoreStaging (const juce::File& database, const juce::File& media) : databaseFile (database)
 {
-    databaseStaging = stagingFolderFor (databaseFile, "restore");
-    mediaStaging = stagingFolderFor (mediaFolder, "restore");
-    setAsideFolder = stagingFolderFor (mediaFolder, "replaced");
+    databaseStaging = databaseFile.getSiblingFile ("." + databaseFile.getFileName() + ".restore");
+    journalFile = databaseFile.getSiblingFile ("." + databaseFile.getFileName() + ".restore-journal");
+    useMediaFolder (media);
 }
 
 RestoreStaging::~RestoreStaging()
 {
-    databaseStaging.deleteRecursively();
-    mediaStaging.deleteRecursively();
-
-    // Replaced files that could not be put back are the user's only copies.
-    if (std::none_of (media.begin(), media.end(), [] (const StagedMedia& m) { return m.replaced; }))
-        setAsideFolder.deleteRecursively();
+    if (!journalFile.exists())
+        discardStaging();
 }
 
-juce::File RestoreStaging::stagingFolderFor (const juce::File& target, const juce::String& purpose) const
+void RestoreStaging::useMediaFolder (const juce::File& folder)
 {
-    return target.getParentDirectory().getNonexistentChildFile ("." + target.getFileName() + "." + purpose, {}, false);
+    mediaFolder = folder;
+    mediaStaging = mediaFolder.getChildFile (BackupNames::mediaStagingFolder);
+    setAsideFolder = mediaFolder.getChildFile (BackupNames::replacedMediaFolder);
+}
+
+void RestoreStaging::changing()
+{
+    if (beforeEachChange)
+        beforeEachChange();
 }
 
 std::optional<RestorePlace> RestoreStaging::placeOf (const juce::String& entryName) const
@@ -71,25 +95,16 @@ std::optional<RestorePlace> RestoreStaging::placeOf (const juce::String& entryNa
     if (entryName == BackupNames::databaseEntry)
         return RestorePlace{true, {}, "Database"};
 
-    const juce::String prefix (BackupNames::mediaEntryPrefix);
-    if (!entryName.startsWith (prefix))
+    const auto relativePath = mediaPathOfEntry (entryName);
+    if (!relativePath || !mediaFolder.getChildFile (*relativePath).isAChildOf (mediaFolder))
         return std::nullopt;
 
-    const auto relativePath = entryName.substring (prefix.length());
-    juce::StringArray steps;
-    steps.addTokens (relativePath, "/", {});
-
-    if (relativePath.isEmpty() || !std::all_of (steps.begin(), steps.end(), isPlainStep))
-        return std::nullopt;
-
-    if (!mediaFolder.getChildFile (relativePath).isAChildOf (mediaFolder))
-        return std::nullopt;
-
-    return RestorePlace{false, relativePath, entryName.fromFirstOccurrenceOf ("MediaFiles", false, false)};
+    return RestorePlace{false, *relativePath, entryName.fromFirstOccurrenceOf ("MediaFiles", false, false)};
 }
 
 bool RestoreStaging::keepDatabase()
 {
+    changing();
     return copyFileReplacing (databaseFile, getKeptDatabase());
 }
 
@@ -131,25 +146,23 @@ bool RestoreStaging::stageArchive (const juce::File& archive, TaskProgress& prog
 
 bool RestoreStaging::stageEntry (BackupArchiveReader& reader, juce::int64 index, const RestorePlace& place)
 {
+    changing();
+
     if (place.isDatabase)
         return extractBackupEntry (reader, index, getStagedDatabase());
 
     auto found = std::find_if (media.begin(), media.end(),
                                [&] (const StagedMedia& m) { return m.relativePath == place.relativePath; });
     if (found == media.end())
-    {
-        StagedMedia staged;
-        staged.relativePath = place.relativePath;
-        staged.staged = mediaStaging.getChildFile (place.relativePath);
-        staged.target = mediaFolder.getChildFile (place.relativePath);
-        found = media.insert (media.end(), staged);
-    }
+        found =
+            media.insert (media.end(), StagedMedia{place.relativePath, mediaStaging.getChildFile (place.relativePath)});
 
     return extractBackupEntry (reader, index, found->staged);
 }
 
 bool RestoreStaging::stageDatabaseCopy (const juce::File& databaseCopy)
 {
+    changing();
     return databaseStaging.createDirectory() && databaseCopy.copyFileTo (getStagedDatabase());
 }
 
@@ -158,121 +171,299 @@ bool RestoreStaging::commit()
     if (!getStagedDatabase().existsAsFile())
         return false;
 
-    // The staged files were written without waiting for the disk. They, and the kept database
-    // that a rollback copies back, must be on it before the first of the user's files is
-    // replaced, or a power cut right after the swap could leave the library neither the old
-    // one nor the restored one.
-    if (!putOnDisk (getKeptDatabase()) || !putOnDisk (getStagedDatabase()))
+    Journal journal;
+    journal.mediaFolder = mediaFolder;
+
+    for (auto& m : media)
+    {
+        const auto target = mediaFolder.getChildFile (m.relativePath);
+        if (target.isDirectory())
+            return false;
+
+        journal.media.push_back ({m.relativePath, target.existsAsFile()});
+
+        juce::StringArray missing;
+        for (auto f = target.getParentDirectory(); !f.exists() && f.isAChildOf (mediaFolder);
+             f = f.getParentDirectory())
+            missing.insert (0, f.getRelativePathFrom (mediaFolder));
+        for (auto& folder : missing)
+            journal.createdFolders.addIfNotAlreadyThere (folder);
+    }
+
+    // The staged files were written without waiting for the disk; they must be on it before
+    // the first of the user's files is replaced.
+    if (!putOnDisk (getStagedDatabase()))
         return false;
 
     for (auto& m : media)
         if (!putOnDisk (m.staged))
             return false;
 
-    for (auto& m : media)
-    {
-        if (!placeMedia (m))
-        {
-            undoMedia();
-            return false;
-        }
-    }
-
-    if (!renameReplacing (getStagedDatabase(), databaseFile))
-    {
-        undoMedia();
-        return false;
-    }
-
-    databaseReplaced = true;
-    return true;
-}
-
-bool RestoreStaging::placeMedia (StagedMedia& m)
-{
-    if (m.target.isDirectory())
+    if (!writeJournal (journal) || !moveIntoPlace (journal))
         return false;
 
-    if (m.target.existsAsFile())
-    {
-        m.setAside = setAsideFolder.getChildFile (m.relativePath);
-        if (!m.setAside.getParentDirectory().createDirectory() || !renameReplacing (m.target, m.setAside))
-            return false;
-        m.replaced = true;
-    }
-
-    if (!createFoldersUpTo (m.target.getParentDirectory()) || !renameReplacing (m.staged, m.target))
-        return false;
-
-    m.placed = true;
-    return true;
+    journal.database = Journal::Database::replaced;
+    return writeJournal (journal);
 }
 
-bool RestoreStaging::createFoldersUpTo (const juce::File& folder)
+bool RestoreStaging::moveIntoPlace (const Journal& journal)
 {
-    std::vector<juce::File> missing;
-    for (auto f = folder; !f.exists() && f != f.getParentDirectory(); f = f.getParentDirectory())
-        missing.push_back (f);
-
-    for (auto f = missing.rbegin(); f != missing.rend(); ++f)
+    for (auto& folder : journal.createdFolders)
     {
-        if (!f->createDirectory())
+        changing();
+        if (!mediaFolder.getChildFile (folder).createDirectory())
             return false;
-        createdFolders.push_back (*f);
     }
 
-    return true;
-}
+    std::set<juce::File> changedFolders;
 
-bool RestoreStaging::undoMedia()
-{
-    bool allBack = true;
-
-    for (auto m = media.rbegin(); m != media.rend(); ++m)
+    for (size_t i = 0; i < media.size(); ++i)
     {
-        // Putting the replaced file back also removes the placed one.
-        if (m->replaced)
+        const auto target = mediaFolder.getChildFile (media[i].relativePath);
+
+        if (journal.media[i].second)
         {
-            m->replaced = !renameReplacing (m->setAside, m->target);
-            allBack = allBack && !m->replaced;
+            // A set-aside file is never replaced: on a drive that ignores case, two paths of the
+            // backup can name one file, and the second would set aside the first one's new copy
+            // over the original.
+            const auto setAside = setAsideFolder.getChildFile (media[i].relativePath);
+            changing();
+            if (setAside.exists() || !setAside.getParentDirectory().createDirectory() ||
+                !renameReplacing (target, setAside))
+                return false;
+            changedFolders.insert (setAside.getParentDirectory());
         }
-        else if (m->placed)
-        {
-            allBack = m->target.deleteFile() && allBack;
-        }
-        m->placed = false;
+
+        changing();
+        if (!renameReplacing (media[i].staged, target))
+            return false;
+        changedFolders.insert (target.getParentDirectory());
     }
 
-    // Innermost first; a folder that is not empty again is left alone.
-    for (auto f = createdFolders.rbegin(); f != createdFolders.rend(); ++f)
-        if (isEmptyFolder (*f))
-            f->deleteFile();
-    createdFolders.clear();
+    // The media files must be in place for good before the database follows them: the journal
+    // that marks the database as placed is what makes a recovery finish instead of undo.
+    for (auto& folder : changedFolders)
+        if (!putOnDisk (folder))
+            return false;
 
-    return allBack;
+    changing();
+    return renameReplacing (getStagedDatabase(), databaseFile);
 }
 
 bool RestoreStaging::rollback()
 {
-    bool allBack = undoMedia();
-
-    if (databaseReplaced)
+    if (!journalFile.exists())
     {
-        databaseReplaced = !copyFileReplacing (getKeptDatabase(), databaseFile);
-        allBack = allBack && !databaseReplaced;
+        discardStaging();
+        return true;
     }
 
-    return allBack;
+    const auto journal = readJournal();
+    return journal && undo (*journal);
 }
 
 void RestoreStaging::finish()
 {
-    for (auto& m : media)
-        if (m.placed)
-            overviewCacheOf (m.target).deleteFile();
+    if (const auto journal = readJournal())
+        finish (*journal);
+}
 
-    media.clear();
-    createdFolders.clear();
-    databaseReplaced = false;
-    setAsideFolder.deleteRecursively();
+RestoreStaging::Recovery RestoreStaging::recoverInterrupted()
+{
+    if (!journalFile.exists())
+        return discardStaging() ? Recovery::undone : Recovery::nothingLeft;
+
+    const auto journal = readJournal();
+    if (!journal)
+        return Recovery::incomplete;
+
+    if (journal->database == Journal::Database::replaced)
+    {
+        finish (*journal);
+        return Recovery::finished;
+    }
+
+    return undo (*journal) ? Recovery::undone : Recovery::incomplete;
+}
+
+bool RestoreStaging::undo (Journal journal)
+{
+    // From here on an interruption must undo, not finish.
+    if (journal.database == Journal::Database::replaced)
+    {
+        journal.database = Journal::Database::beingReplaced;
+        if (!writeJournal (journal))
+            return false;
+    }
+
+    useMediaFolder (journal.mediaFolder);
+    std::vector<std::pair<juce::String, bool>> notBack;
+
+    for (auto m = journal.media.rbegin(); m != journal.media.rend(); ++m)
+    {
+        const auto target = mediaFolder.getChildFile (m->first);
+        bool back = true;
+
+        // Putting the replaced file back also removes the placed one. A file that did not exist
+        // before the restore is removed whether or not it was placed yet.
+        if (m->second)
+        {
+            const auto setAside = setAsideFolder.getChildFile (m->first);
+            if (setAside.existsAsFile())
+            {
+                changing();
+                back = renameReplacing (setAside, target);
+            }
+        }
+        else if (target.existsAsFile())
+        {
+            changing();
+            back = target.deleteFile();
+        }
+
+        if (!back)
+            notBack.insert (notBack.begin(), *m);
+    }
+
+    // Innermost first; a folder that is not empty again is left alone.
+    for (int i = journal.createdFolders.size(); --i >= 0;)
+    {
+        const auto folder = mediaFolder.getChildFile (journal.createdFolders[i]);
+        if (isEmptyFolder (folder))
+        {
+            changing();
+            folder.deleteFile();
+        }
+    }
+
+    // The kept copy is the database as it was when this restore began, whether or not the
+    // restored one had taken its place yet.
+    if (journal.database == Journal::Database::beingReplaced)
+    {
+        changing();
+        if (getKeptDatabase().existsAsFile() && copyFileReplacing (getKeptDatabase(), databaseFile))
+            journal.database = Journal::Database::putBack;
+    }
+
+    discardStaging();
+
+    // The user's only copies of what could not be put back stay where they are, with a journal
+    // that leads the next start to them alone: the library may be used and changed meanwhile.
+    if (!notBack.empty() || journal.database != Journal::Database::putBack)
+    {
+        journal.media = notBack;
+        writeJournal (journal);
+        return false;
+    }
+
+    if (setAsideFolder.exists())
+    {
+        changing();
+        setAsideFolder.deleteRecursively();
+    }
+    changing();
+    journalFile.deleteFile();
+    return true;
+}
+
+void RestoreStaging::finish (const Journal& journal)
+{
+    useMediaFolder (journal.mediaFolder);
+
+    for (auto& m : journal.media)
+    {
+        const auto cache = overviewCacheOf (mediaFolder.getChildFile (m.first));
+        if (cache.exists())
+        {
+            changing();
+            cache.deleteFile();
+        }
+    }
+
+    if (setAsideFolder.exists())
+    {
+        changing();
+        setAsideFolder.deleteRecursively();
+    }
+    discardStaging();
+    changing();
+    journalFile.deleteFile();
+}
+
+bool RestoreStaging::discardStaging()
+{
+    bool found = false;
+    for (auto& leftover : {databaseStaging, mediaStaging, partialOf (getKeptDatabase()), partialOf (databaseFile),
+                           partialOf (journalFile)})
+    {
+        if (leftover.exists())
+        {
+            found = true;
+            changing();
+            leftover.deleteRecursively();
+        }
+    }
+    return found;
+}
+
+bool RestoreStaging::writeJournal (const Journal& journal)
+{
+    juce::Array<juce::var> files, folders;
+    for (auto& m : journal.media)
+    {
+        auto* file = new juce::DynamicObject();
+        file->setProperty ("path", m.first);
+        file->setProperty ("replaces", m.second);
+        files.add (juce::var (file));
+    }
+    for (auto& folder : journal.createdFolders)
+        folders.add (folder);
+
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("database", databaseStateNames[(int)journal.database]);
+    object->setProperty ("mediaFolder", journal.mediaFolder.getFullPathName());
+    object->setProperty ("media", files);
+    object->setProperty ("createdFolders", folders);
+
+    changing();
+    return writeFileReplacing (journalFile, juce::JSON::toString (juce::var (object)));
+}
+
+// A journal that does not read back whole, or names anything outside a media folder, is
+// acted on by nobody: its files stay as they are.
+std::optional<RestoreStaging::Journal> RestoreStaging::readJournal() const
+{
+    const auto parsed = juce::JSON::parse (journalFile.loadFileAsString());
+    const auto folderPath = parsed["mediaFolder"].toString();
+    auto* files = parsed["media"].getArray();
+    auto* folders = parsed["createdFolders"].getArray();
+
+    if (!parsed.isObject() || !juce::File::isAbsolutePath (folderPath) || files == nullptr || folders == nullptr)
+        return std::nullopt;
+
+    const int database = juce::StringArray (databaseStateNames, (int)std::size (databaseStateNames))
+                             .indexOf (parsed["database"].toString());
+    if (database < 0)
+        return std::nullopt;
+
+    Journal journal;
+    journal.database = (Journal::Database)database;
+    journal.mediaFolder = juce::File (folderPath);
+
+    for (auto& file : *files)
+    {
+        const auto path = file["path"].toString();
+        if (!isMediaPath (path))
+            return std::nullopt;
+        journal.media.push_back ({path, (bool)file["replaces"]});
+    }
+
+    for (auto& folder : *folders)
+    {
+        if (!isMediaPath (folder.toString()))
+            return std::nullopt;
+        journal.createdFolders.add (folder.toString());
+    }
+
+    return journal;
 }

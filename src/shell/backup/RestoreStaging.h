@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,27 +17,49 @@ struct RestorePlace
     juce::String label;        // what the progress window names it
 };
 
-// Replacing the library with the contents of a backup so that a failure at any step leaves
-// the library database and every media file exactly as they were. Everything is first
-// extracted into staging folders beside its target (the same volume, so that placing it is a
-// rename) and checked; only then are the files moved into place, with each replaced media file
-// set aside until the restored library has opened. The database it replaces is kept as a copy
-// beside it ("Kestrune.db2"), which also puts it back.
+// Replacing the library with the contents of a backup, all or nothing, even across a kill or a
+// power cut.
+//
+// Every entry is first extracted on the volume of its target, so that placing it is a rename:
+// the database into a folder beside it, the media files into a folder inside the media folder
+// (which may be a drive of its own). Nothing of the library changes until every entry is
+// staged, the staged database has passed its check and every staged byte is on the disk.
+// Then a journal beside the database records each media file to be placed and whether it
+// replaces one, and only then are the files moved into place: each replaced media file is set
+// aside inside the media folder, and the database goes last. Once the database is in place the
+// journal says so.
+//
+// An interrupted restore is dealt with at the next start or restore by the journal alone:
+// without one, nothing of the library was touched and the staged copies are deleted; before
+// the database was in place it is undone (every set-aside file goes back, every new one is
+// removed, the database is copied back from "Kestrune.db2", the copy of it kept before anything
+// was staged); after, it is finished (the set-aside files and the overview caches of the
+// placed files are deleted). Each step of both can be repeated, so an interruption of the
+// recovery itself is recovered the same way.
 //
 // stageArchive runs on the restore task's worker thread while the library database is closed;
-// everything else on the message thread.
+// everything else on the message thread with the database closed.
 class RestoreStaging
 {
 public:
+    enum class Recovery
+    {
+        nothingLeft,
+        undone,
+        finished,
+        incomplete // a set-aside file or the database could not be put back: all is kept for another try
+    };
+
     RestoreStaging (const juce::File& databaseFile, const juce::File& mediaFolder);
 
-    // Discards whatever is staged; files set aside by a commit that was neither finished nor
-    // rolled back are left where they are.
+    // Deletes the staged copies unless a journal exists: from then on only the journal decides.
     ~RestoreStaging();
 
+    // Finishes or undoes a restore that was cut short, and removes its folders.
+    Recovery recoverInterrupted();
+
     // Where the entry with this normalised name belongs: the database entry, or a media entry
-    // under the exact media prefix whose path has no empty, "." or ".." step. Nothing for any
-    // other name.
+    // (mediaPathOfEntry) inside the media folder. Nothing for any other name.
     std::optional<RestorePlace> placeOf (const juce::String& entryName) const;
 
     // Copies the current database over "Kestrune.db2" beside it.
@@ -55,38 +78,55 @@ public:
     // when nothing was staged.
     juce::File getStagedDatabase() const;
 
-    // Moves the staged media files, then the staged database, into place. False, with
-    // everything back as it was, when a move fails.
+    // Moves the staged media files, then the staged database, into place. False when a step
+    // failed: rollback then puts everything back.
     bool commit();
 
-    // After a commit: puts every replaced media file back, removes the placed ones and copies
-    // the kept database back. False when something could not be put back.
+    // Undoes whatever was staged or committed. False when something could not be put back;
+    // the journal and the set-aside files then stay for the next start.
     bool rollback();
 
-    // After a commit that stands: deletes the replaced files and the overview caches of every
-    // placed media file, which describe what was there before.
+    // After a commit that stands: deletes the set-aside files, the overview caches of the placed
+    // files, which describe what was there before, and the staging folders.
     void finish();
+
+    // Called before each change that the restore or a recovery makes on disk, on the thread
+    // that makes it. Tests end the process there to see what a kill at that point leaves.
+    std::function<void()> beforeEachChange;
 
 private:
     struct StagedMedia
     {
         juce::String relativePath;
         juce::File staged;
-        juce::File target;
-        juce::File setAside;
-        bool replaced = false;
-        bool placed = false;
     };
 
-    juce::File stagingFolderFor (const juce::File& target, const juce::String& purpose) const;
+    struct Journal
+    {
+        enum class Database
+        {
+            beingReplaced, // an undo copies the kept database back
+            replaced,      // the restore stands: a recovery finishes it
+            putBack        // the kept database is back: an undo leaves it alone
+        };
+
+        Database database = Database::beingReplaced;
+        juce::File mediaFolder;
+        std::vector<std::pair<juce::String, bool>> media; // relative path, replaces a file
+        juce::StringArray createdFolders;                 // relative, outermost first
+    };
+
+    void useMediaFolder (const juce::File&);
+    void changing();
     bool stageEntry (BackupArchiveReader&, juce::int64 index, const RestorePlace&);
-    bool placeMedia (StagedMedia&);
-    bool createFoldersUpTo (const juce::File& folder);
-    bool undoMedia();
+    bool writeJournal (const Journal&);
+    std::optional<Journal> readJournal() const;
+    bool moveIntoPlace (const Journal&);
+    bool undo (Journal);
+    void finish (const Journal&);
+    bool discardStaging();
 
     juce::File databaseFile, mediaFolder;
-    juce::File databaseStaging, mediaStaging, setAsideFolder;
+    juce::File databaseStaging, mediaStaging, setAsideFolder, journalFile;
     std::vector<StagedMedia> media;
-    std::vector<juce::File> createdFolders; // inside the media folder, outermost first
-    bool databaseReplaced = false;
 };

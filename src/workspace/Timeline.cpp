@@ -9,8 +9,6 @@
 #include "engine/LightingHost.h"
 #include "look/Palette.h"
 
-#include <algorithm>
-
 Timeline* timelineInstance = nullptr;
 
 namespace
@@ -114,8 +112,16 @@ int Timeline::getCurrentLightShowId()
 
 void Timeline::refresh()
 {
-    if (auto* e = editor())
-        e->refreshFromDb (false);
+    auto* e = editor();
+    if (e == nullptr)
+        return;
+
+    const double trimStart = e->window.trimStart, trimEnd = e->window.trimEnd;
+    e->refreshFromDb (false);
+    // An undo or a redo may have changed the light show's trims: the players, which play it,
+    // follow them.
+    if (e->window.trimStart != trimStart || e->window.trimEnd != trimEnd)
+        e->retrimPlayers (trimStart);
 }
 
 void Timeline::setTempo (float bpm)
@@ -196,17 +202,10 @@ void Timeline::setTrimStart (float seconds)
     auto* e = editor();
     if (e == nullptr)
         return;
-    // The players count from the trim start: the place they play in the track stays where it
-    // is, so their count moves by as much as the trim start does.
-    const double moved = (double)seconds - e->window.trimStart;
-    const double position = mainFilePlayer != nullptr ? mainFilePlayer->getPosition() : 0.0;
-
+    const double previous = e->window.trimStart;
     e->window.trimStart = seconds;
     LightShowModel (e->lightShowId).setFloat ("TrimStart", seconds);
-    FilePlayerProcessor::reloadBoth (e->window.trimStart, e->window.trimEnd);
-    if (mainFilePlayer != nullptr && mainFilePlayer->hasCurrentTransport())
-        FilePlayerProcessor::setPositionOfBoth (std::max (0.0, position - moved));
-    e->playPosition = std::max (0.0, e->playPosition - moved);
+    e->retrimPlayers (previous);
     e->repaint();
 }
 

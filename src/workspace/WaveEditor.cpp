@@ -154,6 +154,17 @@ void WaveEditor::setLightShow (int id)
     refreshFromDb (true);
 }
 
+void WaveEditor::retrimPlayers (double previousTrimStart)
+{
+    const double moved = window.trimStart - previousTrimStart;
+    const double position = mainFilePlayer != nullptr ? mainFilePlayer->getPosition() : 0.0;
+
+    FilePlayerProcessor::reloadBoth (window.trimStart, window.trimEnd);
+    if (moved != 0.0 && mainFilePlayer != nullptr && mainFilePlayer->hasCurrentTransport())
+        FilePlayerProcessor::setPositionOfBoth (std::max (0.0, position - moved));
+    playPosition = std::max (0.0, playPosition - moved);
+}
+
 void WaveEditor::setTempo (float bpm)
 {
     engine.setTempo (bpm);

@@ -69,6 +69,10 @@ public:
     // Rewinds both players and shows the light show.
     void setLightShow (int id);
 
+    // Both players take the editor's trims, still playing the same place in the track: their
+    // count, and the play position, move by as much as the trim start has from the one given.
+    void retrimPlayers (double previousTrimStart);
+
     void setTempo (float bpm);
 
     void setSetPlayerMode (bool on) { window.setPlayerMode = on; }

@@ -431,7 +431,8 @@ void WaveEditor::mouseUp (const juce::MouseEvent&)
             LightShowModel (lightShowId)
                 .setFloat (mouseMode == trimStartMode ? "TrimStart" : "TrimEnd",
                            (float)(mouseMode == trimStartMode ? window.trimStart : window.trimEnd));
-            FilePlayerProcessor::reloadBoth (window.trimStart, window.trimEnd);
+            // The trim start was dragged from dragRefTime.
+            retrimPlayers (mouseMode == trimStartMode ? dragRefTime : window.trimStart);
             break;
 
         case moveMode:

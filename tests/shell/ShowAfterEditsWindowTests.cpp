@@ -260,6 +260,33 @@ TEST_F (ShowAfterEditsOnJack, SetStartTimeLeavesThePlayHeadAtItsPlaceInTheTrack)
     EXPECT_TRUE (mainFilePlayer->isPlaying());
 }
 
+// The trim start dragged on the waveform while the track plays, then the drag undone: the
+// players take each new trim start and go on from the same place in the track.
+TEST_F (ShowAfterEditsOnJack, DraggingTheTrimStartAndItsUndoLeaveThePlayHeadAtItsPlaceInTheTrack)
+{
+    const int lightShow = library().tracks[0].lightShowId;
+    openInTheSongEditor (0);
+    auto& editor = *timelineInstance->waveEditor;
+    ASSERT_TRUE (driver.pumpUntil ([&] { return editor.overview.getThumbnail().isFullyLoaded(); }, 20000));
+    FilePlayerProcessor::startBoth (0.0);
+    ASSERT_TRUE (playingPast (3.0));
+    driver.pump (200);
+
+    const auto trackTime = [&] { return editor.window.trimStart + mainFilePlayer->getPosition(); };
+    const double before = trackTime();
+    driver.drag (editor, {editor.trimStartX, editor.waveHeight - 10}, {editor.trimStartX + 30, editor.waveHeight - 10});
+    ASSERT_GT (trimStartOf (lightShow), 1.0f);
+    EXPECT_NEAR (trackTime(), before, 0.25);
+
+    const double beforeUndo = trackTime();
+    perform (CommandIds::undo);
+    EXPECT_FLOAT_EQ (trimStartOf (lightShow), 0.0f);
+    EXPECT_EQ (editor.window.trimStart, 0.0);
+    // Counted from the start of the file again: the position is the time in the track.
+    EXPECT_NEAR (mainFilePlayer->getPosition(), beforeUndo, 0.25);
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+}
+
 // A key taught for start/stop that is also "Set start time"'s key starts playback.
 TEST_F (ShowAfterEditsOnJack, ALearnedKeyWinsOverTheCommandWithTheSameKey)
 {

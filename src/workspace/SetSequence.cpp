@@ -82,6 +82,13 @@ void SetSequence::reloadElements (bool resetZoom)
 {
     const int queuedId = queuedElementId();
 
+    // The selection, too, is followed by its rows: next and previous go on from it, and after
+    // an undo they must not start again from nothing selected (the last or the first song).
+    std::vector<int> selectedIds;
+    for (const auto& song : songs)
+        if (song.selected)
+            selectedIds.push_back (song.setElementId);
+
     // The songs after the loaded one, in case its row goes: the show then goes on with the
     // first of them still there when the song in the players ends.
     std::vector<int> idsAfterLoaded;
@@ -108,13 +115,29 @@ void SetSequence::reloadElements (bool resetZoom)
     for (size_t i = 0; i < songs.size(); ++i)
         songs[i].playOrder = (float)i;
 
+    for (auto& song : songs)
+        song.selected = std::find (selectedIds.begin(), selectedIds.end(), song.setElementId) != selectedIds.end();
+
     followElements (queuedId);
+    if (loadedIndex == -1 && goneSong.playing)
+    {
+        // The deleted song that still plays is back in the show (an undo): it is the loaded song
+        // again, selected as it was when it was deleted.
+        loadedIndex = indexOfElement (goneSong.elementId);
+        if (loadedIndex != -1)
+        {
+            loadedElementId = goneSong.elementId;
+            songs[(size_t)loadedIndex].selected = true;
+            goneSong = {};
+        }
+    }
+
     if (loadedIndex != -1)
         songs[(size_t)loadedIndex].loaded = true;
     else if (loadedElementId != -1)
     {
+        goneSong = GoneSong{true, loadedAutoStart, loadedElementId, -1};
         loadedElementId = -1;
-        goneSong = GoneSong{true, loadedAutoStart, -1};
         for (const int id : idsAfterLoaded)
             if (indexOfElement (id) != -1)
             {

@@ -121,11 +121,13 @@ private:
     int loadedElementId = -1;
 
     // The loaded song's row deleted while its track stays in the players: its end still leads
-    // on to the song that followed it (-1: none did, the show wraps), with its auto-start.
+    // on to the song that followed it (-1: none did, the show wraps), with its auto-start, and
+    // an undo that brings its row back makes it the loaded song again.
     struct GoneSong
     {
         bool playing = false;
         bool autoStart = false;
+        int elementId = -1;
         int nextElementId = -1;
     };
     GoneSong goneSong;

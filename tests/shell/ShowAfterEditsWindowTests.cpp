@@ -18,6 +18,7 @@
 #include "workspace/LibraryTabs.h"
 #include "workspace/LibraryTree.h"
 #include "workspace/LightShowList.h"
+#include "workspace/RemoteControl.h"
 #include "workspace/SetMemoPanel.h"
 #include "workspace/SetPlayer.h"
 #include "workspace/SetTimeline.h"
@@ -134,6 +135,24 @@ TEST_F (ShowAfterEditsOnJack, UndoAndRedoKeepThePlayingSongsLightShowAndPlace)
     EXPECT_GT (mainFilePlayer->getPosition(), 1.0);
     EXPECT_FLOAT_EQ ((float)timelineInstance->waveEditor->window.trimStart, 0.0f);
     EXPECT_EQ (SetModel (library().showId).getString ("Folder"), "Summer tour");
+}
+
+// An undo while the first song plays, then the footswitch's "next": the second song follows,
+// not the last one of the show.
+TEST_F (ShowAfterEditsOnJack, NextAfterAnUndoGoesOnToTheSongAfterThePlayingOne)
+{
+    editShowFolderAsOneStep ("Summer tour");
+    fadeTimeSetting = 0.1f;
+    setPlayImmediateSetting = 1;
+    showSetPlayer (library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (playingPast (0.2));
+
+    perform (CommandIds::undo);
+    nextSongRequested = true;
+    ASSERT_TRUE (driver.pumpUntil ([&] { return mainFilePlayer->getPath() == pathOf (1); }));
+    EXPECT_EQ (timeline().loadedIndex(), 1);
+    EXPECT_TRUE (playingPast (0.2));
 }
 
 // Two light shows of one name: an undo in the song editor keeps the one it has open.

@@ -339,6 +339,46 @@ TEST_F (SetSequenceTest, DeletingTheLoadedSongLeadsOnToTheSongAfterItAtItsEnd)
     }
 }
 
+// An undo reads the show again, with a song added before the current one meanwhile: the same
+// songs stay selected, so next goes on from the current song instead of jumping to the last.
+TEST_F (SetSequenceTest, AReloadKeepsTheSelectionSoThatNextFollowsTheCurrentSong)
+{
+    load ({song (1, 10), song (2, 10), song (3, 10), song (4, 10)});
+    sequence.loadElement (1, true, true, false);
+
+    host.rows.insert (host.rows.begin(), song (5, 10));
+    sequence.reloadElements (false);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{2}));
+
+    sequence.selectNextSong (false, false);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{3}));
+    EXPECT_EQ (sequence.getSongs()[3].setElementId, 3);
+}
+
+// The playing song deleted, then its deletion undone: it is the loaded, selected song again,
+// and its end leads on to the song after it by its own auto-start.
+TEST_F (SetSequenceTest, ThePlayingSongDeletedAndBroughtBackByUndoIsTheLoadedSongAgain)
+{
+    load ({song (1, 10), song (2, 10, true), song (3, 10), song (4, 10)});
+    sequence.loadElement (1, true, true, false);
+    const auto rows = host.rows;
+
+    sequence.deleteSelectedSongs();
+    ASSERT_EQ (sequence.loadedIndex, -1);
+    host.rows = rows;
+    sequence.reloadElements (false);
+
+    ASSERT_EQ (sequence.loadedIndex, 1);
+    EXPECT_EQ (loadedId(), 2);
+    EXPECT_TRUE (sequence.getSongs()[1].loaded);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{1}));
+
+    const int startsBefore = host.starts;
+    sequence.playerStateChanged (3, true);
+    EXPECT_EQ (loadedId(), 3);
+    EXPECT_EQ (host.starts, startsBefore + 1);
+}
+
 TEST_F (SetSequenceTest, AfterALibraryEditTheLoadedSongGoesBackIntoThePlayers)
 {
     load ({song (1, 10), song (2, 10), song (3, 10)});

@@ -122,16 +122,17 @@ void MainHostWindow::refreshAll (bool showTrackLibrary)
     // listeners hear of it.
     FilePlayerProcessor::toggleLoopOfBoth();
 
-    // The players are empty now: the set player puts its song back into them, so that Play,
-    // SPACE and the footswitch still have the show's song to play.
-    SetPlayer::reloadAfterLibraryEdit();
-
     if (showTrackLibrary)
     {
         if (libraryPanelInstance != nullptr)
             libraryPanelInstance->tabs->setCurrentTabIndex (0);
         switchView (lightShowListView, -1);
     }
+
+    // The players are empty now: the set player puts its song back into them, so that Play,
+    // SPACE and the footswitch still have the show's song to play; once the view is settled,
+    // so that a set player left for the light-show list does so only when it is shown again.
+    SetPlayer::reloadAfterLibraryEdit();
 }
 
 void MainHostWindow::refreshLibraryTrees()

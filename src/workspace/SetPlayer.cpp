@@ -238,7 +238,7 @@ void SetPlayer::reloadAfterLibraryEdit()
 {
     if (auto* player = setPlayerInstance)
     {
-        player->timeline->reloadAfterLibraryEdit();
+        player->timeline->reloadAfterLibraryEdit (player->isVisible());
         // A rename changes the summary's name.
         player->vertPanel->memoPanel->setCurrentSet (player->currentSetId);
     }
@@ -291,6 +291,8 @@ void SetPlayer::visibilityChanged()
 
     vertPanel->takeTimeline();
     Timeline::setSetPlayerMode (true);
+    // A library edit made in another view left the song out of the players.
+    timeline->putSongBack();
 
     auto& engine = timelineInstance->waveEditor->engine;
     engine.removeMemoPanel (&memoForward);

@@ -81,7 +81,8 @@ public:
 
     // The show read again after an undo or a redo, with its name.
     static void reloadElements();
-    // The show read again after a library edit emptied the players, which get its song back.
+    // The show read again after a library edit emptied the players, which get its song back
+    // now when the set player is shown, else when it is next shown.
     static void reloadAfterLibraryEdit();
     static void deleteSelectedSongs();
     static void cycleSelectedColour();

@@ -33,6 +33,7 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
     {
         loadedElementId = -1;
         goneSong = {};
+        songOutOfPlayers = false;
     }
     reloadElements (true);
     host.preload (songs);
@@ -162,6 +163,7 @@ void SetSequence::clearElements()
 {
     songs.clear();
     goneSong = {};
+    songOutOfPlayers = false;
     setId = -1;
     loadedIndex = -1;
     loadedElementId = -1;
@@ -204,6 +206,7 @@ void SetSequence::loadElement (int index, bool force, bool start, bool loop)
     auto& song = songs[(size_t)index];
     song.loaded = song.selected = true;
     goneSong = {};
+    songOutOfPlayers = false;
     loadedIndex = index;
     loadedElementId = song.setElementId;
 
@@ -424,15 +427,31 @@ void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
     }
 }
 
-void SetSequence::reloadAfterLibraryEdit()
+void SetSequence::reloadAfterLibraryEdit (bool shown)
 {
     if (setId == -1)
         return;
 
     reloadElements (false);
     host.preload (songs);
-    if (loadedIndex != -1)
-        loadElement (loadedIndex, true, false, songs[(size_t)loadedIndex].loop);
+    songOutOfPlayers = true;
+    if (shown)
+        putSongBack();
+}
+
+void SetSequence::putSongBack()
+{
+    if (!songOutOfPlayers)
+        return;
+    songOutOfPlayers = false;
+
+    // When the loaded song's row went with the edit (its track was deleted), the song that
+    // followed it takes its place.
+    int index = loadedIndex;
+    if (index == -1 && goneSong.playing && !songs.empty())
+        index = std::max (0, indexOfElement (goneSong.nextElementId));
+    if (index != -1)
+        loadElement (index, true, false, songs[(size_t)index].loop);
 }
 
 juce::String SetSequence::getTotalTimeText() const

@@ -71,9 +71,13 @@ public:
     void reloadElements (bool resetZoom);
     void clearElements();
     void loadElement (int index, bool force, bool start, bool loop);
-    // A library edit has emptied both players: the show is read again and the song that was
-    // loaded goes back into them, stopped at its start (a song whose row has gone leaves none).
-    void reloadAfterLibraryEdit();
+    // A library edit has emptied both players: the show is read again, and its song goes back
+    // into them (putSongBack) at once when the set player is shown, else when it is next shown,
+    // so that the view shown meanwhile keeps its own empty players and timeline.
+    void reloadAfterLibraryEdit (bool shown);
+    // The loaded song into the players again, stopped at its start; when its row went with the
+    // edit, the song that followed it. Nothing unless a library edit took it out.
+    void putSongBack();
 
     void cueSelectedSong (bool playImmediately);
     void selectNextSong (bool cue, bool playImmediately);
@@ -131,6 +135,9 @@ private:
         int nextElementId = -1;
     };
     GoneSong goneSong;
+
+    // A library edit emptied the players, and the loaded song has not been put back yet.
+    bool songOutOfPlayers = false;
 };
 
 juce::String formatSetTime (double seconds, bool withSeconds);

@@ -92,10 +92,15 @@ void SetTimeline::reloadElements (bool resetZoom)
     sequence.reloadElements (resetZoom);
 }
 
-void SetTimeline::reloadAfterLibraryEdit()
+void SetTimeline::reloadAfterLibraryEdit (bool shown)
 {
-    sequence.reloadAfterLibraryEdit();
+    sequence.reloadAfterLibraryEdit (shown);
     updateRuler();
+}
+
+void SetTimeline::putSongBack()
+{
+    sequence.putSongBack();
 }
 
 void SetTimeline::clearElements()

@@ -38,7 +38,8 @@ public:
     // Loading
     void setCurrentSet (int setId, bool keepView);
     void reloadElements (bool resetZoom);
-    void reloadAfterLibraryEdit();
+    void reloadAfterLibraryEdit (bool shown);
+    void putSongBack();
     void clearElements();
     void loadElement (int index, bool force, bool start, bool loop);
 

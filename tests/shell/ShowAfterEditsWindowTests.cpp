@@ -231,6 +231,40 @@ TEST_F (ShowAfterEditsOnJack, AfterALibraryEditSpacePlaysTheShowsSongAgain)
     EXPECT_TRUE (driver.pumpUntil ([&] { return holder().playButton->getButtonText() == "Pause"; }));
 }
 
+// A library edit that ends on the Track Library (an import, a deletion of tracks) while a show
+// plays: the light-show list shown then has empty players and an empty timeline, and the
+// show's song, or the one after it when its track went, is back in the players once the Show
+// Library shows the set player again.
+TEST_F (ShowAfterEditsOnJack, ALibraryEditLeavingTheSetPlayerPutsTheSongBackWhenItIsShownAgain)
+{
+    showSetPlayer (library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (playingPast (0.3));
+
+    const auto editThenShowLibrary = [&] (const char* edit, size_t expectedTrack)
+    {
+        SCOPED_TRACE (edit);
+        driver.window().refreshAll (true);
+        driver.pump (100);
+        EXPECT_TRUE (lightShowListInstance->isVisible());
+        EXPECT_EQ (Timeline::getCurrentLightShowId(), -1);
+        EXPECT_TRUE (mainFilePlayer->getPath().isEmpty()) << mainFilePlayer->getPath();
+
+        libraryPanelInstance->tabs->setCurrentTabIndex (1);
+        driver.pump (100);
+        ASSERT_TRUE (setPlayerInstance->isVisible());
+        EXPECT_EQ (timeline().loadedIndex(), 0);
+        EXPECT_EQ (mainFilePlayer->getPath(), pathOf (expectedTrack));
+        EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[expectedTrack].lightShowId);
+        driver.pressKey (juce::KeyPress (juce::KeyPress::spaceKey));
+        EXPECT_TRUE (playingPast (0.3));
+    };
+
+    editThenShowLibrary ("as an import does", 0);
+    AudioFileModel (library().tracks[0].id).deleteTrack();
+    editThenShowLibrary ("as deleting the playing song's track does", 1);
+}
+
 // The playing song deleted from the show plays on to its end, and the song that followed it
 // starts then, by the deleted song's auto-start.
 TEST_F (ShowAfterEditsOnJack, DeletingThePlayingSongLeadsOnToTheSongAfterItAtItsEnd)

@@ -379,16 +379,41 @@ TEST_F (SetSequenceTest, ThePlayingSongDeletedAndBroughtBackByUndoIsTheLoadedSon
     EXPECT_EQ (host.starts, startsBefore + 1);
 }
 
-TEST_F (SetSequenceTest, AfterALibraryEditTheLoadedSongGoesBackIntoThePlayers)
+// The song goes back into the players at once while the set player is shown, else only when it
+// is shown again (and once); when the edit took its row (its track was deleted), the song that
+// followed it goes in its place.
+TEST_F (SetSequenceTest, AfterALibraryEditTheLoadedSongGoesBackIntoThePlayersWhenTheSetPlayerIsShown)
 {
-    load ({song (1, 10), song (2, 10), song (3, 10)});
-    sequence.loadElement (1, true, false, false);
-    host.selectedIds.clear();
+    struct Case
+    {
+        bool shown;
+        bool rowGone;
+        int expected;
+    };
+    for (const auto& c : {Case{true, false, 2}, Case{false, false, 2}, Case{true, true, 3}, Case{false, true, 3}})
+    {
+        SCOPED_TRACE (juce::String (c.shown ? "shown" : "hidden") + (c.rowGone ? ", row gone" : ""));
+        host = FakeHost{};
+        load ({song (1, 10), song (2, 10), song (3, 10)});
+        sequence.loadElement (1, true, true, false);
+        host.selectedIds.clear();
+        const int startsBefore = host.starts;
+        if (c.rowGone)
+            host.rows.erase (host.rows.begin() + 1);
 
-    sequence.reloadAfterLibraryEdit();
-    EXPECT_EQ (host.selectedIds, (std::vector<int>{2}));
-    EXPECT_EQ (loadedId(), 2);
-    EXPECT_EQ (host.starts, 0);
+        sequence.reloadAfterLibraryEdit (c.shown);
+        if (!c.shown)
+        {
+            EXPECT_TRUE (host.selectedIds.empty());
+            sequence.putSongBack();
+        }
+        sequence.putSongBack();
+
+        EXPECT_EQ (host.selectedIds, (std::vector<int>{c.expected}));
+        ASSERT_NE (sequence.loadedIndex, -1);
+        EXPECT_EQ (loadedId(), c.expected);
+        EXPECT_EQ (host.starts, startsBefore);
+    }
 }
 
 TEST_F (SetSequenceTest, QueuedSongIsStillTheOneLoadedAfterAnEditBeforeIt)

@@ -287,7 +287,7 @@ void ShowEngine::trigger (const TimelineObj& cue, const juce::String& preset, do
     lightingControlTable->triggerPreset (cue.bankName.toRawUTF8(), preset.toRawUTF8(), (float)fade);
 }
 
-juce::StringArray ShowEngine::countInTexts (const TimelineMemo& memo)
+juce::StringArray ShowEngine::countInTexts (const TimelineMemo& memo, int beats)
 {
     // The memo panels drop everything before the left-alignment marker, so a left-aligned
     // memo's count-in puts the marker in front of its numbers.
@@ -300,10 +300,10 @@ juce::StringArray ShowEngine::countInTexts (const TimelineMemo& memo)
     }
 
     juce::StringArray texts;
-    for (int k = 0; k < memo.countIn; ++k)
+    for (int left = beats; left >= 1; --left)
     {
         juce::String numbers;
-        for (int n = memo.countIn - k; n >= 1; --n)
+        for (int n = left; n >= 1; --n)
             numbers << n << "    ";
         texts.add (marker + numbers + "\n\n" + text);
     }
@@ -313,8 +313,14 @@ juce::StringArray ShowEngine::countInTexts (const TimelineMemo& memo)
 void ShowEngine::appendCountIns (const TimelineMemo& memo)
 {
     const auto beat = (double)(60.0f / tempo);
-    double t = memo.time - memo.countIn * beat;
-    for (const auto& text : countInTexts (memo))
+    if (!(beat > 0.0 && std::isfinite (beat)))
+        return;
+
+    // The beats that end before the track starts are never played nor seen; a damaged row
+    // may ask for ages of them, each with a text of its numbers.
+    const int beats = (int)std::min ((double)memo.countIn, std::floor (memo.time / beat) + 1.0);
+    double t = memo.time - beats * beat;
+    for (const auto& text : countInTexts (memo, beats))
     {
         objects.add (new TimelineCountIn (t, beat, text));
         t += beat;

@@ -86,8 +86,8 @@ public:
     // ticks find the objects of their window by the times they had at the last call.
     void objectsChanged();
 
-    // The texts shown during a memo's count-in, beat by beat.
-    static juce::StringArray countInTexts (const TimelineMemo&);
+    // The texts shown during the last `beats` beats of a memo's count-in, beat by beat.
+    static juce::StringArray countInTexts (const TimelineMemo&, int beats);
 
     // The main player's position (0 without a current transport).
     static double getMainPlayerPosition();

@@ -441,8 +441,8 @@ void WaveEditor::paintStripContent (juce::Graphics& g)
         }
         const bool hasLength = object->length > 0.0;
         const auto y = (float)(waveHeight + (hasLength ? stripHeight - 10 : 10));
-        // A length far beyond the track (a count-in of a light show without a tempo) must not
-        // overflow its conversion; the marker draws only what lies in the strip.
+        // A length far beyond the track (a count-in's beat at a tempo near 0) must not overflow
+        // its conversion; the marker draws only what lies in the strip.
         const auto w = hasLength ? (float)(int)std::min (object->length * width / window.fileLength, 1.0e9) : 0.0f;
         drawCueMarker (g, x, y, 5.0f, w, object->enabled ? yellow : red, black);
     }

@@ -16,6 +16,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <limits>
+
 namespace
 {
 using Lines = std::vector<std::string>;
@@ -93,6 +95,54 @@ TEST_F (ShowEngineRebuild, LeftAlignedMemoCountInsKeepTheirNumbersBehindTheMarke
     // The panels show only what follows the marker: in front of the numbers it keeps them.
     ASSERT_EQ (loaded.objects.size(), 2);
     EXPECT_EQ (static_cast<TimelineCountIn*> (loaded.objects[0])->text, "[LEFT]1    \n\nC   G\nla la");
+}
+
+TEST_F (ShowEngineRebuild, OnlyCountInBeatsThatEndWithinTheTrackAreBuilt)
+{
+    // A beat that ends before the track starts is never played nor seen; a damaged row may
+    // ask for ages of them, or a tempo that gives beats no length.
+    struct Case
+    {
+        const char* name;
+        float memoTime;
+        int countIn;
+        float tempo;
+        Lines countIns;
+    };
+    const Case cases[] = {
+        {"AllWithinTheTrack", 8.0f, 2, 120.0f, {"1 7 0.5 2    1    \n\nSing", "1 7.5 0.5 1    \n\nSing"}},
+        {"TheFirstEndsAtTheStart",
+         1.0f,
+         4,
+         120.0f,
+         {"1 -0.5 0.5 3    2    1    \n\nSing", "1 0 0.5 2    1    \n\nSing", "1 0.5 0.5 1    \n\nSing"}},
+        {"AtTheStart", 0.0f, 8, 120.0f, {"1 -0.5 0.5 1    \n\nSing"}},
+        {"AgesOfBeats",
+         1.0f,
+         std::numeric_limits<int>::max(),
+         60.0f,
+         {"1 -1 1 2    1    \n\nSing", "1 0 1 1    \n\nSing"}},
+        {"TempoZero", 8.0f, 2, 0.0f, {}},
+        {"TempoNegative", 8.0f, 2, -120.0f, {}},
+        {"TempoInfinite", 8.0f, 2, std::numeric_limits<float>::infinity(), {}},
+    };
+
+    FakeLighting lighting;
+    for (const auto& c : cases)
+    {
+        const int id = makeShow ("Main", c.tempo);
+        LightShowModel (id).addMemo ("Verse", "Sing", c.memoTime, c.countIn, -1, -1, 4.0f);
+
+        Loaded loaded;
+        loaded.engine.setTempo (c.tempo);
+        loaded.engine.loadFromDb (id, false);
+
+        auto lines = describe (loaded.objects);
+        ASSERT_FALSE (lines.empty()) << c.name;
+        EXPECT_EQ (lines.back(), "0 " + juce::String (c.memoTime).toStdString() + " 4 Sing") << c.name;
+        lines.pop_back();
+        EXPECT_EQ (lines, c.countIns) << c.name;
+    }
 }
 
 TEST_F (ShowEngineRebuild, CuesTheShowCannotPlayAreDisabledAndEachProblemIsReportedOnce)

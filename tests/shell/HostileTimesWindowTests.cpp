@@ -2,6 +2,7 @@
 // cue of months, fades and memos without end, starts before the track or ages after it), opened
 // through the whole window: the light-show list, the song editor zoomed in on them and the set
 // player show them within the track, and the engine's ticks over them reach the memo panels.
+#include "StandingPlayer.h"
 #include "WindowDriver.h"
 
 #include "datastore/KeDatabase.h"
@@ -22,16 +23,6 @@
 
 namespace
 {
-class HeldPlayer final : public ShowEngine::Player
-{
-public:
-    double getPosition() override { return position; }
-    double getOutputLatency() override { return 0.0; }
-    void stopBoth() override {}
-
-    double position = 0.0;
-};
-
 class HostileTimesWindow : public testing::Test
 {
 protected:
@@ -98,7 +89,7 @@ protected:
         driver.pump (100);
     }
 
-    HeldPlayer player; // outlives the window, whose engine may be reading it
+    StandingPlayer player; // outlives the window, whose engine may be reading it
     WindowDriver driver;
     int monthsLong = 0, agesLate = 0, earlyWithoutEnd = 0;
     juce::StringArray stored;

@@ -1,5 +1,6 @@
 // The main window's panes and view operations, driven through the whole window over the
 // generated library.
+#include "StandingPlayer.h"
 #include "WindowDriver.h"
 
 #include "datastore/KeDatabase.h"
@@ -153,13 +154,7 @@ TEST_F (MainWindowViews, LoadedLightShowIsDrawnOnTheTimeline)
 TEST_F (MainWindowViews, TheLightShowListsMemoPanelShowsMemosAndCountInsAsTheyFire)
 {
     // The backing track stands at chosen positions: there is no audio device here.
-    struct StandingPlayer final : public ShowEngine::Player
-    {
-        double getPosition() override { return seconds; }
-        double getOutputLatency() override { return 0.0; }
-        void stopBoth() override {}
-        double seconds = 0.0;
-    } player;
+    StandingPlayer player;
     auto& engine = timeline().waveEditor->engine;
     engine.setPlayer (&player);
 
@@ -176,7 +171,7 @@ TEST_F (MainWindowViews, TheLightShowListsMemoPanelShowsMemosAndCountInsAsTheyFi
     };
     for (const auto& [seconds, expected] : steps)
     {
-        player.seconds = seconds;
+        player.position = seconds;
         driver.pump (100);
         EXPECT_EQ (memo.getText(), expected) << seconds;
         if (seconds == 6.1)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StandingPlayer.h"
 #include "engine/LightingControlTable.h"
 #include "workspace/ShowEngine.h"
 

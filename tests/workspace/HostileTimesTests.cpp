@@ -235,16 +235,6 @@ const StoredCase storedCases[] = {
     {"MemoLengthInfinity", "ShowMemos", "MemoLength", "1e999", "20 40 0 0", 30, saneFiring},
 };
 
-class FakePlayer final : public ShowEngine::Player
-{
-public:
-    double getPosition() override { return position; }
-    double getOutputLatency() override { return 0.0; }
-    void stopBoth() override {}
-
-    double position = 0.0;
-};
-
 class StoredTimes : public LibraryFixture, public testing::WithParamInterface<StoredCase>
 {
 protected:
@@ -323,7 +313,7 @@ protected:
     juce::ScopedJuceInitialiser_GUI juce;
     FakeLighting lighting;
     RecordingOutputs outputs;
-    FakePlayer player;
+    StandingPlayer player;
     TemporaryFolder temporary;
     juce::File track;
     LightShowModel show;

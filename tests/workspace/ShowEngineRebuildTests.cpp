@@ -333,12 +333,6 @@ TEST_F (ShowEngineRebuild, ALightShowLoadedWhileATickSendsAChunkIsBuiltOnceThatT
         WaveEditor* editor = nullptr;
         int objectsAfterTheLoad = -1;
     };
-    struct StandingPlayer final : public ShowEngine::Player
-    {
-        double getPosition() override { return 0.5; }
-        double getOutputLatency() override { return 0.0; }
-        void stopBoth() override {}
-    };
 
     FakeLighting lighting;
     const int id = makeShow();
@@ -359,6 +353,7 @@ TEST_F (ShowEngineRebuild, ALightShowLoadedWhileATickSendsAChunkIsBuiltOnceThatT
     sender.outputs = &outputs;
     sender.editor = &editor;
     StandingPlayer player;
+    player.position = 0.5;
     editor.engine.setPlayer (&player);
     editor.engine.setChunkSender (&sender);
     editor.engine.addMemoPanel (&outputs);

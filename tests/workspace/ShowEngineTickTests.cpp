@@ -16,18 +16,6 @@ namespace
 {
 using Lines = std::vector<std::string>;
 
-class FakePlayer final : public ShowEngine::Player
-{
-public:
-    double getPosition() override { return position; }
-    double getOutputLatency() override { return latency; }
-    void stopBoth() override { ++stops; }
-
-    double position = 0.0;
-    double latency = 0.0;
-    int stops = 0;
-};
-
 struct Objects
 {
     juce::OwnedArray<TimelineObj> list;
@@ -74,7 +62,7 @@ public:
 
     FakeLighting lighting;
     RecordingOutputs outputs;
-    FakePlayer player;
+    StandingPlayer player;
     Objects objects;
     TimelineWindow window;
     ShowEngine engine;

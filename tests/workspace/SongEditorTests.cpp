@@ -263,14 +263,6 @@ TEST_F (SongEditorTest, DroppedPresetsMakeCuesLongOnlyWhenTheirBankHasOffAndGoTo
 
 namespace
 {
-struct StandingPlayer final : public ShowEngine::Player
-{
-    double getPosition() override { return position; }
-    double getOutputLatency() override { return 0.0; }
-    void stopBoth() override {}
-    double position = 0.0;
-};
-
 juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p, juce::Point<int> downAt)
 {
     const auto now = juce::Time::getCurrentTime();

@@ -1,5 +1,6 @@
 // The song editor over the generated library, driven through the whole window: the panel, and
 // editing the light show on the waveform with the mouse.
+#include "StandingPlayer.h"
 #include "WindowDriver.h"
 
 #include "datastore/KeDatabase.h"
@@ -632,4 +633,66 @@ TEST_F (SongEditorWindow, APresetDraggedFromItsListOntoTheWaveformBecomesACue)
     EXPECT_TRUE (cueRows().contains (juce::String::formatted ("%.2f 4.00 Back Light Amber", t)))
         << cueRows().joinIntoString (" | ");
     EXPECT_FALSE (editor().dropMarkerVisible);
+}
+
+TEST_F (SongEditorWindow, TheControllerHearsASeekAndAPresetDroppedOnACueAsPlayingThroughWould)
+{
+    // Every call of one bank, as the bundled lighting controller logs them.
+    const auto log = driver.executableFolder().getParentDirectory().getChildFile ("standin.log");
+    const auto bankCalls = [&log] (const juce::String& bank, int from)
+    {
+        juce::StringArray calls;
+        calls.addLines (log.loadFileAsString());
+        calls.removeRange (0, from);
+        juce::StringArray ofBank;
+        for (const auto& call : calls)
+            if (call.startsWith ("triggerPreset '" + bank + "' "))
+                ofBank.add (call);
+        return ofBank;
+    };
+    const auto logLines = [&log]
+    {
+        juce::StringArray lines;
+        lines.addLines (log.loadFileAsString());
+        return lines.size();
+    };
+
+    // Besides the red wash from 9 s to 13 s, a cold one at 10 s: played through, the red one's
+    // "Off" at 13 s comes after the cold one and switches the wash off.
+    LightShowModel (lightShowId).addCue ("Front Wash", "Cold", 10.0f, 0.0f, 0.0f, 0.0f);
+    Timeline::refresh();
+    editor().layoutObjects();
+
+    // No sound card here: the engine reads a track standing where the test puts it.
+    StandingPlayer player;
+    editor().engine.setPlayer (&player);
+    driver.pump (100);
+
+    // A seek from the start to 20 s.
+    int from = logLines();
+    player.position = 20.0;
+    driver.pump (100);
+    EXPECT_EQ (bankCalls ("Front Wash", from),
+               juce::StringArray ({"triggerPreset 'Front Wash' 'Red' 1.000", "triggerPreset 'Front Wash' 'Cold' 0.000",
+                                   "triggerPreset 'Front Wash' 'Off' 0.500"}))
+        << bankCalls ("Front Wash", from).joinIntoString (" | ");
+
+    // The blue preset dragged from its list onto the cold cue, which has no end: the cue gets
+    // four seconds, and its "Off" at 14 s is heard without anything being saved or reloaded.
+    auto& list = songEditorInstance->presetsList;
+    SongEditor::selectBankAndPreset ("Front Wash", "Blue");
+    driver.pump (50);
+    const auto blue = list.getRowPosition (list.names.indexOf ("Blue"), true).getCentre();
+    driver.drag (list, blue, list.getLocalPoint (&editor(), labelPoint (cueAt (10.0))), {}, 20);
+    driver.pump (200);
+    EXPECT_TRUE (cueRows().contains ("10.00 4.00 Front Wash Blue")) << cueRows().joinIntoString (" | ");
+
+    player.position = 13.5; // back, from the start
+    driver.pump (100);
+    from = logLines();
+    player.position = 14.5;
+    driver.pump (100);
+    EXPECT_EQ (bankCalls ("Front Wash", from), juce::StringArray ("triggerPreset 'Front Wash' 'Off' 0.000"))
+        << bankCalls ("Front Wash", from).joinIntoString (" | ");
+    editor().engine.setPlayer (nullptr);
 }

@@ -221,7 +221,7 @@ bool RestoreStaging::moveIntoPlace (const Journal& journal)
     {
         const auto target = mediaFolder.getChildFile (media[i].relativePath);
 
-        if (journal.media[i].second)
+        if (journal.media[i].replacesFile)
         {
             // A set-aside file is never replaced: on a drive that ignores case, two paths of the
             // backup can name one file, and the second would set aside the first one's new copy
@@ -297,18 +297,18 @@ bool RestoreStaging::undo (Journal journal)
     }
 
     useMediaFolder (journal.mediaFolder);
-    std::vector<std::pair<juce::String, bool>> notBack;
+    std::vector<Journal::MediaFile> notBack;
 
     for (auto m = journal.media.rbegin(); m != journal.media.rend(); ++m)
     {
-        const auto target = mediaFolder.getChildFile (m->first);
+        const auto target = mediaFolder.getChildFile (m->path);
         bool back = true;
 
         // Putting the replaced file back also removes the placed one. A file that did not exist
         // before the restore is removed whether or not it was placed yet.
-        if (m->second)
+        if (m->replacesFile)
         {
-            const auto setAside = setAsideFolder.getChildFile (m->first);
+            const auto setAside = setAsideFolder.getChildFile (m->path);
             if (setAside.existsAsFile())
             {
                 changing();
@@ -372,7 +372,7 @@ void RestoreStaging::finish (const Journal& journal)
 
     for (auto& m : journal.media)
     {
-        const auto cache = overviewCacheOf (mediaFolder.getChildFile (m.first));
+        const auto cache = overviewCacheOf (mediaFolder.getChildFile (m.path));
         if (cache.exists())
         {
             changing();
@@ -412,8 +412,8 @@ bool RestoreStaging::writeJournal (const Journal& journal)
     for (auto& m : journal.media)
     {
         auto* file = new juce::DynamicObject();
-        file->setProperty ("path", m.first);
-        file->setProperty ("replaces", m.second);
+        file->setProperty ("path", m.path);
+        file->setProperty ("replaces", m.replacesFile);
         files.add (juce::var (file));
     }
     for (auto& folder : journal.createdFolders)

@@ -110,10 +110,16 @@ private:
             putBack        // the kept database is back: an undo leaves it alone
         };
 
+        struct MediaFile
+        {
+            juce::String path;         // relative to the media folder
+            bool replacesFile = false; // a file was there before the restore, and is set aside
+        };
+
         Database database = Database::beingReplaced;
         juce::File mediaFolder;
-        std::vector<std::pair<juce::String, bool>> media; // relative path, replaces a file
-        juce::StringArray createdFolders;                 // relative, outermost first
+        std::vector<MediaFile> media;
+        juce::StringArray createdFolders; // relative, outermost first
     };
 
     void useMediaFolder (const juce::File&);

@@ -4,6 +4,9 @@
 #include "settings/AppState.h"
 #include "settings/Settings.h"
 
+#include <algorithm>
+#include <iterator>
+
 std::atomic<bool> nextSongRequested{false};
 std::atomic<bool> prevSongRequested{false};
 std::atomic<int> stopConfirmMsLeft{0};
@@ -42,6 +45,12 @@ template <typename Matches> bool raiseFirstMatch (Matches matches)
     return false;
 }
 
+// Learned keys are compared by their code alone; -1 is no key.
+auto learnedKeyIs (int code)
+{
+    return [code] (const RemoteControlAssignment& a) { return a.key != -1 && a.key == code; };
+}
+
 bool isLetterKey (const juce::KeyPress& key, char upperCase)
 {
     const auto code = key.getKeyCode();
@@ -50,6 +59,11 @@ bool isLetterKey (const juce::KeyPress& key, char upperCase)
 } // namespace
 
 RemoteControl::RemoteControl (Host& h) : host (h) {}
+
+bool RemoteControl::isLearnedKey (const juce::KeyPress& key)
+{
+    return std::any_of (std::begin (remoteControlMap), std::end (remoteControlMap), learnedKeyIs (key.getKeyCode()));
+}
 
 double RemoteControl::fadeTime()
 {
@@ -113,7 +127,7 @@ bool RemoteControl::keyPressed (const juce::KeyPress& key)
     const auto code = key.getKeyCode();
     const auto modifiers = key.getModifiers();
 
-    if (raiseFirstMatch ([code] (const RemoteControlAssignment& a) { return a.key != -1 && a.key == code; }))
+    if (raiseFirstMatch (learnedKeyIs (code)))
         return true;
 
     if (isLetterKey (key, 'T') && modifiers.isCtrlDown())

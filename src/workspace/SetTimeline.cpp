@@ -1,6 +1,7 @@
 #include "SetTimeline.h"
 
 #include "LibraryPanel.h"
+#include "RemoteControl.h"
 #include "SetPlayer.h"
 #include "SetSongStore.h"
 #include "SongDrop.h"
@@ -822,6 +823,11 @@ void SetTimeline::songsDropped (const std::vector<int>& trackIds)
 
 bool SetTimeline::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    // A footswitch that sends arrow keys, taught as "next": it must cue and play the next song
+    // as it does in every other view, not only select it here.
+    if (RemoteControl::isLearnedKey (key))
+        return false;
+
     const bool alt = key.getModifiers().isAltDown();
     const int code = key.getKeyCode();
 

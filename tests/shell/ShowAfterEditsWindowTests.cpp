@@ -355,6 +355,24 @@ TEST_F (ShowAfterEditsOnJack, ALearnedKeyWinsOverTheCommandWithTheSameKey)
     EXPECT_FLOAT_EQ (trimStartOf (lightShow), 0.0f);
 }
 
+// A footswitch that sends the down arrow, taught as "next", with a song just clicked on the set
+// timeline (which has keys of its own): the next song is cued and plays.
+TEST_F (ShowAfterEditsOnJack, ALearnedKeyWinsOverTheSetTimelinesOwnKey)
+{
+    userSettings().setValue ("nextKey", juce::KeyPress::downKey);
+    reloadRemoteControlMap();
+    fadeTimeSetting = 0.1f;
+    setPlayImmediateSetting = 1;
+    showSetPlayer (library().showId);
+    driver.click (timeline(), timeline().getElement (0)->getBounds().getCentre());
+    ASSERT_TRUE (timeline().hasKeyboardFocus (false));
+
+    driver.pressKey (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_TRUE (driver.pumpUntil ([&] { return mainFilePlayer->getPath() == pathOf (1); }));
+    EXPECT_EQ (timeline().loadedIndex(), 1);
+    EXPECT_TRUE (playingPast (0.2));
+}
+
 // Following playback in a show shorter than its view never starts the view before 0 s.
 TEST_F (ShowAfterEditsOnJack, FollowingPlaybackInAShortShowNeverStartsBeforeZero)
 {

@@ -2,6 +2,7 @@
 
 #include "FilePlayerProcessor.h"
 #include "InternalPluginFormat.h"
+#include "LightingHost.h"
 #include "PluginFormats.h"
 #include "PluginWindow.h"
 #include "platform/Dialogs.h"
@@ -60,7 +61,16 @@ FilterGraph::FilterGraph()
 FilterGraph::~FilterGraph()
 {
     PluginWindow::closeAllCurrentlyOpenWindows();
+    forgetLightingController();
     graph.clear();
+}
+
+void FilterGraph::forgetLightingController()
+{
+    // The control table lies in the controller's module, which goes with its node: a call
+    // through the table after that would jump into unloaded code.
+    if (getLightingPluginNode() != nullptr)
+        lightingControlTable = nullptr;
 }
 
 juce::AudioProcessor* FilterGraph::addFilter (const juce::PluginDescription* desc, double x, double y)
@@ -100,6 +110,7 @@ bool FilterGraph::addConnection (juce::uint32 sourceNodeId, int sourceChannel, j
 void FilterGraph::clear()
 {
     PluginWindow::closeAllCurrentlyOpenWindows();
+    forgetLightingController();
     graph.clear();
     changed();
 }

@@ -49,6 +49,8 @@ public:
     void setLastDocumentOpened (const juce::File&) override;
 
 private:
+    void forgetLightingController();
+
     juce::AudioProcessorGraph graph;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterGraph)

@@ -10,7 +10,8 @@
 // the controller may call the two callbacks from any of its threads, so they do nothing but
 // set the request flags that the main window's timer consumes.
 
-// The controller's table; null until the lighting start-up has succeeded, then never cleared.
+// The controller's table; null until the lighting start-up has succeeded, and again once the
+// graph that holds the controller has let it go.
 extern LightingControlTable* lightingControlTable;
 
 // Handed to the controller by address, so it lives for the whole process.

@@ -3,7 +3,8 @@
 juce::Array<PluginWindow*> activePluginWindows;
 PluginWindow* lightingEditorWindow = nullptr;
 
-PluginWindow::PluginWindow (juce::AudioProcessorEditor* editor, juce::AudioProcessorGraph::Node* owner, bool generic)
+PluginWindow::PluginWindow (juce::AudioProcessorEditor* editor, juce::AudioProcessorGraph::Node* owner, bool generic,
+                            juce::Rectangle<int> keepClear)
     : juce::DocumentWindow (editor->getName(), juce::Colour (0xffadd8e6),
                             juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true),
       node (owner), isGeneric (generic)
@@ -13,10 +14,23 @@ PluginWindow::PluginWindow (juce::AudioProcessorEditor* editor, juce::AudioProce
     setContentOwned (editor, true);
 
     auto& props = node->properties;
-    juce::Random random;
-    const int x = props.contains ("uiLastX") ? (int)props["uiLastX"] : random.nextInt (500);
-    const int y = props.contains ("uiLastY") ? (int)props["uiLastY"] : random.nextInt (500);
-    setTopLeftPosition (x, y);
+    if (props.contains ("uiLastX") && props.contains ("uiLastY"))
+    {
+        setTopLeftPosition ((int)props["uiLastX"], (int)props["uiLastY"]);
+    }
+    else if (!keepClear.isEmpty())
+    {
+        // A window opened at random over the main window hides part of it, and the user cannot
+        // reach what lies under it.
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (keepClear);
+        const auto screen = display != nullptr ? display->userArea : keepClear;
+        setTopLeftPosition (placeBeside (keepClear, {getWidth(), getHeight()}, screen));
+    }
+    else
+    {
+        juce::Random random;
+        setTopLeftPosition (random.nextInt (500), random.nextInt (500));
+    }
 
     setVisible (true);
     activePluginWindows.add (this);
@@ -32,7 +46,29 @@ PluginWindow::~PluginWindow()
     clearContentComponent();
 }
 
-PluginWindow* PluginWindow::getWindowFor (juce::AudioProcessorGraph::Node* owner)
+juce::Point<int> PluginWindow::placeBeside (juce::Rectangle<int> keepClear, juce::Point<int> size,
+                                            juce::Rectangle<int> screen)
+{
+    constexpr int gap = 4;
+    const auto fitsAt = [&] (int x, int y) { return screen.contains (juce::Rectangle<int> (x, y, size.x, size.y)); };
+    const auto levelY =
+        juce::jlimit (screen.getY(), juce::jmax (screen.getY(), screen.getBottom() - size.y), keepClear.getY());
+    const auto levelX =
+        juce::jlimit (screen.getX(), juce::jmax (screen.getX(), screen.getRight() - size.x), keepClear.getX());
+
+    const juce::Point<int> candidates[] = {{keepClear.getRight() + gap, levelY},
+                                           {keepClear.getX() - gap - size.x, levelY},
+                                           {levelX, keepClear.getBottom() + gap},
+                                           {levelX, keepClear.getY() - gap - size.y}};
+    for (auto candidate : candidates)
+        if (fitsAt (candidate.x, candidate.y))
+            return candidate;
+
+    return {juce::jmax (screen.getX(), screen.getRight() - size.x),
+            juce::jmax (screen.getY(), screen.getBottom() - size.y)};
+}
+
+PluginWindow* PluginWindow::getWindowFor (juce::AudioProcessorGraph::Node* owner, juce::Rectangle<int> keepClear)
 {
     for (int i = activePluginWindows.size(); --i >= 0;)
         if (activePluginWindows[i]->node.get() == owner && !activePluginWindows[i]->isGeneric)
@@ -53,7 +89,7 @@ PluginWindow* PluginWindow::getWindowFor (juce::AudioProcessorGraph::Node* owner
     if (auto* plugin = dynamic_cast<juce::AudioPluginInstance*> (processor))
         editor->setName (plugin->getName());
 
-    return new PluginWindow (editor, owner, generic);
+    return new PluginWindow (editor, owner, generic, keepClear);
 }
 
 void PluginWindow::closeAllCurrentlyOpenWindows()

@@ -8,11 +8,20 @@
 class PluginWindow final : public juce::DocumentWindow
 {
 public:
-    PluginWindow (juce::AudioProcessorEditor* editor, juce::AudioProcessorGraph::Node* node, bool isGeneric);
+    // A window that has no place of its own yet opens beside `keepClear` (a window it must not
+    // hide), or, without one, at a random place.
+    PluginWindow (juce::AudioProcessorEditor* editor, juce::AudioProcessorGraph::Node* node, bool isGeneric,
+                  juce::Rectangle<int> keepClear = {});
     ~PluginWindow() override;
 
     // The open, non-generic window of this node, or a new window.
-    static PluginWindow* getWindowFor (juce::AudioProcessorGraph::Node* node);
+    static PluginWindow* getWindowFor (juce::AudioProcessorGraph::Node* node, juce::Rectangle<int> keepClear = {});
+
+    // The top left corner for a window of `size` beside `keepClear` in the screen area `screen`:
+    // right of it, else left of it, else below, else above, top or left edges level with it
+    // where the screen allows; when no side has room, the bottom right corner of the screen.
+    static juce::Point<int> placeBeside (juce::Rectangle<int> keepClear, juce::Point<int> size,
+                                         juce::Rectangle<int> screen);
 
     // Deletes every open plug-in window, newest first.
     static void closeAllCurrentlyOpenWindows();

@@ -166,7 +166,12 @@ void MainHostWindow::toggleLightingEditorWindow()
     if (node == nullptr)
         return;
 
-    lightingEditorWindow = PluginWindow::getWindowFor (node.get());
+    // Its frame's border too: a window manager draws the title bar outside the bounds.
+    auto keepClear = getScreenBounds();
+    if (auto* peer = getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            keepClear = (*frame).addedTo (keepClear);
+    lightingEditorWindow = PluginWindow::getWindowFor (node.get(), keepClear);
     if (lightingEditorWindow != nullptr)
         lightingEditorWindow->toFront (true);
 }

@@ -66,3 +66,26 @@ TEST (LightingGraph, TheControllerBecomesNodeSixAndIsWiredOnceTheDeviceHasTheCha
 
     EXPECT_TRUE (install.readLog().contains ("processTempo 141.000")) << install.readLog();
 }
+
+TEST (LightingGraph, TheControlTableIsForgottenWithTheGraphThatHoldsTheController)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    ScriptedDialogs dialogs;
+    registerPluginFormats (pluginFormatManager);
+    LightingInstall install;
+    install.install (LightingProduct::kestruneActive);
+
+    juce::AudioDeviceManager deviceManager;
+    {
+        GraphDocumentComponent component (deviceManager);
+        juce::KnownPluginList knownPlugins;
+        juce::VSTPluginFormat vstFormat;
+        GraphLightingHost host (component, knownPlugins, vstFormat);
+        LightingStartup startup (host);
+        ScopedExitCatcher exitCatcher;
+        ASSERT_NO_THROW (startup.run());
+        ASSERT_NE (lightingControlTable, nullptr);
+    }
+    // The controller's module is gone: its table must not be called any more.
+    EXPECT_EQ (lightingControlTable, nullptr);
+}

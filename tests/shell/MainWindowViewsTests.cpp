@@ -83,6 +83,31 @@ TEST_F (MainWindowViews, StartsOverTheGeneratedLibraryWithTheLightingControllerR
     EXPECT_EQ (driver.window().getDeviceManager().getCurrentAudioDevice(), nullptr);
 }
 
+TEST_F (MainWindowViews, TheLightingControllersWindowOpensBesideTheMainWindowShowingItsShowAndLastPreset)
+{
+    ASSERT_NE (lightingEditorWindow, nullptr);
+    auto& lighting = *lightingEditorWindow;
+    const auto main = driver.window().getScreenBounds();
+    const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (main)->userArea;
+    EXPECT_FALSE (lighting.getScreenBounds().intersects (main))
+        << lighting.getScreenBounds().toString() << " over " << main.toString();
+    EXPECT_TRUE (screen.contains (lighting.getScreenBounds())) << lighting.getScreenBounds().toString();
+    EXPECT_FALSE (lighting.isGenericEditor());
+
+    using TextFunction = const char* (*)();
+    auto editorText = (TextFunction)WindowDriver::standInFunction ("keStandInEditorText");
+    ASSERT_NE (editorText, nullptr);
+    EXPECT_TRUE (driver.pumpUntil ([&] { return juce::String (editorText()).contains ("none yet"); })) << editorText();
+    EXPECT_EQ (juce::String (editorText()), "Kestrune Active (stand-in)\nShow: Club Night\nLast preset: none yet\n");
+
+    // As a cue fires it.
+    lightingControlTable->triggerPreset ("Back Light", "Amber", 0.5f);
+    EXPECT_TRUE (driver.pumpUntil ([&] { return juce::String (editorText()).contains ("Amber"); })) << editorText();
+    EXPECT_EQ (juce::String (editorText()),
+               "Kestrune Active (stand-in)\nShow: Club Night\nLast preset:\n  Back Light: Amber\n  fade 0.50 s\n");
+    driver.snapshotOfScreen (main.getUnion (lighting.getScreenBounds()), "lighting-window");
+}
+
 TEST (MainWindowOnJack, StartsOnTheAudioDeviceItsSettingsName)
 {
     if (std::getenv ("KE_JACK_RUNNING") == nullptr)

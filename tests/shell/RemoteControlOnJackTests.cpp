@@ -20,9 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <thread>
 
 namespace
@@ -32,28 +29,7 @@ constexpr const char* footswitch = "Footswitch";
 // The stand-in controller's exported function of that name, from the copy the program loaded.
 void (*standInFunction (const char* name))()
 {
-    struct Search
-    {
-        std::string path;
-    } search;
-    dl_iterate_phdr (
-        [] (dl_phdr_info* info, size_t, void* data)
-        {
-            const std::string path (info->dlpi_name != nullptr ? info->dlpi_name : "");
-            if (path.size() > 18 && path.compare (path.size() - 18, 18, "Kestrune Active.so") == 0)
-                static_cast<Search*> (data)->path = path;
-            return 0;
-        },
-        &search);
-    if (search.path.empty())
-        return nullptr;
-
-    auto* module = dlopen (search.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (module == nullptr)
-        return nullptr;
-    auto* function = (void (*)())dlsym (module, name);
-    dlclose (module);
-    return function;
+    return (void (*)())WindowDriver::standInFunction (name);
 }
 
 // The text of the timeline's question, empty while it is not shown.
@@ -330,8 +306,8 @@ TEST_F (SetPlayerRemoteOnJack, StartStopSwitchesLoopingOfALoopedSongAndNextAndPr
 
     // No question and no stop: the song plays on to its end instead of looping, then loops again.
     pressNote (36);
+    // (Its state is read, not the broadcast: a playing tick may already have followed the toggle.)
     ASSERT_TRUE (driver.pumpUntil ([] { return !mainFilePlayer->isLooping(); }));
-    EXPECT_EQ (mainFilePlayer->getState(), FilePlayerProcessor::stateLoopToggled);
     EXPECT_FALSE (clickFilePlayer->isLooping());
     EXPECT_TRUE (mainFilePlayer->isPlaying());
     EXPECT_EQ (question(), "");

@@ -204,6 +204,7 @@ TEST_F (ShowEngineOnJack, LongLightShowFiresEveryCueAndChunkOnceInOrder)
     FilePlayerProcessor::stopBoth (0.0);
     appInitialised = false;
     lightingControlTable = controllerTable;
+    fireLog = nullptr;
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
     std::vector<std::string> triggered;

@@ -8,8 +8,12 @@
 // of juce::Time::getMillisecondCounterHiRes), so that a benchmark can set the lights against
 // what was heard.
 //
-// Threads: the host calls the table on its message thread, processReplacing on its audio
-// thread; the exported fire functions call the host's callbacks from a thread of their own.
+// Its editor, a small window of its own drawn with Xlib, shows what a user needs of it: which
+// show it has loaded and the last preset it was told to fire.
+//
+// Threads: the host calls the table and the editor on its message thread, processReplacing on
+// its audio thread; the exported fire functions call the host's callbacks from a thread of
+// their own.
 #include "engine/LightingControlTable.h"
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -18,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +33,8 @@
 #include <vector>
 
 #include <time.h>
+
+#include <X11/Xlib.h>
 
 #ifndef KE_STANDIN_PRODUCT
 #define KE_STANDIN_PRODUCT "Kestrune Active"
@@ -75,6 +82,8 @@ struct Controller
     // Returned texts live here until the next call: the host copies them at once.
     std::string returned;
     float lastProcessTempo = -1.0f;
+    // "Bank: Preset" and its fade, of the last trigger; empty before the first.
+    std::string lastPreset, lastFade;
 };
 
 Controller controller;
@@ -339,6 +348,11 @@ void triggerPreset (const char* bankName, const char* presetName, float fadeSeco
 {
     std::lock_guard<std::mutex> sl (controller.lock);
     writeLog ("triggerPreset " + quoted (bankName) + " " + quoted (presetName) + " " + formatFloat (fadeSeconds));
+    controller.lastPreset =
+        std::string (bankName != nullptr ? bankName : "") + ": " + (presetName != nullptr ? presetName : "");
+    char fade[64];
+    std::snprintf (fade, sizeof (fade), "fade %.2f s", (double)fadeSeconds);
+    controller.lastFade = fade;
 }
 
 void beginCatchUp()
@@ -358,10 +372,111 @@ LightingControlTable controlTable = {registerHostCallbacks, setTempo,      reser
                                      getNumPresets,         getPresetName, triggerPreset, beginCatchUp,  endCatchUp};
 
 //==============================================================================
+// The lines the editor shows, one a line.
+std::string editorText()
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    auto* show = currentShow();
+    std::string text = std::string (KE_STANDIN_PRODUCT) + " (stand-in)\n";
+    text += "Show: " + (show != nullptr ? show->name : std::string ("none")) + "\n";
+    if (controller.lastPreset.empty())
+        return text + "Last preset: none yet\n";
+    return text + "Last preset:\n  " + controller.lastPreset + "\n  " + controller.lastFade + "\n";
+}
+
+// A child window of the host's window, on a display connection of its own. The host asks for
+// its size before opening it and calls it idle about fifty times a second: it draws again
+// when the display asks or the text has changed.
+class Editor
+{
+public:
+    static constexpr short width = 180, height = 96;
+
+    bool open (void* parent)
+    {
+        close();
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr || parent == nullptr)
+            return false;
+        const int screen = DefaultScreen (display);
+        window = XCreateSimpleWindow (display, (Window)(uintptr_t)parent, 0, 0, width, height, 0,
+                                      BlackPixel (display, screen), WhitePixel (display, screen));
+        XSelectInput (display, window, ExposureMask);
+        XMapWindow (display, window);
+        context = XCreateGC (display, window, 0, nullptr);
+        XSetForeground (display, context, BlackPixel (display, screen));
+        drawn.clear();
+        XFlush (display);
+        return true;
+    }
+
+    void close()
+    {
+        if (display == nullptr)
+            return;
+        if (context != nullptr)
+            XFreeGC (display, context);
+        if (window != 0)
+            XDestroyWindow (display, window);
+        XCloseDisplay (display);
+        display = nullptr;
+        context = nullptr;
+        window = 0;
+        drawn.clear();
+    }
+
+    void idle()
+    {
+        if (display == nullptr)
+            return;
+        bool exposed = false;
+        while (XPending (display) > 0)
+        {
+            XEvent event;
+            XNextEvent (display, &event);
+            exposed = exposed || event.type == Expose;
+        }
+        auto text = editorText();
+        if (exposed || text != drawn)
+            draw (text);
+    }
+
+    // What the window shows now; empty while it is closed.
+    std::string shown() const { return drawn; }
+
+    ERect rect{0, 0, height, width};
+
+private:
+    void draw (const std::string& text)
+    {
+        XClearWindow (display, window);
+        int y = 18;
+        size_t start = 0;
+        for (auto end = text.find ('\n'); end != std::string::npos; end = text.find ('\n', start))
+        {
+            const auto line = text.substr (start, end - start);
+            XDrawString (display, window, context, 8, y, line.c_str(), (int)line.size());
+            y += 16;
+            start = end + 1;
+        }
+        XFlush (display);
+        drawn = text;
+    }
+
+    Display* display = nullptr;
+    Window window = 0;
+    GC context = nullptr;
+    std::string drawn;
+};
+
 struct EffectState
 {
     audioMasterCallback host = nullptr;
+    Editor editor;
 };
+
+// The editor last opened, for the test hook below.
+std::atomic<Editor*> openEditor{nullptr};
 
 EffectState* stateOf (AEffect* effect)
 {
@@ -381,8 +496,27 @@ VstIntPtr dispatcher (AEffect* effect, int opcode, int index, VstIntPtr value, v
         case effOpen:
             return 0;
         case effClose:
+            if (openEditor.load() == &stateOf (effect)->editor)
+                openEditor = nullptr;
+            stateOf (effect)->editor.close();
             delete stateOf (effect);
             delete effect;
+            return 0;
+        case effEditGetRect:
+            *static_cast<ERect**> (ptr) = &stateOf (effect)->editor.rect;
+            return 1;
+        case effEditOpen:
+            if (!stateOf (effect)->editor.open (ptr))
+                return 0;
+            openEditor = &stateOf (effect)->editor;
+            return 1;
+        case effEditClose:
+            if (openEditor.load() == &stateOf (effect)->editor)
+                openEditor = nullptr;
+            stateOf (effect)->editor.close();
+            return 0;
+        case effEditIdle:
+            stateOf (effect)->editor.idle();
             return 0;
         case effGetEffectName:
         case effGetProductString:
@@ -471,8 +605,10 @@ KE_EXPORT AEffect* VSTPluginMain (audioMasterCallback host)
     effect->getParameter = getParameter;
     effect->numInputs = 2;
     effect->numOutputs = 2;
-    effect->flags = effFlagsCanReplacing;
-    effect->object = new EffectState{host};
+    effect->flags = effFlagsCanReplacing | effFlagsHasEditor;
+    auto* state = new EffectState();
+    state->host = host;
+    effect->object = state;
     effect->user = controller.offersTable ? &controlTable : nullptr;
     effect->uniqueID = KE_STANDIN_UNIQUE_ID;
     effect->version = controller.versionField;
@@ -489,4 +625,13 @@ KE_EXPORT void keStandInFireStartStop()
 KE_EXPORT void keStandInFireRewind()
 {
     fireFromOwnThread (false);
+}
+
+// Test hook: the lines the open editor shows, one a line; empty while no editor is open.
+KE_EXPORT const char* keStandInEditorText()
+{
+    static std::string text;
+    auto* editor = openEditor.load();
+    text = editor != nullptr ? editor->shown() : std::string();
+    return text.c_str();
 }

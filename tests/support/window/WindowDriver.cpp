@@ -1,5 +1,6 @@
 #include "WindowDriver.h"
 
+#include "DisplayQuery.h"
 #include "TestFiles.h"
 #include "datastore/KeDatabase.h"
 #include "engine/PluginWindow.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 namespace
@@ -160,36 +163,61 @@ void WindowDriver::mouseEvent (juce::Component& component, juce::Point<float> in
     if (peer == nullptr)
         return;
 
+    const bool pressing =
+        buttons.isAnyMouseButtonDown() && !juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
     juce::ModifierKeys::currentModifiers = buttons;
-    // Events carry increasing times, a little apart, as a hand would make them.
-    eventTime = juce::jmax (eventTime + 20, juce::Time::currentTimeMillis());
+    // The hand moves on 20 ms after each event, however long the program took over the last.
+    eventTime += 20;
+    juce::Component::SafePointer<juce::Component> target (&component);
+    auto* targetWindow = component.getTopLevelComponent();
     peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, buttons,
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                             eventTime);
+
+    // The display delivers a press to the window it shows on top at that point. Where another
+    // window of the program covers the target, the press never reaches it: say so, rather than
+    // let the test fail later for a reason nobody can see.
+    if (pressing && target != nullptr)
+    {
+        auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+        if (under == nullptr || under->getTopLevelComponent() != targetWindow)
+            ADD_FAILURE() << "a press at " << peer->localToGlobal (inPeer).toString() << " on '"
+                          << targetWindow->getName() << "' reached "
+                          << (under != nullptr ? "'" + under->getTopLevelComponent()->getName() + "'"
+                                               : juce::String ("no window"));
+    }
+}
+
+void WindowDriver::beginGesture()
+{
+    // A display stamps each event with the time the hand made it, not the time the program
+    // gets to it: a program busy between the two halves of a double click still sees them
+    // 40 ms apart. A new gesture starts now, and a second after the last one, so that it is
+    // never taken for the second click of the one before.
+    eventTime = juce::jmax (eventTime + 1000, juce::Time::currentTimeMillis());
 }
 
 void WindowDriver::click (juce::Component& component, juce::Point<int> position, juce::ModifierKeys modifiers)
 {
     const auto at = toPeer (component, position);
     const auto down = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
+    beginGesture();
     mouseEvent (component, at, modifiers);
     mouseEvent (component, at, down);
     mouseEvent (component, at, modifiers);
-    // A later click at the same place must not count as the second half of a double click.
-    eventTime += 1000;
 }
 
 void WindowDriver::doubleClick (juce::Component& component, juce::Point<int> position)
 {
     const auto at = toPeer (component, position);
     const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    beginGesture();
     mouseEvent (component, at, {});
     for (int i = 0; i < 2; ++i)
     {
         mouseEvent (component, at, down);
         mouseEvent (component, at, {});
     }
-    eventTime += 1000;
 }
 
 void WindowDriver::drag (juce::Component& component, juce::Point<int> from, juce::Point<int> to,
@@ -200,25 +228,27 @@ void WindowDriver::drag (juce::Component& component, juce::Point<int> from, juce
     const auto start = toPeer (component, from);
     const auto end = toPeer (component, to);
     const auto down = modifiers.withFlags (juce::ModifierKeys::leftButtonModifier);
+    beginGesture();
     mouseEvent (component, start, modifiers);
     mouseEvent (component, start, down);
     for (int i = 1; i <= steps; ++i)
         mouseEvent (component, start + (end - start) * (float)i / (float)steps, down);
     mouseEvent (component, end, modifiers);
-    eventTime += 1000;
 }
 
 void WindowDriver::press (juce::Component& component, juce::Point<int> position, juce::ModifierKeys buttons)
 {
     const auto at = toPeer (component, position);
+    beginGesture();
     mouseEvent (component, at, {});
     mouseEvent (component, at, buttons);
 }
 
 void WindowDriver::release (juce::Component& component, juce::Point<int> position)
 {
+    // The button was held for as long as the test waited.
+    eventTime = juce::jmax (eventTime, juce::Time::currentTimeMillis());
     mouseEvent (component, toPeer (component, position), {});
-    eventTime += 1000;
 }
 
 bool WindowDriver::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
@@ -238,7 +268,9 @@ void WindowDriver::pump (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-juce::File WindowDriver::snapshot (juce::Component& component, const juce::String& name)
+namespace
+{
+juce::File snapshotFile (const juce::File& root, const juce::String& name)
 {
     const auto screenshotDir = juce::SystemStats::getEnvironmentVariable ("KE_SCREENSHOT_DIR", {});
     auto folder = screenshotDir.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (screenshotDir)
@@ -247,10 +279,62 @@ juce::File WindowDriver::snapshot (juce::Component& component, const juce::Strin
 
     auto file = folder.getChildFile (currentTestName() + "-" + name + ".png");
     file.deleteFile();
+    return file;
+}
 
-    auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+void writePng (const juce::Image& image, const juce::File& file)
+{
     juce::PNGImageFormat png;
     juce::FileOutputStream stream (file);
     EXPECT_TRUE (stream.openedOk() && png.writeImageToStream (image, stream)) << file.getFullPathName();
+}
+} // namespace
+
+juce::File WindowDriver::snapshotOfScreen (juce::Rectangle<int> area, const juce::String& name)
+{
+    auto file = snapshotFile (root, name);
+    const auto pixels = screenPixels (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    EXPECT_FALSE (pixels.empty()) << "the display did not give its pixels";
+    if (pixels.empty())
+        return file;
+
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            image.setPixelAt (x, y, juce::Colour (pixels[(size_t)(y * area.getWidth() + x)]));
+    writePng (image, file);
+    return file;
+}
+
+void* WindowDriver::standInFunction (const char* name)
+{
+    struct Search
+    {
+        std::string path;
+    } search;
+    dl_iterate_phdr (
+        [] (dl_phdr_info* info, size_t, void* data)
+        {
+            const std::string path (info->dlpi_name != nullptr ? info->dlpi_name : "");
+            if (path.size() > 18 && path.compare (path.size() - 18, 18, "Kestrune Active.so") == 0)
+                static_cast<Search*> (data)->path = path;
+            return 0;
+        },
+        &search);
+    if (search.path.empty())
+        return nullptr;
+
+    auto* module = dlopen (search.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr)
+        return nullptr;
+    auto* function = dlsym (module, name);
+    dlclose (module);
+    return function;
+}
+
+juce::File WindowDriver::snapshot (juce::Component& component, const juce::String& name)
+{
+    auto file = snapshotFile (root, name);
+    writePng (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), file);
     return file;
 }

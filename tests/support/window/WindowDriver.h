@@ -81,6 +81,13 @@ public:
     // KE_SCREENSHOT_DIR when that is set, else in the test's temporary folder. Returns the file.
     juce::File snapshot (juce::Component&, const juce::String& name);
 
+    // What the display itself shows of the screen's area (windows the program does not draw
+    // itself, such as a plug-in's editor, included), saved and named as snapshot() does.
+    juce::File snapshotOfScreen (juce::Rectangle<int> area, const juce::String& name);
+
+    // An exported function of the stand-in lighting controller that the program loaded, or null.
+    static void* standInFunction (const char* name);
+
     // The folder that stands in for the executable's (the library file lies there), and the
     // media folder.
     juce::File executableFolder() const { return root.getChildFile ("bin"); }
@@ -89,6 +96,7 @@ public:
 
 private:
     static juce::Point<float> toPeer (juce::Component&, juce::Point<int> position);
+    void beginGesture();
     void mouseEvent (juce::Component&, juce::Point<float> inPeer, juce::ModifierKeys buttons);
 
     juce::File root;

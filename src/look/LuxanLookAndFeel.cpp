@@ -83,6 +83,9 @@ LuxanLookAndFeel::LuxanLookAndFeel()
     setColour (TreeView::linesColourId, textColour);
     setColour (ListBox::outlineColourId, guiShadeLighter);
     setColour (ListBox::backgroundColourId, guiShadeDark);
+    // A file chooser's selected row, which the dark scheme fills near black: on this scheme's
+    // list it hardly shows. It takes the trees' selection colour.
+    setColour (DirectoryContentsDisplayComponent::highlightColourId, complementColour);
 }
 
 LuxanLookAndFeel::~LuxanLookAndFeel() = default;
@@ -203,6 +206,91 @@ juce::Font LuxanLookAndFeel::getPopupMenuFont()
 juce::Font LuxanLookAndFeel::getMenuBarFont (juce::MenuBarComponent&, int, const juce::String&)
 {
     return arialFont (smallFontSize);
+}
+
+void LuxanLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int height, int itemIndex,
+                                        const juce::String& itemText, bool isMouseOverItem, bool isMenuOpen, bool,
+                                        juce::MenuBarComponent& menuBar)
+{
+    using namespace juce;
+
+    // The dark scheme writes the titles in the buttons' white, which on the light bar it draws
+    // over the window's grey reads as disabled; and it dims them whenever the window is not the
+    // active one, though the bar still opens its menus. The titles take black or white,
+    // whichever reads better on what lies under them, dimmed only while a dialog blocks them.
+    auto under = menuBarColour (menuBar);
+    if (isMenuOpen || isMouseOverItem)
+    {
+        under = under.overlaidWith (menuBar.findColour (TextButton::buttonOnColourId));
+        g.fillAll (under);
+    }
+
+    g.setColour (
+        readableTextOn (under).withMultipliedAlpha (menuBar.isCurrentlyBlockedByAnotherModalComponent() ? 0.5f : 1.0f));
+    g.setFont (getMenuBarFont (menuBar, itemIndex, itemText));
+    g.drawFittedText (itemText, 0, 0, width, height, Justification::centred, 1);
+}
+
+void LuxanLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File&,
+                                           const juce::String& filename, juce::Image* icon,
+                                           const juce::String& fileSizeDescription,
+                                           const juce::String& fileTimeDescription, bool isDirectory,
+                                           bool isItemSelected, int, juce::DirectoryContentsDisplayComponent& dcc)
+{
+    using namespace juce;
+
+    // As the framework draws a file chooser's row, except for the text: the framework writes
+    // the size and date in dark grey, which vanishes on this scheme's dark list, and the name in
+    // the scheme's white whatever the row's fill. Every text of the row takes black or white,
+    // whichever reads better on the row.
+    auto* list = dynamic_cast<Component*> (&dcc);
+    const auto colourOf = [&] (int id) { return list != nullptr ? list->findColour (id) : findColour (id); };
+
+    auto under = colourOf (ListBox::backgroundColourId);
+    if (isItemSelected)
+    {
+        const auto fill = colourOf (DirectoryContentsDisplayComponent::highlightColourId);
+        g.fillAll (fill);
+        under = under.overlaidWith (fill);
+    }
+    const auto text = readableTextOn (under);
+
+    const int x = 32;
+    if (icon != nullptr && icon->isValid())
+        g.drawImageWithin (*icon, 2, 2, x - 4, height - 4,
+                           RectanglePlacement::centred | RectanglePlacement::onlyReduceInSize, false);
+    else if (auto* picture = isDirectory ? getDefaultFolderImage() : getDefaultDocumentFileImage())
+        picture->drawWithin (g, Rectangle<float> (2.0f, 2.0f, (float)x - 4.0f, (float)height - 4.0f),
+                             RectanglePlacement::centred | RectanglePlacement::onlyReduceInSize, 1.0f);
+
+    g.setColour (text);
+    g.setFont ((float)height * 0.7f);
+
+    if (width > 450 && !isDirectory)
+    {
+        const auto sizeX = roundToInt ((float)width * 0.7f);
+        const auto dateX = roundToInt ((float)width * 0.8f);
+        g.drawFittedText (filename, x, 0, sizeX - x, height, Justification::centredLeft, 1);
+        g.setFont ((float)height * 0.5f);
+        g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, Justification::centredRight, 1);
+        g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, Justification::centredRight, 1);
+    }
+    else
+    {
+        g.drawFittedText (filename, x, 0, width - x, height, Justification::centredLeft, 1);
+    }
+}
+
+juce::Colour LuxanLookAndFeel::menuBarColour (juce::MenuBarComponent& menuBar)
+{
+    using namespace juce;
+
+    // The colour the dark scheme's bar has half-way down: its buttons' colour at 40%, darkening
+    // towards the bottom, over the background of the window that holds it.
+    const auto colour = menuBar.findColour (TextButton::buttonColourId).withAlpha (0.4f);
+    auto* window = menuBar.findParentComponentOfClass<ResizableWindow>();
+    const auto base = window != nullptr ? window->getBackgroundColour() : guiShadeDark;
+    return base.overlaidWith (colour.interpolatedWith (colour.darker (0.2f), 0.5f));
 }
 
 void LuxanLookAndFeel::drawTabButtonText (juce::TabBarButton& button, juce::Graphics& g, bool isMouseOver,
@@ -329,7 +417,9 @@ int LuxanLookAndFeel::getSliderPopupPlacement (juce::Slider&)
 
 juce::Font LuxanLookAndFeel::getAlertWindowFont()
 {
-    return arialFont (defaultFontSize);
+    // The framework draws a dialog's field names with this font in a line 14 pixels high just
+    // above each field: a taller font reaches into the field, which covers its descenders.
+    return arialFont (juce::jmin (defaultFontSize, alertLabelLineHeight));
 }
 
 void LuxanLookAndFeel::drawPropertyPanelSectionHeader (juce::Graphics& g, const juce::String& name, bool isOpen,

@@ -24,6 +24,10 @@ public:
 
     juce::Font getPopupMenuFont() override;
     juce::Font getMenuBarFont (juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
+    void drawMenuBarItem (juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText,
+                          bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar, juce::MenuBarComponent&) override;
+    // The menu bar's colour under its titles.
+    static juce::Colour menuBarColour (juce::MenuBarComponent&);
 
     void drawTabButtonText (juce::TabBarButton&, juce::Graphics&, bool isMouseOver, bool isMouseDown) override;
 
@@ -32,6 +36,8 @@ public:
     juce::Label* createSliderTextBox (juce::Slider&) override;
     int getSliderPopupPlacement (juce::Slider&) override;
 
+    // The height of the line the framework gives a dialog's field names.
+    static constexpr float alertLabelLineHeight = 14.0f;
     juce::Font getAlertWindowFont() override;
 
     void drawPropertyPanelSectionHeader (juce::Graphics&, const juce::String& name, bool isOpen, int width,
@@ -40,6 +46,11 @@ public:
     void drawPropertyComponentLabel (juce::Graphics&, int width, int height, juce::PropertyComponent&) override;
 
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription,
+                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                             int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LuxanLookAndFeel)

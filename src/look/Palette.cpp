@@ -2,6 +2,8 @@
 
 #include "settings/Settings.h"
 
+#include <cmath>
+
 juce::Colour guiColour{0xff444d5a};
 juce::Colour guiShadeDark{0xff3b414a};
 juce::Colour guiShadeDarker{0xff212e43};
@@ -198,7 +200,46 @@ void loadColourScheme()
     deriveAccents();
 }
 
+juce::String arialFaceName()
+{
+    // A face the framework cannot find still draws, with its fallback face's glyphs, but with
+    // none of their measures: the whole height counts as ascent, text stands on the bottom of
+    // its line and loses its descenders. Where the system has no "Arial" (Linux), the face
+    // made to its metrics stands in for it, else the framework's own sans-serif face.
+    static const juce::String name = []
+    {
+        const auto names = juce::Font::findAllTypefaceNames();
+        for (auto* candidate : {"Arial", "Liberation Sans", "Arimo"})
+            if (names.contains (candidate))
+                return juce::String (candidate);
+        return juce::Font::getDefaultSansSerifFontName();
+    }();
+    return name;
+}
+
 juce::Font arialFont (float size)
 {
-    return juce::Font ("Arial", size, juce::Font::plain);
+    return juce::Font (arialFaceName(), size, juce::Font::plain);
+}
+
+float contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 channel)
+        {
+            const double v = channel / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+    const auto la = luminance (a);
+    const auto lb = luminance (b);
+    return (float)((juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05));
+}
+
+juce::Colour readableTextOn (juce::Colour background)
+{
+    const juce::Colour black (0xff000000), white (0xffffffff);
+    return contrastRatio (black, background) >= contrastRatio (white, background) ? black : white;
 }

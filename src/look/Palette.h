@@ -42,3 +42,13 @@ float hueToRgb (float p, float q, float h);
 
 // Every font of the interface: "Arial", plain, at one of the font sizes.
 juce::Font arialFont (float size);
+
+// "Arial", or the face that stands in for it where the system has none.
+juce::String arialFaceName();
+
+// The contrast ratio of two opaque colours as the web's accessibility guidelines measure it,
+// from 1 (the same) to 21 (black on white).
+float contrastRatio (juce::Colour, juce::Colour);
+
+// Black or white, whichever reads better on the opaque background.
+juce::Colour readableTextOn (juce::Colour background);

@@ -101,13 +101,14 @@ TEST (LookAndFeel, FontsAreArialAtTheirFontSize)
         float size;
     };
 
-    for (const auto& c :
-         {Case{"text button", lf.getTextButtonFont (button, 50), 11.0f},
-          Case{"popup menu", lf.getPopupMenuFont(), 11.0f},
-          Case{"menu bar", lf.getMenuBarFont (menuBar, 0, "File"), 11.0f},
-          Case{"combo box", lf.getComboBoxFont (combo), 17.0f}, Case{"alert window", lf.getAlertWindowFont(), 17.0f}})
+    for (const auto& c : {Case{"text button", lf.getTextButtonFont (button, 50), 11.0f},
+                          Case{"popup menu", lf.getPopupMenuFont(), 11.0f},
+                          Case{"menu bar", lf.getMenuBarFont (menuBar, 0, "File"), 11.0f},
+                          Case{"combo box", lf.getComboBoxFont (combo), 17.0f},
+                          // A dialog's field names stay within the 14-pixel line the framework gives them.
+                          Case{"alert window", lf.getAlertWindowFont(), 14.0f}})
     {
-        EXPECT_EQ (c.font.getTypefaceName(), "Arial") << c.use;
+        EXPECT_EQ (c.font.getTypefaceName(), arialFaceName()) << c.use;
         EXPECT_FLOAT_EQ (c.font.getHeight(), c.size) << c.use;
         EXPECT_FALSE (c.font.isBold() || c.font.isItalic() || c.font.isUnderlined()) << c.use;
     }
@@ -118,7 +119,7 @@ TEST (LookAndFeel, FontsAreArialAtTheirFontSize)
 
     juce::Slider slider;
     std::unique_ptr<juce::Label> textBox (lf.createSliderTextBox (slider));
-    EXPECT_EQ (textBox->getFont().getTypefaceName(), "Arial");
+    EXPECT_EQ (textBox->getFont().getTypefaceName(), arialFaceName());
     EXPECT_FLOAT_EQ (textBox->getFont().getHeight(), 17.0f);
     EXPECT_EQ (lf.getSliderPopupPlacement (slider), juce::BubbleComponent::above);
 }

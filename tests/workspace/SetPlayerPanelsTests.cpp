@@ -150,7 +150,7 @@ TEST_F (SetPlayerPanelsTest, MemoSentWithNoShowLoadedGivesWayAtTheNextTick)
         EXPECT_NE (memo.memoLabel.getText(), "- no show loaded -");
         memo.timerCallback();
         EXPECT_EQ (memo.memoLabel.getText(), "- no show loaded -");
-        EXPECT_EQ (memo.memoLabel.getFont().getTypefaceName(), "Arial") << shown;
+        EXPECT_EQ (memo.memoLabel.getFont().getTypefaceName(), arialFaceName()) << shown;
         EXPECT_TRUE (memo.memoLabel.getFont().isBold()) << shown;
         EXPECT_EQ (memo.memoLabel.getWidth(), width + 10) << shown;
         EXPECT_EQ (memo.memoLabel.getX(), 300 - width / 2) << shown;
@@ -185,7 +185,7 @@ TEST_F (SetPlayerPanelsTest, LeftMarkerLeftAlignsWhatFollowsItInTheMonospacedFon
         else
         {
             EXPECT_EQ (memo.memoLabel.getJustificationType(), juce::Justification::centred) << c.memo;
-            EXPECT_EQ (font.getTypefaceName(), "Arial") << c.memo;
+            EXPECT_EQ (font.getTypefaceName(), arialFaceName()) << c.memo;
             EXPECT_TRUE (font.isBold()) << c.memo;
         }
         // The label is as wide as its widest line, centred while it fits.

@@ -1,6 +1,7 @@
 // Shapes and labels stamped from cached images against the same drawn directly: wherever they
 // stand on whole pixels, and however the clip cuts them, only the rounding of anti-aliased
 // edge pixels may differ.
+#include "look/Palette.h"
 #include "workspace/TimelineObj.h"
 #include "workspace/TimelineStamps.h"
 
@@ -86,7 +87,7 @@ StampCase box (const char* name, float width, float height, float corner, float 
 StampCase label (const char* name, const char* text, int width, int height, juce::Justification justification,
                  int lines, float minimumScale, float fontHeight = 14.0f)
 {
-    const auto font = juce::Font ("Arial", fontHeight, juce::Font::plain);
+    const auto font = arialFont (fontHeight);
     return {
         name,
         [=] (juce::Graphics& g, int x, int y)

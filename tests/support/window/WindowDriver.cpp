@@ -292,18 +292,16 @@ void writePng (const juce::Image& image, const juce::File& file)
 
 juce::File WindowDriver::snapshotOfScreen (juce::Rectangle<int> area, const juce::String& name)
 {
-    auto file = snapshotFile (root, name);
     const auto pixels = screenPixels (area.getX(), area.getY(), area.getWidth(), area.getHeight());
     EXPECT_FALSE (pixels.empty()) << "the display did not give its pixels";
     if (pixels.empty())
-        return file;
+        return {};
 
     juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
     for (int y = 0; y < area.getHeight(); ++y)
         for (int x = 0; x < area.getWidth(); ++x)
             image.setPixelAt (x, y, juce::Colour (pixels[(size_t)(y * area.getWidth() + x)]));
-    writePng (image, file);
-    return file;
+    return saveSnapshot (image, name);
 }
 
 void* WindowDriver::standInFunction (const char* name)
@@ -334,7 +332,12 @@ void* WindowDriver::standInFunction (const char* name)
 
 juce::File WindowDriver::snapshot (juce::Component& component, const juce::String& name)
 {
+    return saveSnapshot (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), name);
+}
+
+juce::File WindowDriver::saveSnapshot (const juce::Image& image, const juce::String& name)
+{
     auto file = snapshotFile (root, name);
-    writePng (component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f), file);
+    writePng (image, file);
     return file;
 }

@@ -80,6 +80,8 @@ public:
     // A picture of the component as drawn now, saved as "<test name>-<name>.png" in
     // KE_SCREENSHOT_DIR when that is set, else in the test's temporary folder. Returns the file.
     juce::File snapshot (juce::Component&, const juce::String& name);
+    // The image, saved and named as snapshot() does.
+    juce::File saveSnapshot (const juce::Image&, const juce::String& name);
 
     // What the display itself shows of the screen's area (windows the program does not draw
     // itself, such as a plug-in's editor, included), saved and named as snapshot() does.

@@ -113,9 +113,21 @@ void LightingStartup::failToOpen()
 
 juce::OwnedArray<juce::PluginDescription> LightingStartup::scan (LightingProduct product)
 {
+    // Describing the plug-in loads it once, and the framework writes its loading lines to the
+    // terminal; the instance made right after writes them again, which reads as a retry. The
+    // scan's lines are left out, so the terminal tells of the one plug-in that runs.
+    struct Silent final : juce::Logger
+    {
+        void logMessage (const juce::String&) override {}
+    } silent;
+    auto* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&silent);
+
     juce::OwnedArray<juce::PluginDescription> found;
     host.getKnownPluginList().scanAndAddFile (getLightingPluginFile (product).getFullPathName(), false, found,
                                               host.getVstFormat());
+
+    juce::Logger::setCurrentLogger (previous);
     return found;
 }
 

@@ -35,6 +35,24 @@ juce::Component* centreOn (juce::Component* parent)
     return parent != nullptr && parent->isShowing() ? parent : nullptr;
 }
 
+// A chooser opens where the request says when that exists. Linux has no documents folder until
+// the user makes one, and a file remembered from an earlier choice may have gone since: the
+// chooser then opens in the nearest folder above that exists, a file to save keeping its name.
+juce::File startLocation (const Dialogs::ChooserRequest& request)
+{
+    const auto wanted = request.initialLocation;
+    if (wanted == juce::File() || wanted.exists())
+        return wanted;
+
+    auto folder = wanted.getParentDirectory();
+    while (!folder.isDirectory() && folder != folder.getParentDirectory())
+        folder = folder.getParentDirectory();
+    if (!folder.isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    return request.mode == Dialogs::ChooserMode::saveFile ? folder.getChildFile (wanted.getFileName()) : folder;
+}
+
 // Boxes are modal loops that must run on the message thread; a worker thread that asks
 // for one waits here until it has been answered.
 template <typename Fn>
@@ -142,7 +160,7 @@ int JuceDialogs::runAlertWindow (AlertRequest& request)
 juce::Array<juce::File> JuceDialogs::chooseFiles (const ChooserRequest& request)
 {
     return onMessageThread ([&] {
-        juce::FileChooser chooser (request.title, request.initialLocation, request.patterns, false);
+        juce::FileChooser chooser (request.title, startLocation (request), request.patterns, false);
         juce::Array<juce::File> chosen;
 
         switch (request.mode)

@@ -150,6 +150,29 @@ TEST_F (LightingStartupTest, AnUnreadableLuxanFallsBackToKestruneActiveAfterSayi
     EXPECT_EQ (lightingProductName, "Kestrune Active");
 }
 
+TEST_F (LightingStartupTest, ThePluginsLoadingLinesComeOnce)
+{
+    struct Lines final : juce::Logger
+    {
+        void logMessage (const juce::String& line) override { written.add (line); }
+        juce::StringArray written;
+    } lines;
+    juce::Logger::setCurrentLogger (&lines);
+
+    LightingInstall install;
+    install.install (Product::kestruneActive);
+    BareGraphHost host;
+    const int code = runStartup (host);
+    juce::Logger::setCurrentLogger (nullptr);
+    ASSERT_EQ (code, -1);
+
+    int loads = 0;
+    for (auto& line : lines.written)
+        loads += line.startsWith ("Attempting to load VST") ? 1 : 0;
+    EXPECT_EQ (loads, 1) << lines.written.joinIntoString ("\n");
+    EXPECT_TRUE (lines.written.contains ("Creating VST instance: Kestrune Active"));
+}
+
 TEST_F (LightingStartupTest, VersionsAndTablesAreCheckedInTheirOrder)
 {
     const juce::String download = lightingDownloadPage;

@@ -107,6 +107,66 @@ TEST (JuceDialogs, ABoxIsCentredOnItsParentOnceShownElseOnTheScreen)
     EXPECT_LE (boxCentre (&shown).getDistanceFrom (shown.getScreenBounds().getCentre()), 1);
 }
 
+TEST (JuceDialogs, AChooserOpensInTheNearestFolderThatExists)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto remembered = home.getChildFile ("Gigs/Songs");
+    ASSERT_TRUE (remembered.createDirectory());
+    // The folder shown, and the name the chooser proposes to open (none for a folder).
+    struct Case
+    {
+        const char* name;
+        juce::File wanted, shown;
+        juce::String proposed;
+    };
+    const Case cases[] = {
+        {"a documents folder the user never made", home.getChildFile ("Documents"), home, {}},
+        {"a file chosen before whose folder has gone", home.getChildFile ("Gone/Deeper/Intro.wav"), home, {}},
+        {"a file chosen before and gone since", remembered.getChildFile ("Intro.wav"), remembered, {}},
+        {"a folder that is there", remembered, remembered, {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::File shown;
+        juce::String proposed;
+        juce::Timer::callAfterDelay (
+            100,
+            [&shown, &proposed]
+            {
+                auto* modal = juce::Component::getCurrentlyModalComponent();
+                std::function<juce::FileBrowserComponent*(juce::Component&)> find = [&] (juce::Component& parent)
+                {
+                    if (auto* browser = dynamic_cast<juce::FileBrowserComponent*> (&parent))
+                        return browser;
+                    for (auto* child : parent.getChildren())
+                        if (auto* browser = find (*child))
+                            return browser;
+                    return (juce::FileBrowserComponent*)nullptr;
+                };
+                if (auto* browser = modal != nullptr ? find (*modal) : nullptr)
+                {
+                    shown = browser->getRoot();
+                    proposed = browser->getNumSelectedFiles() > 0 ? browser->getSelectedFile (0).getFileName() : "";
+                }
+                if (modal != nullptr)
+                    modal->exitModalState (0);
+            });
+        Dialogs::ChooserRequest request;
+        request.mode = Dialogs::ChooserMode::openFiles;
+        request.title = "Choose an audio file...";
+        request.initialLocation = c.wanted;
+        request.patterns = "*.*";
+        JuceDialogs().chooseFiles (request);
+        EXPECT_EQ (shown, c.shown) << c.name;
+        EXPECT_EQ (proposed, c.proposed) << c.name;
+    }
+}
+
 TEST (Launcher, TargetIsOneArgumentWhateverItHolds)
 {
     const juce::String hostile = "http://example.invalid/a b;rm -rf ~ $(id) `id` | cat";

@@ -630,28 +630,57 @@ done
 after_closer=$(awk -v end="$(heard Closer last)" '$2 > end + 100' "$work/show.log" | wc -l)
 [ "$after_closer" = 0 ] || fail "the show went on after its last song ($after_closer blocks heard)"
 opener_start=$(heard Opener first)
-# Lateness of each lighting call and MIDI message against the song as heard (the sound card
-# reports in 10-ms steps).
+# Each lighting call and MIDI message of Opener is checked against the song as heard, not
+# against the clock since its start: on a loaded machine the audio server now and then drops
+# cycles, after which the song is heard that much later for good, and the cues and chunks
+# rightly follow the song. Opener's click track, heard on input 3, places the song: a click
+# every half second of it. A call may be as late as the click heard before its time says,
+# or as early as the click heard after it says; only audio actually lost between those two
+# clicks moves the two figures apart. The sound card reports in 10-ms steps.
+heard_lateness() { # levels file, start ms, seconds into Opener, time logged -> least most behind
+    awk -v start="$2" -v t="$3" -v logged="$4" '
+        $1 == "level" && $2 >= start - 20 && $3 > 0.45 && $3 < 0.55 && $5 > 0.1 {
+            if (n == 0 || $2 - onset[n - 1] > 100)
+                onset[n++] = $2
+        }
+        END {
+            # The song never runs ahead of the clock: a click is the beat that keeps the delay
+            # since the start from shrinking, as near as the half second allows (a click the
+            # sound card missed leaves a gap).
+            behind = 0; beat = -1; before = start; before_t = 0; before_behind = 0; got_after = 0
+            for (i = 0; i < n; i++) {
+                b = int((onset[i] - start - behind) / 500 + 0.5)
+                beat = b > beat ? b : beat + 1
+                behind = onset[i] - start - 500 * beat
+                if (beat * 0.5 <= t) { before = onset[i]; before_t = beat * 0.5; before_behind = behind }
+                else if (!got_after) { after = onset[i]; after_t = beat * 0.5; got_after = 1 }
+            }
+            late_before = logged - (before + (t - before_t) * 1000)
+            late_after = got_after ? logged - (after - (after_t - t) * 1000) : late_before
+            least = late_before < late_after ? late_before : late_after
+            most = late_before < late_after ? late_after : late_before
+            printf "%.1f %.1f %d\n", least, most, before_behind
+        }' "$1"
+}
+# what, levels file, start ms, seconds into Opener, time logged
+check_heard_time() {
+    local what=$1 range
+    range=$(heard_lateness "$2" "$3" "$4" "$5")
+    set -- $range
+    echo "$what: $1 to $2 ms off the song as heard (by the click before it, the song was $3 ms behind the clock)"
+    awk -v least="$1" -v most="$2" 'BEGIN { exit !(least <= 150 && most >= -100) }' ||
+        fail "$what came $1 to $2 ms off its time"
+}
 tail -n +"$((standin_before + 1))" "$work/standin.log" >"$work/show-standin.log"
 tail -n +"$((midi_before + 1))" "$work/midi.log" >"$work/show-midi.log"
-lateness() { # expected seconds into Opener, time logged
-    echo "$2 - ($opener_start + $1 * 1000)" | bc
-}
-late_ok() {
-    awk -v late="$1" 'BEGIN { exit !(late >= -100 && late <= 150) }'
-}
 while IFS='|' read -r bank preset cue_time; do
     called=$(awk -v want="triggerPreset '$bank' '$preset'" 'index($0, want) == index($0, " ") + 1 { print $1; exit }' "$work/show-standin.log")
     [ -n "$called" ] || fail "the cue $bank $preset never reached the lighting controller"
-    late=$(lateness "$cue_time" "$called")
-    echo "cue $bank $preset at $cue_time s: $late ms"
-    late_ok "$late" || fail "the cue $bank $preset came $late ms off its time"
+    check_heard_time "the cue $bank $preset at $cue_time s" "$work/show.log" "$opener_start" "$cue_time" "$called"
 done < <(sql "SELECT BankName, PresetName, CueTime FROM LuxanCues")
 sent=$(awk '$2 == "c0" && $3 == "05" { print $1; exit }' "$work/show-midi.log")
 [ -n "$sent" ] || fail "the memo's chunk never reached the MIDI output: $(tr '\n' '|' <"$work/show-midi.log")"
-late=$(lateness "$memo_time" "$sent")
-echo "chunk at $memo_time s: $late ms"
-late_ok "$late" || fail "the memo's chunk came $late ms off its time"
+check_heard_time "the memo's chunk at $memo_time s" "$work/show.log" "$opener_start" "$memo_time" "$sent"
 step "the show played through with the footswitch"
 
 # --- The show played again while the library changes under it: Undo and Redo while Opener
@@ -674,24 +703,22 @@ first_heard() { # probe.log line, low, high
     done
     return 1
 }
-# Opener's cues after `from` seconds into it, and the memo's chunk, each at its time against the
-# start heard; from the lighting controller's and the MIDI log's lines given on.
-check_opener_cues() { # start ms, from seconds, stand-in line, MIDI line, what
-    local start=$1 from=$2 bank preset cue_time called late sent
+# Opener's cues after `from` seconds into it, and the memo's chunk, each at its time in the song
+# as heard since the start given; from the lighting controller's, the MIDI log's and the sound
+# card's lines given on.
+check_opener_cues() { # start ms, from seconds, stand-in line, MIDI line, probe line, what
+    local start=$1 from=$2 bank preset cue_time called sent
     tail -n +"$(($3 + 1))" "$work/standin.log" >"$work/again-standin.log"
     tail -n +"$(($4 + 1))" "$work/midi.log" >"$work/again-midi.log"
+    levels_since "$5" "$work/again-heard.log"
     while IFS='|' read -r bank preset cue_time; do
         called=$(awk -v want="triggerPreset '$bank' '$preset'" 'index($0, want) == index($0, " ") + 1 { print $1; exit }' "$work/again-standin.log")
-        [ -n "$called" ] || fail "$5: the cue $bank $preset never reached the lighting controller"
-        late=$(echo "$called - ($start + $cue_time * 1000)" | bc)
-        echo "$5: cue $bank $preset at $cue_time s: $late ms"
-        late_ok "$late" || fail "$5: the cue $bank $preset came $late ms off its time"
+        [ -n "$called" ] || fail "$6: the cue $bank $preset never reached the lighting controller"
+        check_heard_time "$6: the cue $bank $preset at $cue_time s" "$work/again-heard.log" "$start" "$cue_time" "$called"
     done < <(sql "SELECT BankName, PresetName, CueTime FROM LuxanCues WHERE CueTime > $from")
     sent=$(awk '$2 == "c0" && $3 == "05" { print $1; exit }' "$work/again-midi.log")
-    [ -n "$sent" ] || fail "$5: the memo's chunk never reached the MIDI output"
-    late=$(echo "$sent - ($start + $memo_time * 1000)" | bc)
-    echo "$5: chunk at $memo_time s: $late ms"
-    late_ok "$late" || fail "$5: the memo's chunk came $late ms off its time"
+    [ -n "$sent" ] || fail "$6: the memo's chunk never reached the MIDI output"
+    check_heard_time "$6: the memo's chunk at $memo_time s" "$work/again-heard.log" "$start" "$memo_time" "$sent"
 }
 marks() {
     probe_mark=$(wc -l <"$work/probe.log")
@@ -715,7 +742,7 @@ xdotool key ctrl+y
 answer_boxes
 [ "$(show_songs)" = "Opener 1|Ballad 1|Closer 0" ] || fail "after Undo and Redo the show holds: $(show_songs)"
 sleep "$(echo "$memo_time + 1" | bc)"
-check_opener_cues "$opener_start" 1.0 "$standin_mark" "$midi_mark" "after Undo and Redo"
+check_opener_cues "$opener_start" 1.0 "$standin_mark" "$midi_mark" "$probe_mark" "after Undo and Redo"
 xdotool key Escape
 sleep 0.3
 xdotool key Escape
@@ -763,7 +790,7 @@ span=$((opener_end - opener_start))
 gap=$((ballad_start - opener_end))
 [ "$gap" -le 500 ] || fail "Ballad began $gap ms after the deleted Opener ended"
 echo "the deleted Opener heard for $span ms, Ballad $gap ms after it"
-check_opener_cues "$opener_start" 0.0 "$standin_mark" "$midi_mark" "after the rename"
+check_opener_cues "$opener_start" 0.0 "$standin_mark" "$midi_mark" "$probe_mark" "after the rename"
 xdotool key Escape
 sleep 0.3
 xdotool key Escape

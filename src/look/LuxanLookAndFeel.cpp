@@ -216,8 +216,9 @@ void LuxanLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int height
 
     // The dark scheme writes the titles in the buttons' white, which on the light bar it draws
     // over the window's grey reads as disabled; and it dims them whenever the window is not the
-    // active one, though the bar still opens its menus. The titles take black or white,
-    // whichever reads better on what lies under them, dimmed only while a dialog blocks them.
+    // active one, which it stays after a dialog when the keyboard goes elsewhere, though the bar
+    // still opens its menus. The titles take black or white, whichever reads better on what lies
+    // under them, and are never dimmed: nothing repaints the bar when a dialog ends.
     auto under = menuBarColour (menuBar);
     if (isMenuOpen || isMouseOverItem)
     {
@@ -225,8 +226,7 @@ void LuxanLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int height
         g.fillAll (under);
     }
 
-    g.setColour (
-        readableTextOn (under).withMultipliedAlpha (menuBar.isCurrentlyBlockedByAnotherModalComponent() ? 0.5f : 1.0f));
+    g.setColour (readableTextOn (under));
     g.setFont (getMenuBarFont (menuBar, itemIndex, itemText));
     g.drawFittedText (itemText, 0, 0, width, height, Justification::centred, 1);
 }

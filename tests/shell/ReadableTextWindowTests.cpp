@@ -3,6 +3,7 @@
 // file chooser's rows read on what lies under them.
 #include "WindowDriver.h"
 
+#include "engine/PluginWindow.h"
 #include "look/LuxanLookAndFeel.h"
 #include "look/LuxanTreeItem.h"
 #include "look/Palette.h"
@@ -143,21 +144,32 @@ TEST_F (ReadableText, TheMenuBarsTitlesReadOnTheBarAlsoAfterADialog)
     auto* bar = dynamic_cast<juce::MenuBarComponent*> (driver.window().getMenuBarComponent());
     ASSERT_NE (bar, nullptr);
 
-    // A dialog came and went: whichever window the keyboard went back to, the bar still works
+    // The keyboard in the lighting controller's window, as after start-up; the "Remote Control"
+    // window opened from the menu, the pointer passing over the bar while it is up (which
+    // repaints the bar), then closed. The main window is left inactive, and its bar still works
     // and looks it.
-    juce::Timer::callAfterDelay (100,
-                                 []
-                                 {
-                                     if (auto* modal = juce::Component::getCurrentlyModalComponent())
-                                         modal->exitModalState (0);
-                                 });
-    JuceDialogs real;
-    real.showMessageBox (Dialogs::Icon::none, "A dialog", "It comes and goes.", "OK", &driver.window());
+    ASSERT_NE (lightingEditorWindow, nullptr);
+    lightingEditorWindow->toFront (true);
     driver.pump (100);
+    juce::Timer::callAfterDelay (200,
+                                 [bar]
+                                 {
+                                     bar->repaint();
+                                     juce::Timer::callAfterDelay (
+                                         200,
+                                         []
+                                         {
+                                             if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                                                 modal->setVisible (false);
+                                         });
+                                 });
+    ASSERT_TRUE (driver.invokeCommand (CommandIds::remoteControl));
+    driver.pump (200);
 
-    // As the window shows it, over the window's own background.
-    const auto image = driver.window().createComponentSnapshot (bar->getBoundsInParent(), true, 1.0f);
-    driver.saveSnapshot (image, "menu-bar");
+    // What the display shows of the bar, as the window last painted it.
+    const auto shot = driver.snapshotOfScreen (bar->getScreenBounds(), "menu-bar");
+    const auto image = juce::ImageFileFormat::loadFrom (shot);
+    ASSERT_TRUE (image.isValid());
     // "File", the first title, and the bar under it.
     const auto contrast = textContrast (image, {2, 2, 40, bar->getHeight() - 4});
     EXPECT_GE (contrast, 4.5f);

@@ -69,26 +69,29 @@ EOF
 # The display and the audio server run in sessions of their own: a Ctrl-C in the terminal
 # reaches only the script, which stops them after the program has shut down.
 
-# Starts Xvfb on a free display number and exports DISPLAY. Without -noreset the server
-# forgets its atoms whenever its last client leaves, between two starts of the program.
+# Starts Xvfb on a free display number and exports DISPLAY. The server picks the number itself
+# and says which (-displayfd): two scripts starting at once could otherwise both take a number
+# that looked free, and the one whose server lost would drive the other's display. Without
+# -noreset the server forgets its atoms whenever its last client leaves, between two starts of
+# the program.
 ke_start_xvfb() {
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        setsid Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-        local pid=$!
-        local tries
-        for tries in $(seq 50); do
-            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-                started_pids+=("$pid")
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$pid" 2>/dev/null || true
+    local number_file tries n
+    number_file=$(mktemp)
+    setsid Xvfb -displayfd 3 -screen 0 "${KE_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+    local pid=$!
+    for tries in $(seq 100); do
+        n=$(tr -dc '0-9' <"$number_file")
+        if [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            rm -f "$number_file"
+            started_pids+=("$pid")
+            export DISPLAY=":$n"
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
     done
+    rm -f "$number_file"
+    kill "$pid" 2>/dev/null || true
     echo "Could not start a virtual display (Xvfb)." >&2
     return 1
 }

@@ -53,11 +53,17 @@ stop_app() {
     else
         kill -INT "$app_pid"
     fi
-    for _ in $(seq 100); do
+    # A loaded machine's program may take some seconds over its orderly end: it is given 30
+    # and says how long it took.
+    local started ended
+    started=$(now_ms)
+    for _ in $(seq 300); do
         kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after a quit request"
+    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end within 30 s of a quit request"
+    ended=$(now_ms)
+    echo "the program ended $((ended - started)) ms after the quit request"
     wait "$app_pid" || fail "the program ended with an error after a quit request"
     app_pid=""
 }

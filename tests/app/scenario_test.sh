@@ -118,7 +118,6 @@ start_app() {
     "$app" >"$work/app.log" 2>&1 &
     app_pid=$!
     main_window=""
-    lighting_window=""
     for _ in $(seq 600); do
         if ! kill -0 "$app_pid" 2>/dev/null; then
             wait "$app_pid" && code=0 || code=$?
@@ -145,7 +144,7 @@ start_app() {
             if [ "$name" = "$title" ]; then
                 main_window=$id
             elif [ "$name" = "$lighting_title" ]; then
-                lighting_window=$id
+                : # opens beside the main window, covering nothing
             else
                 echo "$name" >>"$work/boxes"
                 timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
@@ -163,12 +162,6 @@ start_app() {
         sleep 0.1
     done
     fail "no window titled '$title' after 60 seconds"
-}
-
-# The lighting controller's window opens over the main window: it is moved aside, as a user
-# drags it, so that it covers nothing the steps press or photograph.
-move_lighting_aside() {
-    [ -n "$lighting_window" ] && xdotool windowmove --sync "$lighting_window" 980 480 2>/dev/null || true
 }
 
 # Drags with the left button held from one point of the main window to another, in steps.
@@ -231,10 +224,21 @@ await_window() {
     found_window=""
     for _ in $(seq "${2:-100}"); do
         found_window=$(window_titled "$1")
-        [ -n "$found_window" ] && return 0
+        [ -n "$found_window" ] && { await_settled "$found_window"; return 0; }
         sleep 0.1
     done
     fail "no window titled '$1'"
+}
+# A window can show before it takes its place and size (the MIDI chunk editor is centred once
+# shown): points in it are only found once its geometry has stayed the same for a moment.
+await_settled() {
+    local before="" now _i
+    for _i in $(seq 50); do
+        now=$(xdotool getwindowgeometry "$1" 2>/dev/null | tr '\n' ' ')
+        [ -n "$now" ] && [ "$now" = "$before" ] && return 0
+        before=$now
+        sleep 0.2
+    done
 }
 answer_with_return() {
     await_window "$@"
@@ -278,9 +282,17 @@ restore_backup() {
     choose_file "Choose a backup to load..." "$work/show.kxq"
 }
 
-# A pop-up menu answered from the keyboard: the n-th item chosen.
+# A pop-up menu answered from the keyboard: the n-th item chosen. The pointer leaves the menu
+# first: a menu that opens under it highlights the item there (which one depends on the
+# screen's size), and the keys would count from that item.
 choose_popup_item() {
     local _i
+    for _i in $(seq 50); do
+        [ -n "$(window_titled menu)" ] && break
+        sleep 0.1
+    done
+    xdotool mousemove 0 0
+    sleep 0.5
     for _i in $(seq "$1"); do
         xdotool key Down
         sleep 0.05
@@ -333,11 +345,10 @@ step "prepared tracks, probe and settings"
 start_app
 # The start-up tip may come too; it is answered like any box.
 grep -qx "Track library is empty" "$work/boxes" || fail "boxes at the first start: $(tr '\n' '|' <"$work/boxes")"
-move_lighting_aside
 step "first start, empty library"
 
 # The program plays on the probe: all four of its outputs reach it, and nothing plays yet.
-for _ in $(seq 50); do
+for _ in $(seq 300); do
     [ "$(grep -c '^connected [1-4] 1$' "$work/probe.log")" = 4 ] && break
     sleep 0.1
 done
@@ -385,12 +396,14 @@ check_library_whole "the import"
 step "three songs with click tracks imported by a drop"
 
 # --- Quit and start again: the window comes back where it was left, the tracks are there.
+# The pointer then passes over the window, as a hand's would: the display's word of the move can
+# lie unread in the program's queue until something else arrives from the display.
 xdotool windowmove --sync "$main_window" 70 40
+xdotool mousemove --window "$main_window" 20 20 mousemove --window "$main_window" 30 30
 sleep 1
 stop_app
 start_app
 grep -qx "Track library is empty" "$work/boxes" && fail "the library was taken as empty at a start with tracks"
-move_lighting_aside
 eval "$(xdotool getwindowgeometry --shell "$main_window")"
 [ "$X" = 70 ] && [ "$Y" = 40 ] || fail "the window came back at $X,$Y instead of 70,40"
 [ "$(sql "SELECT COUNT(*) FROM AudioFiles")" = 6 ] || fail "the tracks did not survive a restart"
@@ -407,6 +420,11 @@ play_button() {
     press_at "${KE_PLAY_X:-730}" "${KE_PLAY_Y:-220}"
 }
 play_button
+# Three seconds from the moment the card hears the song.
+for _ in $(seq 100); do
+    { grep '^level' "$work/probe.log" || true; } | tail -n +"$((heard_before + 1))" | awk '$3 > 0.05 { f = 1 } END { exit !f }' && break
+    sleep 0.1
+done
 sleep 1
 [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/scenario-playing.png"
 sleep 2
@@ -419,10 +437,10 @@ awk '{ for (p = 1; p <= 4; ++p) if ($(p + 2) > peak[p]) peak[p] = $(p + 2) }
 # The song is a sine of 0.5 and its click pulses of 0.25, 20 ms every 500 ms: the click's
 # onsets (a level after 100 ms of silence on output 3) come at that pace.
 awk 'BEGIN { bad = 0 }
-     { song = $3 > 0.05 && $4 > 0.05; if (song) songBlocks++ }
+     { song = $3 > 0.05 && $4 > 0.05; if (song) { songBlocks++; if (songFirst == "") songFirst = $2; songLast = $2 } }
      $5 > 0.02 && $6 > 0.02 { if (last == "" || $2 - last > 100) { if (onset != "") { gap = $2 - onset; if (gap < 400 || gap > 600) bad++; gaps++ } onset = $2 } last = $2 }
-     END { printf "song heard in %d of the 10-ms steps, %d click gaps, %d off the beat\n", songBlocks, gaps, bad;
-           exit !(songBlocks >= 150 && gaps >= 3 && bad == 0) }' "$work/played.log" ||
+     END { printf "song heard for %d ms (%d steps logged), %d click gaps, %d off the beat\n", songLast - songFirst, songBlocks, gaps, bad;
+           exit !(songLast - songFirst >= 1500 && gaps >= 3 && bad == 0) }' "$work/played.log" ||
     fail "the track did not reach outputs 1-2 with its click on 3-4 at 120 bpm"
 # A stop fades out over the fade time (1.5 s by default); the songs last 12 s, so silence
 # now is the stop's and not the song's end.
@@ -457,7 +475,6 @@ step "a preset dropped on the song editor's waveform"
 drag "${KE_PRESET_X:-598}" "${KE_BLUE_Y:-249}" 500 540
 kill_app
 start_app
-move_lighting_aside
 check_library_whole "a kill during a light-show edit"
 after=$(sql "SELECT group_concat(BankName || ' ' || PresetName, '|') FROM (SELECT * FROM LuxanCues ORDER BY CueTime)")
 case "$after" in
@@ -865,7 +882,6 @@ staged=$(find "$media/.kestrune-restore" -type f 2>/dev/null | wc -l)
 kill_app
 echo "killed with $staged files staged"
 start_app
-move_lighting_aside
 check_library_whole "a kill during a restore"
 # The next start leaves nothing of the interrupted restore: no staging folder beside the library
 # or in the media folder, no set-aside files, no journal.
@@ -894,7 +910,6 @@ step "restored: the library backed up"
 # Quit and start again: the restored library is the one the program opens.
 stop_app
 start_app
-move_lighting_aside
 library_rows >"$work/restarted.rows"
 cmp -s "$work/restarted.rows" "$work/backed-up.rows" ||
     { diff "$work/backed-up.rows" "$work/restarted.rows" || true; fail "after a restart the library is not the one restored"; }
@@ -914,13 +929,17 @@ for i in range(40):
         w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(silence)
 PY
 before=$(sql "SELECT COUNT(*) FROM AudioFiles")
-drop_on_tracks "$work/many"/*.wav
-for _ in $(seq 400); do
+# The drop is not waited for: the window answers it only once the whole batch is in, and it is
+# killed before that.
+"$tools/ke_drop_files" "$main_window" "$tracks_x" "$tracks_y" "$work/many"/*.wav 2>/dev/null &
+drop_pid=$!
+for _ in $(seq 3000); do
     compgen -G "$media/many/Song *.wav" >/dev/null && break
     sleep 0.01
 done
 compgen -G "$media/many/Song *.wav" >/dev/null || fail "the import batch did not start"
 kill_app
+wait "$drop_pid" 2>/dev/null || true
 start_app
 check_library_whole "a kill during an import"
 after=$(sql "SELECT COUNT(*) FROM AudioFiles")

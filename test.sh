@@ -15,7 +15,5 @@ ke_start_dummy_audio
 export KE_JACK_RUNNING=1
 
 cd "$build_dir"
-# A test that fails is run once more before the run counts as failed: the whole-window tests share
-# one virtual display and one JACK server with everything else running at once, and a rare stall
-# there is not a fault of the program. A test that fails twice fails the run.
-ctest --output-on-failure -j "${KE_JOBS:-$(nproc)}" --timeout 600 --repeat until-pass:2 "$@"
+# Each test runs once, and a test that fails fails the run.
+ctest --output-on-failure -j "${KE_JOBS:-$(nproc)}" --timeout 600 "$@"

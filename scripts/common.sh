@@ -101,18 +101,24 @@ ke_start_xvfb() {
 ke_start_dummy_audio() {
     export JACK_NO_AUDIO_RESERVATION=1
     export JACK_DEFAULT_SERVER=${JACK_DEFAULT_SERVER:-kestrune$$}
-    setsid jackd --no-realtime -d dummy -r 48000 -p 512 -P 4 >/dev/null 2>&1 &
+    # What the server says is kept only to tell why it did not start.
+    local log
+    log=$(mktemp)
+    setsid jackd --no-realtime -d dummy -r 48000 -p 512 -P 4 >"$log" 2>&1 &
     local pid=$! tries
     for tries in $(seq 100); do
         if jack_lsp >/dev/null 2>&1; then
             started_pids+=("$pid")
+            rm -f "$log"
             return 0
         fi
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
     kill "$pid" 2>/dev/null || true
-    echo "Could not start JACK's dummy audio backend." >&2
+    echo "Could not start JACK's dummy audio backend:" >&2
+    tail -n 5 "$log" >&2
+    rm -f "$log"
     return 1
 }
 

@@ -5,9 +5,12 @@
 // Writes to the log file, flushed line by line:
 //   "ready NAME"                  once the client runs
 //   "connected P N"               whenever the number of connections to input P changes
-//   "level MS P1 P2 P3 P4"        every 10 ms in which any input was not silent: the peak of
+//   "level MS P1 P2 P3 P4 S"      every 10 ms in which any input was not silent: the peak of
 //                                 each input over those 10 ms, MS on the monotonic clock (the
-//                                 one the program's MIDI log uses, so the two line up)
+//                                 one the program's MIDI log uses, so the two line up), S the
+//                                 milliseconds of sound received so far: the sound's own time,
+//                                 which a server running late on a loaded machine does not
+//                                 stretch
 // and ends on SIGTERM or SIGINT.
 #include <jack/jack.h>
 
@@ -30,6 +33,7 @@ constexpr float silence = 1.0e-4f;
 std::array<jack_port_t*, numPorts> ports{};
 std::array<std::atomic<float>, numPorts> peaks{};
 std::atomic<bool> stopRequested{false};
+std::atomic<unsigned long long> framesReceived{0};
 
 void onSignal (int)
 {
@@ -56,6 +60,7 @@ int process (jack_nframes_t frames, void*)
         {
         }
     }
+    framesReceived.fetch_add (frames, std::memory_order_relaxed);
     return 0;
 }
 } // namespace
@@ -107,6 +112,7 @@ int main (int argc, char** argv)
     std::fprintf (log, "ready %s\n", jack_get_client_name (client));
     std::fflush (log);
 
+    const unsigned long long sampleRate = jack_get_sample_rate (client);
     std::array<int, numPorts> connections{};
     while (!stopRequested)
     {
@@ -132,8 +138,10 @@ int main (int argc, char** argv)
             level[(size_t)p] = peaks[(size_t)p].exchange (0.0f, std::memory_order_relaxed);
             heard = heard || level[(size_t)p] > silence;
         }
+        const auto soundMs = framesReceived.load (std::memory_order_relaxed) * 1000 / sampleRate;
         if (heard)
-            std::fprintf (log, "level %lld %.4f %.4f %.4f %.4f\n", (long long)ms, level[0], level[1], level[2], level[3]);
+            std::fprintf (log, "level %lld %.4f %.4f %.4f %.4f %llu\n", (long long)ms, level[0], level[1], level[2],
+                          level[3], soundMs);
         std::fflush (log);
     }
 

@@ -435,11 +435,13 @@ sleep 0.5
 awk '{ for (p = 1; p <= 4; ++p) if ($(p + 2) > peak[p]) peak[p] = $(p + 2) }
      END { printf "peaks heard: %.3f %.3f %.3f %.3f\n", peak[1], peak[2], peak[3], peak[4] }' "$work/played.log"
 # The song is a sine of 0.5 and its click pulses of 0.25, 20 ms every 500 ms: the click's
-# onsets (a level after 100 ms of silence on output 3) come at that pace.
+# onsets (a level after 100 ms of silence on output 3) come at that pace in the sound's own
+# time (a loaded machine's audio server may run late now and then, which stretches the clock's
+# time between two clicks but not the sound's).
 awk 'BEGIN { bad = 0 }
      { song = $3 > 0.05 && $4 > 0.05; if (song) { songBlocks++; if (songFirst == "") songFirst = $2; songLast = $2 } }
-     $5 > 0.02 && $6 > 0.02 { if (last == "" || $2 - last > 100) { if (onset != "") { gap = $2 - onset; if (gap < 400 || gap > 600) bad++; gaps++ } onset = $2 } last = $2 }
-     END { printf "song heard for %d ms (%d steps logged), %d click gaps, %d off the beat\n", songLast - songFirst, songBlocks, gaps, bad;
+     $5 > 0.02 && $6 > 0.02 { if (last == "" || $7 - last > 100) { if (onset != "") { gap = $7 - onset; if (gap < 400 || gap > 600) { bad++; offs = offs " " gap } gaps++ } onset = $7 } last = $7 }
+     END { printf "song heard for %d ms (%d steps logged), %d click gaps, %d off the beat%s\n", songLast - songFirst, songBlocks, gaps, bad, bad ? " (ms:" offs ")" : "";
            exit !(songLast - songFirst >= 1500 && gaps >= 3 && bad == 0) }' "$work/played.log" ||
     fail "the track did not reach outputs 1-2 with its click on 3-4 at 120 bpm"
 # A stop fades out over the fade time (1.5 s by default); the songs last 12 s, so silence

@@ -266,9 +266,12 @@ choose_file() {
 }
 
 # A menu of the menu bar opened at its title (x) and one of its items pressed.
+# A menu of the bar: its title pressed, and once the menu is up where it stays (a loaded
+# machine may take a while to show it), its item pressed.
 open_menu_item() {
     press_at "$1" 14
-    sleep 0.8
+    await_window menu 100
+    sleep 0.5
     press_at "$2" "$3"
 }
 open_file_menu_item() {
@@ -604,7 +607,8 @@ step "a show of three songs, auto-start on the first two"
 # on the screen while it lasts.
 probe_before=$(wc -l <"$work/probe.log")
 standin_before=$(wc -l <"$work/standin.log")
-midi_before=$(wc -l <"$work/midi.log" 2>/dev/null || echo 0)
+# The MIDI log is made by the program's first message.
+midi_before=$( { wc -l <"$work/midi.log"; } 2>/dev/null || echo 0)
 memo_region() {
     # The set player's memo panel, below its summary and above its clock.
     import -window "$main_window" -crop 390x300+505+120 +repage "$1"

@@ -23,21 +23,24 @@ window_titled() {
 }
 
 # Answers the boxes the program shows while it runs (tips) with Return, until none has come
-# for a second.
+# for a second. With a count, it first waits up to 30 s for that many: a loaded machine may
+# take longer than that second to bring up a box that is sure to come.
 answer_boxes() {
-    local id name quiet=0 found
-    for _ in $(seq 100); do
+    local id name quiet=0 found answered=0 expected=${1:-0} _i
+    for _i in $(seq 150); do
         found=0
         while read -r id name; do
             [ "$name" = "$title" ] || [ "$name" = "$lighting_title" ] && continue
             timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
             xdotool key Return
             found=1
+            answered=$((answered + 1))
             sleep 0.3
         done < <(app_windows)
         if [ $found = 0 ]; then
             quiet=$((quiet + 1))
-            [ $quiet -ge 5 ] && return 0
+            [ $quiet -ge 5 ] && [ $answered -ge "$expected" ] && return 0
+            [ $quiet -ge 5 ] && [ "$_i" -ge 100 ] && return 0
         else
             quiet=0
         fi

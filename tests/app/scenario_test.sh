@@ -463,8 +463,8 @@ cues() {
     sql "SELECT COUNT(*) FROM LuxanCues"
 }
 press_at "${KE_EDIT_X:-263}" "${KE_EDIT_Y:-220}"
-sleep 1
-answer_boxes
+# Opening the song editor brings two tips (answered with OK, they come again next time).
+answer_boxes 2
 press_at "${KE_BANK_X:-287}" "${KE_BANK_Y:-161}"
 sleep 0.5
 drag "${KE_PRESET_X:-598}" "${KE_RED_Y:-227}" 230 540
@@ -526,8 +526,7 @@ step "a MIDI chunk made in the chunk editor"
 xdotool mousemove --window "$main_window" 98 222 click --repeat 2 --delay 80 1
 sleep 1
 press_at 263 220
-sleep 1
-answer_boxes
+answer_boxes 2
 press_at 745 400
 sleep 2.5
 press_at 745 400
@@ -571,8 +570,8 @@ xdotool key Return
 await_sql "SELECT COUNT(*) FROM Sets" 1 || true
 [ "$(sql "SELECT Name FROM Sets")" = Friday ] || fail "no show named Friday: $(sql "SELECT * FROM Sets")"
 xdotool mousemove --window "$main_window" 48 168 click --repeat 2 --delay 80 1
-sleep 1.5
-answer_boxes
+# The set player's first showing in a run brings its tip.
+answer_boxes 1
 press_at 46 109
 sleep 0.8
 drag 98 222 380 580

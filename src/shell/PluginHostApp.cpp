@@ -5,6 +5,7 @@
 #include "look/LuxanLookAndFeel.h"
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
+#include "platform/DisplayEventWake.h"
 #include "platform/PlatformPaths.h"
 
 juce::ApplicationCommandManager* commandManager = nullptr;
@@ -14,6 +15,7 @@ PluginHostApp::PluginHostApp() = default;
 PluginHostApp::~PluginHostApp()
 {
     mainWindow = nullptr;
+    displayEventWake = nullptr;
 }
 
 void PluginHostApp::showSplash()
@@ -31,6 +33,7 @@ void PluginHostApp::showSplash()
 
 void PluginHostApp::initialise (const juce::String&)
 {
+    displayEventWake = std::make_unique<DisplayEventWake>();
     showSplash();
 
     registerAudioFormats (audioFormatManager);

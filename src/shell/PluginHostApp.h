@@ -2,6 +2,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+class DisplayEventWake;
 class MainHostWindow;
 
 // The application object. Runs on the message thread.
@@ -24,6 +25,7 @@ public:
 private:
     void showSplash();
 
+    std::unique_ptr<DisplayEventWake> displayEventWake;
     std::unique_ptr<MainHostWindow> mainWindow;
 };
 

@@ -106,13 +106,9 @@ int main (int argc, char** argv)
     send (atoms.enter, 3L << 24, (long)atoms.uriList, 0, 0);
     send (atoms.position, 0, (rootX << 16) | rootY, CurrentTime, (long)atoms.actionCopy);
 
-    // The pointer stands where the files are dropped, as a hand's does, and twitches while the
-    // tool waits: a message from the display that arrives while the program waits for a reply to
-    // one of its own requests is taken off the connection unseen and stays unread until
-    // something else arrives (the program then goes on once the hand moves).
+    // The pointer stands where the files are dropped, as a hand's does, and keeps still: the
+    // program must read the display's messages without a move to wake it.
     XWarpPointer (display, None, DefaultRootWindow (display), 0, 0, 0, 0, rootX, rootY);
-    auto lastNudge = std::chrono::steady_clock::now();
-    int nudges = 0;
 
     int positionsSent = 1, moves = 0;
     bool accepted = false, dropped = false, served = false;
@@ -121,13 +117,6 @@ int main (int argc, char** argv)
 
     while (std::chrono::steady_clock::now() < deadline)
     {
-        if (std::chrono::steady_clock::now() - lastNudge > std::chrono::milliseconds (500))
-        {
-            XWarpPointer (display, None, DefaultRootWindow (display), 0, 0, 0, 0, rootX + (++nudges & 1), rootY);
-            XFlush (display);
-            lastNudge = std::chrono::steady_clock::now();
-        }
-
         if (XPending (display) == 0)
         {
             struct timespec pause{0, 5000000};

@@ -399,10 +399,7 @@ check_library_whole "the import"
 step "three songs with click tracks imported by a drop"
 
 # --- Quit and start again: the window comes back where it was left, the tracks are there.
-# The pointer then passes over the window, as a hand's would: the display's word of the move can
-# lie unread in the program's queue until something else arrives from the display.
 xdotool windowmove --sync "$main_window" 70 40
-xdotool mousemove --window "$main_window" 20 20 mousemove --window "$main_window" 30 30
 sleep 1
 stop_app
 start_app

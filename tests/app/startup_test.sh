@@ -167,11 +167,8 @@ timeout 20 "$app" >"$work/second.log" 2>&1 || fail "the second launch did not en
 count=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l || true)
 [ "$count" = 1 ] || fail "$count main windows after a second launch"
 
-# Move, quit cleanly (as the system asks), and the next start comes back where it was left. The
-# pointer then passes over the window, as a hand's would: the display's word of the move can lie
-# unread in the program's queue until something else arrives from the display.
+# Move, quit cleanly (as the system asks), and the next start comes back where it was left.
 xdotool windowmove --sync "$main_window" 40 30
-xdotool mousemove --window "$main_window" 20 20 mousemove --window "$main_window" 30 30
 sleep 0.5
 stop_app
 grep -q 'name="mainWindowPos"' "$settings" || fail "mainWindowPos was not saved"
@@ -292,7 +289,6 @@ test_display=$DISPLAY
 export DISPLAY=$run_display
 await_main_window
 xdotool windowmove --sync "$main_window" 50 60
-xdotool mousemove --window "$main_window" 20 20 mousemove --window "$main_window" 30 30
 sleep 0.5
 kill -INT -- "-$run_pid"
 for _ in $(seq 300); do

@@ -25,8 +25,8 @@ DisplayEventWake::DisplayEventWake()
     juce::XWindowSystemUtilities::ScopedXLock lock;
     connection = std::make_unique<Connection>();
     connection->display = display;
-    connection->window = x->xCreateWindow (display, x->xDefaultRootWindow (display), 0, 0, 1, 1, 0, 0, InputOnly,
-                                           nullptr, 0, nullptr);
+    connection->window =
+        x->xCreateWindow (display, x->xDefaultRootWindow (display), 0, 0, 1, 1, 0, 0, InputOnly, nullptr, 0, nullptr);
     connection->wakeType = x->xInternAtom (display, "KESTRUNE_WAKE", False);
     startTimer (10);
 }

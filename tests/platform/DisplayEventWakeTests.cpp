@@ -40,7 +40,7 @@ TEST (DisplayEventWake, AnEventLeftWaitingInTheDisplaysQueueIsHandledWithNothing
     ASSERT_NE (other, nullptr);
     XEvent press{};
     press.xbutton.type = ButtonPress;
-    press.xbutton.window = (::Window) window.getPeer()->getNativeHandle();
+    press.xbutton.window = (::Window)window.getPeer()->getNativeHandle();
     press.xbutton.root = x->xDefaultRootWindow (other);
     press.xbutton.button = Button1;
     press.xbutton.x = 20;

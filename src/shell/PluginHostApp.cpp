@@ -15,7 +15,6 @@ PluginHostApp::PluginHostApp() = default;
 PluginHostApp::~PluginHostApp()
 {
     mainWindow = nullptr;
-    displayEventWake = nullptr;
 }
 
 void PluginHostApp::showSplash()

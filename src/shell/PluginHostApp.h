@@ -25,6 +25,7 @@ public:
 private:
     void showSplash();
 
+    // Declared before the window so that it goes after it: the window's last events still count.
     std::unique_ptr<DisplayEventWake> displayEventWake;
     std::unique_ptr<MainHostWindow> mainWindow;
 };

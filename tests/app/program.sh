@@ -39,8 +39,7 @@ answer_boxes() {
         done < <(app_windows)
         if [ $found = 0 ]; then
             quiet=$((quiet + 1))
-            [ $quiet -ge 5 ] && [ $answered -ge "$expected" ] && return 0
-            [ $quiet -ge 5 ] && [ "$_i" -ge 100 ] && return 0
+            [ $quiet -ge 5 ] && { [ $answered -ge "$expected" ] || [ "$_i" -ge 100 ]; } && return 0
         else
             quiet=0
         fi

@@ -2,11 +2,13 @@
 // over the generated library; every box answered by the scripted dialogs.
 #include "WindowDriver.h"
 
+#include "InputWindowTypist.h"
 #include "TestFiles.h"
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/RowReading.h"
 #include "datastore/SetModel.h"
+#include "platform/JuceDialogs.h"
 #include "settings/Settings.h"
 #include "shell/CommandIds.h"
 #include "shell/MainHostWindow.h"
@@ -143,6 +145,7 @@ protected:
 
     WindowDriver driver;
 };
+
 } // namespace
 
 TEST_F (LibraryCommands, DroppedWavAndTextImportOnlyTheWavAsOneUndoStep)
@@ -255,6 +258,47 @@ TEST_F (LibraryCommands, CopyProposesTheNameWithCopyAndRenameIsOneUndoStep)
     EXPECT_EQ (showNames()[0], "Encore's|");
     perform (CommandIds::undo);
     EXPECT_EQ (showNames()[0], original + "|Tours");
+}
+
+// The keyboard focus is the display's, which the tests running beside this one would take.
+class ShowBoxesOnOwnDisplay : public LibraryCommands
+{
+};
+
+TEST_F (ShowBoxesOnOwnDisplay, OpenWithTheKeyboardInTheirNameFieldAndTakeWhatIsTyped)
+{
+    struct Case
+    {
+        juce::CommandID command;
+        const char* title;
+        const char* typed;
+    };
+    for (auto [command, title, typed] :
+         {Case{CommandIds::newShow, "Enter the new show name:", "Encore"},
+          Case{CommandIds::renameSelectedShow, "Edit show name:", "Finale"},
+          Case{CommandIds::copyShow, "Enter details of the new copied show:", "Matinee"}})
+    {
+        selectShow (driver.library().showId);
+        std::unique_ptr<InputWindowTypist> typist;
+        // The command's input window shown by the program's real dialogs.
+        dialogs().answerAlert (
+            [&typist, typed = typed] (Dialogs::AlertRequest& request)
+            {
+                typist = std::make_unique<InputWindowTypist> (typed);
+                return JuceDialogs().runAlertWindow (request);
+            });
+        dialogs().clear();
+        perform (command);
+        ASSERT_NE (typist, nullptr) << typed;
+        EXPECT_TRUE (typist->typed) << typed;
+        EXPECT_TRUE (typist->focusedOnTextField) << typed << ": the keyboard is with '" << typist->focusedName << "'";
+        EXPECT_EQ (typist->focusedName, "Name") << typed;
+        EXPECT_EQ (boxTitles().joinIntoString (", "), title) << typed;
+        driver.pump (100);
+    }
+
+    // What was typed, every time: the copy is of the renamed show.
+    EXPECT_EQ (showNames().joinIntoString (", "), "Finale|Club tour, Encore|, Matinee|Club tour");
 }
 
 TEST_F (LibraryCommands, DeleteShowAsksFirstAndEmptiesTheSetPlayerWhicheverShowItHolds)

@@ -301,6 +301,43 @@ TEST_F (ShowBoxesOnOwnDisplay, OpenWithTheKeyboardInTheirNameFieldAndTakeWhatIsT
     EXPECT_EQ (showNames().joinIntoString (", "), "Finale|Club tour, Encore|, Matinee|Club tour");
 }
 
+TEST_F (LibraryCommands, ARenamedShowStaysSelectedSoASecondRenameFindsIt)
+{
+    const int showId = driver.library().showId;
+    selectShow (showId);
+    driver.pump (100);
+
+    const auto selectedShow = [this]
+    {
+        auto* item = dynamic_cast<SetsTreeItem*> (tabs().setsTree->tree.getSelectedItem (0));
+        return item != nullptr ? item->itemId : -1;
+    };
+    const auto treeShows = [this] (const juce::String& name)
+    {
+        bool found = false;
+        walk (tabs().setsTree->tree.getRootItem(),
+              [&] (juce::TreeViewItem& item)
+              {
+                  if (auto* show = dynamic_cast<SetsTreeItem*> (&item))
+                      found = found || show->itemName == name;
+              });
+        return found;
+    };
+
+    for (auto* name : {"Late Gig", "Later Gig"})
+    {
+        answerFields ({{"Name", name}});
+        dialogs().clear();
+        perform (CommandIds::renameSelectedShow);
+        EXPECT_EQ (boxTitles().joinIntoString (", "), "Edit show name:") << lastBox();
+        // The tree is rebuilt once the command has returned.
+        EXPECT_TRUE (driver.pumpUntil ([&] { return treeShows (name); })) << name;
+        EXPECT_EQ (selectedShow(), showId) << name;
+        EXPECT_EQ (SetPlayer::getCurrentSetId(), showId) << name;
+    }
+    EXPECT_EQ (showNames().joinIntoString (", "), "Later Gig|Club tour");
+}
+
 TEST_F (LibraryCommands, DeleteShowAsksFirstAndEmptiesTheSetPlayerWhicheverShowItHolds)
 {
     const int showId = driver.library().showId;

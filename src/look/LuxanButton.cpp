@@ -25,7 +25,7 @@ void LuxanButton::setIcon (const juce::String& iconFileName)
 
 std::optional<juce::GlyphArrangement> LuxanButton::labelLayout() const
 {
-    // A fixed height, not the button's: the text of every toolbar button has the same size.
+    // A fixed height, not the button's: the text of every toolbar button starts at the same size.
     const auto font = getLookAndFeel().getTextButtonFont (const_cast<LuxanButton&> (*this), 36);
     const int height = getHeight();
     const int iconRoom = icon != nullptr ? height - 4 : 0;

@@ -162,8 +162,7 @@ int JuceDialogs::showYesNoCancelBox (Icon icon, const juce::String& title, const
 int JuceDialogs::runAlertWindow (AlertRequest& request)
 {
     return onMessageThread ([&] {
-        InputWindow window (request.title, request.message, toJuceIcon (request.icon),
-                                  centreOn (request.parent));
+        InputWindow window (request.title, request.message, toJuceIcon (request.icon), centreOn (request.parent));
 
         for (auto& field : request.textFields)
         {

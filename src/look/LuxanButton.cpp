@@ -36,8 +36,9 @@ std::optional<juce::GlyphArrangement> LuxanButton::labelLayout() const
 
 juce::String LuxanButton::getTooltip()
 {
+    // A button not laid out yet shows nothing, its icon neither.
     const auto tooltip = juce::TextButton::getTooltip();
-    if (tooltip.isNotEmpty() || icon == nullptr || labelLayout().has_value())
+    if (tooltip.isNotEmpty() || icon == nullptr || getLocalBounds().isEmpty() || labelLayout().has_value())
         return tooltip;
 
     // The icon alone is shown: the label is what the pointer tells.

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 
 // A text button with an optional icon at its left end, drawn through the current look and
 // feel. Message thread only.
@@ -18,6 +19,14 @@ public:
     void setIcon (const juce::String& iconFileName);
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    // The tooltip it was given; when it has none and its label does not fit beside its icon,
+    // which is then shown alone, the label.
+    juce::String getTooltip() override;
+
+    // The label as it is drawn at the button's present size; none when it does not read whole
+    // there.
+    std::optional<juce::GlyphArrangement> labelLayout() const;
 
     std::unique_ptr<juce::Drawable> icon;
     float iconInset = 2.0f;

@@ -1,5 +1,6 @@
 #include "LuxanLookAndFeel.h"
 
+#include "ButtonLabel.h"
 #include "Palette.h"
 
 #include "settings/Settings.h"
@@ -134,14 +135,11 @@ void LuxanLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butt
     g.setColour (button.findColour (button.getToggleState() ? TextButton::textColourOnId : TextButton::textColourOffId)
                      .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
 
-    const int yIndent = jmin (4, button.proportionOfHeight (0.3f));
-    const int cornerSize = jmin (button.getHeight(), button.getWidth()) / 2;
-    const int fontHeight = roundToInt (font.getHeight() * 0.6f);
-    const int leftIndent = jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
-    const int rightIndent = jmin (fontHeight, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
-
-    g.drawFittedText (button.getButtonText(), leftIndent, yIndent, button.getWidth() - leftIndent - rightIndent,
-                      button.getHeight() - yIndent * 2, Justification::centred, 2);
+    const auto usual = ButtonLabel::usualArea (button, font, 0);
+    if (const auto label = ButtonLabel::fit (button.getButtonText(), font, usual, ButtonLabel::innerArea (button, 0)))
+        label->draw (g);
+    else
+        g.drawFittedText (button.getButtonText(), usual, Justification::centred, 2);
 }
 
 void LuxanLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button,

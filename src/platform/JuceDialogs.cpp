@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 juce::MessageBoxIconType toJuceIcon (Dialogs::Icon icon)
@@ -52,6 +55,49 @@ juce::File startLocation (const Dialogs::ChooserRequest& request)
 
     return request.mode == Dialogs::ChooserMode::saveFile ? folder.getChildFile (wanted.getFileName()) : folder;
 }
+
+// An input window whose fields come first: JUCE puts an alert window's buttons first in the
+// keyboard order, so the window would open with "OK" holding the keyboard and the name the user
+// types going nowhere. Whenever the window is given the keyboard (as it opens, and again when
+// the display hands it the focus later) its first field takes it; Tab still goes round as JUCE
+// orders it.
+class InputWindow final : public juce::AlertWindow
+{
+public:
+    using juce::AlertWindow::AlertWindow;
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override
+    {
+        struct FieldsFirst final : juce::KeyboardFocusTraverser
+        {
+            explicit FieldsFirst (const std::vector<juce::Component*>& ownButtons) : buttons (ownButtons) {}
+
+            juce::Component* getDefaultComponent (juce::Component* parent) override
+            {
+                for (auto* component : getAllComponents (parent))
+                    if (std::find (buttons.begin(), buttons.end(), component) == buttons.end())
+                        return component;
+                return juce::KeyboardFocusTraverser::getDefaultComponent (parent);
+            }
+
+            const std::vector<juce::Component*>& buttons;
+        };
+
+        return std::make_unique<FieldsFirst> (buttons);
+    }
+
+    void addOwnButton (const juce::String& text, int result, const juce::KeyPress& key)
+    {
+        addButton (text, result, key);
+        for (auto* child : getChildren())
+            if (dynamic_cast<juce::TextButton*> (child) != nullptr && child->getName() == text &&
+                std::find (buttons.begin(), buttons.end(), child) == buttons.end())
+                buttons.push_back (child);
+    }
+
+private:
+    std::vector<juce::Component*> buttons;
+};
 
 // Boxes are modal loops that must run on the message thread; a worker thread that asks
 // for one waits here until it has been answered.
@@ -116,8 +162,7 @@ int JuceDialogs::showYesNoCancelBox (Icon icon, const juce::String& title, const
 int JuceDialogs::runAlertWindow (AlertRequest& request)
 {
     return onMessageThread ([&] {
-        juce::AlertWindow window (request.title, request.message, toJuceIcon (request.icon),
-                                  centreOn (request.parent));
+        InputWindow window (request.title, request.message, toJuceIcon (request.icon), centreOn (request.parent));
 
         for (auto& field : request.textFields)
         {
@@ -137,8 +182,8 @@ int JuceDialogs::runAlertWindow (AlertRequest& request)
             window.addCustomComponent (component);
 
         for (auto& button : request.buttons)
-            window.addButton (button.text, button.result,
-                              button.keyCode != 0 ? juce::KeyPress (button.keyCode) : juce::KeyPress());
+            window.addOwnButton (button.text, button.result,
+                                 button.keyCode != 0 ? juce::KeyPress (button.keyCode) : juce::KeyPress());
 
         request.result = window.runModalLoop();
 

@@ -209,6 +209,8 @@ private:
     std::unique_ptr<LightingGraphHost> lightingGraphHost;
     std::unique_ptr<LightingStartup> lightingStartup;
     std::unique_ptr<MainWindowRemote> remote;
+    // Shows the tooltip of whatever the pointer rests on, such as a narrow button's label.
+    juce::TooltipWindow tooltipWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainHostWindow)
 };

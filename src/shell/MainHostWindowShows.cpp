@@ -120,9 +120,7 @@ int MainHostWindow::getSelectedShowId() const
     if (libraryPanelInstance == nullptr)
         return -1;
 
-    auto& tree = libraryPanelInstance->tabs->setsTree->tree;
-    auto* item = dynamic_cast<SetsTreeItem*> (tree.getSelectedItem (0));
-    return item != nullptr ? item->itemId : -1;
+    return libraryPanelInstance->tabs->setsTree->getSelectedShowId();
 }
 
 void MainHostWindow::createNewShow()

@@ -37,8 +37,12 @@ LibraryTabs::~LibraryTabs()
 
 void LibraryTabs::refreshTrees()
 {
+    // The show selected stays selected: it is the one the set player holds, and the show
+    // commands act on the selected show (a second rename right after the first).
+    const int selectedShow = setsTree->getSelectedShowId();
     libraryTree->refresh (0, {});
     setsTree->refresh ({});
+    setsTree->selectShow (selectedShow);
 }
 
 void LibraryTabs::lookAndFeelChanged()

@@ -16,7 +16,8 @@ public:
     LibraryTabs();
     ~LibraryTabs() override;
 
-    // Both trees rebuilt unfiltered; the filter boxes keep their text.
+    // Both trees rebuilt unfiltered; the filter boxes keep their text, and the show selected
+    // stays selected while it is still there.
     void refreshTrees();
 
     void lookAndFeelChanged() override;

@@ -56,6 +56,39 @@ void SetsTree::refresh (const juce::String& filter)
     tree.setRootItem (root.release());
 }
 
+int SetsTree::getSelectedShowId() const
+{
+    auto* item = dynamic_cast<SetsTreeItem*> (tree.getSelectedItem (0));
+    return item != nullptr && item->itemType == LibraryNode::show ? item->itemId : -1;
+}
+
+void SetsTree::selectShow (int showId)
+{
+    tree.clearSelectedItems();
+
+    // Shows lie under the root or one folder deep.
+    auto isTheShow = [showId] (juce::TreeViewItem* item)
+    {
+        auto* show = dynamic_cast<SetsTreeItem*> (item);
+        return show != nullptr && show->itemType == LibraryNode::show && show->itemId == showId;
+    };
+    auto* root = tree.getRootItem();
+    for (int i = 0; root != nullptr && i < root->getNumSubItems(); ++i)
+    {
+        auto* item = root->getSubItem (i);
+        for (int j = -1; j < item->getNumSubItems(); ++j)
+        {
+            auto* candidate = j < 0 ? item : item->getSubItem (j);
+            if (isTheShow (candidate))
+            {
+                candidate->setSelected (true, true, juce::dontSendNotification);
+                tree.scrollToKeepItemVisible (candidate);
+                return;
+            }
+        }
+    }
+}
+
 void SetsTree::textEditorTextChanged (juce::TextEditor& editor)
 {
     refresh (editor.getText());

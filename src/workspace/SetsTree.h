@@ -32,5 +32,12 @@ public:
     // Rebuilds the tree from the database; selection and scroll position are lost.
     void refresh (const juce::String& filter);
 
+    // The selected show's id; -1 when none is (a folder selected counts as none).
+    int getSelectedShowId() const;
+
+    // Selects the show without opening it: the views stay as they are. Nothing is selected
+    // when the show is not in the tree.
+    void selectShow (int showId);
+
     void textEditorTextChanged (juce::TextEditor&) override;
 };

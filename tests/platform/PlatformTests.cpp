@@ -1,4 +1,5 @@
 #include "FakeMidiPorts.h"
+#include "InputWindowTypist.h"
 #include "ScriptedDialogs.h"
 #include "platform/JuceDialogs.h"
 #include "platform/Launcher.h"
@@ -269,6 +270,55 @@ TEST (JuceDialogs, WaitBoxIsModalWhileTheWorkRunsAndGoneAfterIt)
     EXPECT_EQ (shownTitle, "\nSwitching\n\nPlease wait...");
     EXPECT_EQ (buttons, 0);
     EXPECT_EQ (modals.getNumModalComponents(), 0);
+}
+
+// The keyboard focus is the display's, which the tests running beside this one would take.
+TEST (JuceDialogsOnOwnDisplay, AnInputWindowOpensWithTheKeyboardInItsFirstField)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display";
+
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    // A text block of the caller's, as the memo and lyrics boxes add one.
+    juce::TextEditor block ("Block");
+    block.setMultiLine (true);
+    block.setEscapeAndReturnKeysConsumed (false);
+    block.setSize (300, 80);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Dialogs::TextField> fields;
+        int blockFocusOrder; // -1: no text block
+        const char* first;
+    };
+    const std::vector<Case> cases = {
+        {"two fields", {{"Name", {}, "Name"}, {"Folder", {}, "Folder (optional)"}}, -1, "Name"},
+        {"the second field asked first", {{"Category", {}, "Category"}, {"Name", {}, "Name", 1}}, -1, "Name"},
+        {"a field and a text block asked first", {{"Name", {}, {}}}, 1, "Block"},
+        {"a field above a text block", {{"Name", {}, {}}}, 0, "Name"},
+        {"a text block alone", {}, 0, "Block"},
+    };
+    for (const auto& c : cases)
+    {
+        Dialogs::AlertRequest request;
+        request.title = c.what;
+        request.textFields = c.fields;
+        block.clear();
+        block.setExplicitFocusOrder (juce::jmax (0, c.blockFocusOrder));
+        if (c.blockFocusOrder >= 0)
+            request.customComponents = {&block};
+        request.buttons = {{"OK", 1, juce::KeyPress::returnKey}, {"Cancel", 0, juce::KeyPress::escapeKey}};
+
+        InputWindowTypist typist ("Tour");
+        JuceDialogs().runAlertWindow (request);
+
+        ASSERT_TRUE (typist.typed) << c.what;
+        EXPECT_EQ (typist.focusedName, c.first) << c.what;
+        const auto typedInto = juce::String (c.first) == "Block" ? block.getText() : request.getTextValue (c.first);
+        EXPECT_TRUE (typedInto.startsWith ("Tour")) << c.what << ": '" << typedInto << "'";
+    }
 }
 
 TEST (FakeMidiPorts, RecordsWhatWasSentAndRefusesUnknownOutputs)

@@ -2,11 +2,13 @@
 // over the generated library; every box answered by the scripted dialogs.
 #include "WindowDriver.h"
 
+#include "InputWindowTypist.h"
 #include "TestFiles.h"
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/RowReading.h"
 #include "datastore/SetModel.h"
+#include "platform/JuceDialogs.h"
 #include "settings/Settings.h"
 #include "shell/CommandIds.h"
 #include "shell/MainHostWindow.h"
@@ -143,6 +145,7 @@ protected:
 
     WindowDriver driver;
 };
+
 } // namespace
 
 TEST_F (LibraryCommands, DroppedWavAndTextImportOnlyTheWavAsOneUndoStep)
@@ -255,6 +258,84 @@ TEST_F (LibraryCommands, CopyProposesTheNameWithCopyAndRenameIsOneUndoStep)
     EXPECT_EQ (showNames()[0], "Encore's|");
     perform (CommandIds::undo);
     EXPECT_EQ (showNames()[0], original + "|Tours");
+}
+
+// The keyboard focus is the display's, which the tests running beside this one would take.
+class ShowBoxesOnOwnDisplay : public LibraryCommands
+{
+};
+
+TEST_F (ShowBoxesOnOwnDisplay, OpenWithTheKeyboardInTheirNameFieldAndTakeWhatIsTyped)
+{
+    struct Case
+    {
+        juce::CommandID command;
+        const char* title;
+        const char* typed;
+    };
+    for (auto [command, title, typed] :
+         {Case{CommandIds::newShow, "Enter the new show name:", "Encore"},
+          Case{CommandIds::renameSelectedShow, "Edit show name:", "Finale"},
+          Case{CommandIds::copyShow, "Enter details of the new copied show:", "Matinee"}})
+    {
+        selectShow (driver.library().showId);
+        std::unique_ptr<InputWindowTypist> typist;
+        // The command's input window shown by the program's real dialogs.
+        dialogs().answerAlert (
+            [&typist, typed = typed] (Dialogs::AlertRequest& request)
+            {
+                typist = std::make_unique<InputWindowTypist> (typed);
+                return JuceDialogs().runAlertWindow (request);
+            });
+        dialogs().clear();
+        perform (command);
+        ASSERT_NE (typist, nullptr) << typed;
+        EXPECT_TRUE (typist->typed) << typed;
+        EXPECT_TRUE (typist->focusedOnTextField) << typed << ": the keyboard is with '" << typist->focusedName << "'";
+        EXPECT_EQ (typist->focusedName, "Name") << typed;
+        EXPECT_EQ (boxTitles().joinIntoString (", "), title) << typed;
+        driver.pump (100);
+    }
+
+    // What was typed, every time: the copy is of the renamed show.
+    EXPECT_EQ (showNames().joinIntoString (", "), "Finale|Club tour, Encore|, Matinee|Club tour");
+}
+
+TEST_F (LibraryCommands, ARenamedShowStaysSelectedSoASecondRenameFindsIt)
+{
+    const int showId = driver.library().showId;
+    selectShow (showId);
+    driver.pump (100);
+
+    const auto selectedShow = [this]
+    {
+        auto* item = dynamic_cast<SetsTreeItem*> (tabs().setsTree->tree.getSelectedItem (0));
+        return item != nullptr ? item->itemId : -1;
+    };
+    const auto treeShows = [this] (const juce::String& name)
+    {
+        bool found = false;
+        walk (tabs().setsTree->tree.getRootItem(),
+              [&] (juce::TreeViewItem& item)
+              {
+                  if (auto* show = dynamic_cast<SetsTreeItem*> (&item))
+                      found = found || show->itemName == name;
+              });
+        return found;
+    };
+
+    for (auto* name : {"Late Gig", "Later Gig"})
+    {
+        answerFields ({{"Name", name}});
+        dialogs().clear();
+        perform (CommandIds::renameSelectedShow);
+        EXPECT_EQ (boxTitles().joinIntoString (", "), "Edit show name:") << lastBox();
+        // The tree is rebuilt once the command has returned.
+        EXPECT_TRUE (driver.pumpUntil ([&] { return treeShows (name); })) << name;
+        EXPECT_EQ (selectedShow(), showId) << name;
+        EXPECT_EQ (SetPlayer::getCurrentSetId(), showId) << name;
+    }
+    EXPECT_EQ (showNames().joinIntoString (", "), "Later Gig|Club tour");
 }
 
 TEST_F (LibraryCommands, DeleteShowAsksFirstAndEmptiesTheSetPlayerWhicheverShowItHolds)

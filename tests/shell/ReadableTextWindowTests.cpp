@@ -1,18 +1,22 @@
 // Text of the whole window measured as it is drawn with this machine's fonts: tree rows keep their
 // descenders, a dialog's field names stand clear of their fields, the menu bar's titles and a
-// file chooser's rows read on what lies under them.
+// file chooser's rows read on what lies under them, and the buttons' labels read whole.
 #include "WindowDriver.h"
 
 #include "engine/PluginWindow.h"
+#include "look/LuxanButton.h"
 #include "look/LuxanLookAndFeel.h"
 #include "look/LuxanTreeItem.h"
 #include "look/Palette.h"
 #include "platform/JuceDialogs.h"
 #include "shell/CommandIds.h"
 #include "shell/MainHostWindow.h"
+#include "shell/VertPanel.h"
 #include "workspace/LibraryPanel.h"
 #include "workspace/LibraryTabs.h"
 #include "workspace/LibraryTree.h"
+#include "workspace/LightShowList.h"
+#include "workspace/SetPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,114 @@ float textContrast (const juce::Image& image, juce::Rectangle<int> area)
         for (int x = area.getX(); x < area.getRight(); ++x)
             best = juce::jmax (best, contrastRatio (image.getPixelAt (x, y), under));
     return best;
+}
+// Renders as the program does and notes every glyph drawn: which, where and in what font.
+class GlyphRecorder final : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    struct Drawn
+    {
+        int glyph;
+        juce::Point<float> at;
+        juce::Font font;
+    };
+
+    void drawGlyph (int glyph, const juce::AffineTransform& transform) override
+    {
+        drawn.push_back ({glyph, {transform.mat02, transform.mat12}, getFont()});
+        juce::LowLevelGraphicsSoftwareRenderer::drawGlyph (glyph, transform);
+    }
+
+    std::vector<Drawn> drawn;
+};
+
+// Smaller than this, text is too small to read on stage.
+constexpr float smallestReadableHeight = 10.0f;
+
+// Why the button's label does not read whole as the button draws itself, or "" when it does:
+// every letter drawn, none replaced by dots, no word broken across lines, none squeezed, none
+// smaller than readable, all inside the button and clear of its icon. A button that draws no letters and shows an icon
+// reads when its tooltip is its label.
+juce::String unreadLabel (juce::TextButton& button)
+{
+    const auto label = button.getButtonText();
+    juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+    GlyphRecorder recorder (image);
+    {
+        juce::Graphics g (recorder);
+        button.paintEntireComponent (g, false);
+    }
+    const auto& drawn = recorder.drawn;
+
+    auto* luxan = dynamic_cast<LuxanButton*> (&button);
+    const bool hasIcon = luxan != nullptr && luxan->icon != nullptr;
+    if (drawn.empty())
+    {
+        if (!hasIcon)
+            return "no text and no icon";
+        return button.getTooltip() == label ? juce::String()
+                                            : "an icon alone, with the tooltip '" + button.getTooltip() + "'";
+    }
+
+    const auto font = drawn.front().font;
+    if (font.getHorizontalScale() < 1.0f)
+        return "squeezed to " + juce::String (font.getHorizontalScale());
+    if (font.getHeight() < smallestReadableHeight)
+        return "drawn " + juce::String (font.getHeight()) + " pixels high";
+
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    font.getGlyphPositions (label, glyphs, offsets);
+    std::vector<int> letters, wordOfLetter;
+    int word = 0;
+    for (int i = 0; i < label.length() && i < glyphs.size(); ++i)
+    {
+        if (juce::CharacterFunctions::isWhitespace (label[i]))
+            ++word;
+        else
+        {
+            letters.push_back (glyphs[i]);
+            wordOfLetter.push_back (word);
+        }
+    }
+    std::vector<int> drawnGlyphs;
+    for (auto& glyph : drawn)
+        drawnGlyphs.push_back (glyph.glyph);
+    if (drawnGlyphs != letters)
+        return juce::String ((int)drawnGlyphs.size()) + " glyphs drawn for " + juce::String ((int)letters.size()) +
+               " letters";
+
+    for (size_t i = 1; i < drawn.size(); ++i)
+        if (wordOfLetter[i] == wordOfLetter[i - 1] && drawn[i].at.y != drawn[i - 1].at.y)
+            return "a word broken across two lines";
+
+    const float leftmost = hasIcon ? (float)button.getHeight() - luxan->iconInset : 0.0f;
+    for (auto& glyph : drawn)
+    {
+        juce::Path outline;
+        glyph.font.getTypefacePtr()->getOutlineForGlyph (glyph.glyph, outline);
+        const auto ink = outline.getBoundsTransformed (
+            juce::AffineTransform::scale (glyph.font.getHeight() * glyph.font.getHorizontalScale(),
+                                          glyph.font.getHeight())
+                .translated (glyph.at));
+        if (ink.getX() < leftmost || ink.getRight() > (float)button.getWidth() || ink.getY() < 0.0f ||
+            ink.getBottom() > (float)button.getHeight())
+            return "a letter at " + ink.toString() + " outside the room " + juce::String (leftmost) + " to " +
+                   juce::String (button.getWidth());
+    }
+    return {};
+}
+
+void collectButtons (juce::Component& parent, std::vector<juce::TextButton*>& buttons)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->isShowing())
+            buttons.push_back (button);
+        collectButtons (*child, buttons);
+    }
 }
 } // namespace
 
@@ -216,4 +328,72 @@ TEST_F (ReadableText, AFileChoosersSizeDateAndSelectedRowRead)
     }
     // The selected row stands out from the others.
     EXPECT_GE (contrastRatio (fills[0], fills[1]), 3.0f) << fills[0].toString() << " against " << fills[1].toString();
+}
+
+TEST_F (ReadableText, EveryButtonOfTheSetPlayerAndTheLightShowListReadsAtTheFirstAndALargeWindowSize)
+{
+    // The window as the first start opens it.
+    ASSERT_EQ (driver.window().getWidth(), 900);
+    ASSERT_EQ (driver.window().getHeight(), 700);
+
+    for (auto size : {juce::Point<int> (900, 700), juce::Point<int> (1600, 1000)})
+    {
+        driver.window().setSize (size.x, size.y);
+        const auto name = juce::String (size.x) + "x" + juce::String (size.y);
+
+        LightShowList::showTrack (driver.library().tracks.front().id);
+        driver.pump (200);
+        driver.snapshot (driver.content(), "light-show-list-" + name);
+        std::vector<juce::TextButton*> buttons;
+        collectButtons (*lightShowListInstance, buttons);
+        EXPECT_EQ (buttons.size(), 8u) << name;
+
+        driver.window().switchView (MainHostWindow::setPlayerView, driver.library().showId);
+        driver.pump (200);
+        driver.snapshot (driver.content(), "set-player-" + name);
+        collectButtons (*setPlayerInstance, buttons);
+        EXPECT_EQ (buttons.size(), 13u) << name;
+
+        for (auto* button : buttons)
+        {
+            EXPECT_EQ (unreadLabel (*button), "") << name << ": '" << button->getButtonText() << "', "
+                                                  << button->getWidth() << " x " << button->getHeight();
+        }
+    }
+}
+
+// The tip follows the real pointer, which the tests running beside this one would move.
+class ButtonTipsOnOwnDisplay : public ReadableText
+{
+};
+
+TEST_F (ButtonTipsOnOwnDisplay, AButtonTooNarrowForItsLabelShowsItsIconAndTellsItsLabelWhenPointedAt)
+{
+    // The smallest window: the light-show list's buttons have room for their icons only.
+    driver.window().setSize (driver.window().getConstrainer()->getMinimumWidth(),
+                             driver.window().getConstrainer()->getMinimumHeight());
+    LightShowList::showTrack (driver.library().tracks.front().id);
+    driver.pump (200);
+    driver.snapshot (driver.content(), "light-show-list-smallest");
+
+    for (auto* button :
+         {lsEditButton, lsNewButton, lsCopyButton, lsDeleteButton, lsRewindButton, lsPlayButton, lsLoopButton})
+        EXPECT_EQ (unreadLabel (*button), "") << "'" << button->getButtonText() << "', " << button->getWidth();
+
+    // The pointer rests on "Edit": a tip with its label appears.
+    juce::Desktop::setMousePosition (lsEditButton->getScreenBounds().getCentre());
+    juce::TooltipWindow* tip = nullptr;
+    EXPECT_TRUE (driver.pumpUntil (
+        [&tip]
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* window = dynamic_cast<juce::TooltipWindow*> (desktop.getComponent (i));
+                    window != nullptr && window->isVisible())
+                    tip = window;
+            return tip != nullptr;
+        }));
+    ASSERT_NE (tip, nullptr);
+    EXPECT_EQ (tip->getTipFor (*lsEditButton), "Edit");
+    driver.snapshot (*tip, "edit-tooltip");
 }

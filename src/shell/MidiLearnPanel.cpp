@@ -3,6 +3,7 @@
 #include "look/Palette.h"
 #include "platform/Dialogs.h"
 #include "settings/Settings.h"
+#include "workspace/RemoteControl.h"
 
 MidiLearnPanel* midiLearnActive = nullptr;
 juce::CriticalSection midiLearnLock;
@@ -88,6 +89,7 @@ bool MidiLearnPanel::keyPressed (const juce::KeyPress& key)
     for (auto* thing : thingsList->getSelectedThings())
     {
         settings.setValue (thing->prefix + "Key", key.getKeyCode());
+        settings.setValue (thing->prefix + "KeyModifiers", RemoteControl::learnedModifiersOf (key));
         changed = true;
     }
 

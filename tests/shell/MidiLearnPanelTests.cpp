@@ -87,18 +87,21 @@ TEST_F (MidiLearnPanelTest, ListsTheFourActionsInItsOwnOrder)
 
 TEST_F (MidiLearnPanelTest, DescribesAnAssignmentFromItsSettings)
 {
+    constexpr int absent = -99; // a key learned before its modifiers were kept
     struct Case
     {
-        int ch, cc, note, key;
+        int ch, cc, note, key, keyModifiers;
         juce::String text;
     };
     const Case cases[] = {
-        {-1, -1, -1, -1, ""},
-        {1, 64, -1, -1, "CC 64 (ch1)"},
-        {10, -1, 36, juce::KeyPress::F1Key, "Note 36 (ch10) | F1"},
-        {3, 20, 40, -1, "Note 40 (ch3)"},
-        {-1, -1, -1, juce::KeyPress::F1Key, "F1"},
-        {1, -1, -1, -1, ""},
+        {-1, -1, -1, -1, 0, ""},
+        {1, 64, -1, -1, 0, "CC 64 (ch1)"},
+        {10, -1, 36, juce::KeyPress::F1Key, 0, "Note 36 (ch10) | F1"},
+        {3, 20, 40, -1, 0, "Note 40 (ch3)"},
+        {-1, -1, -1, juce::KeyPress::F1Key, 0, "F1"},
+        {1, -1, -1, -1, 0, ""},
+        {-1, -1, -1, 'z', juce::ModifierKeys::ctrlModifier, "ctrl + Z"},
+        {1, 64, -1, 'z', absent, "CC 64 (ch1) | Z"},
     };
     auto& settings = userSettings();
     for (const auto& c : cases)
@@ -107,6 +110,10 @@ TEST_F (MidiLearnPanelTest, DescribesAnAssignmentFromItsSettings)
         settings.setValue ("prevCc", c.cc);
         settings.setValue ("prevNote", c.note);
         settings.setValue ("prevKey", c.key);
+        if (c.keyModifiers == absent)
+            settings.removeValue ("prevKeyModifiers");
+        else
+            settings.setValue ("prevKeyModifiers", c.keyModifiers);
         EXPECT_EQ (text ("prev"), c.text);
     }
 }
@@ -166,12 +173,14 @@ TEST_F (MidiLearnPanelTest, KeysReplaceOnlyTheKeyPartAndEscapeIsNotLearned)
     userSettings().setValue ("rewindCc", 7);
     select ({"rewind"});
 
-    EXPECT_TRUE (panel->keyPressed (juce::KeyPress ('A', juce::ModifierKeys::ctrlModifier, 0)));
-    EXPECT_EQ (text ("rewind"), "CC 7 (ch2) | A");
-    EXPECT_EQ (remoteControlMap[remoteRewind].key.load(), 'A');
+    EXPECT_TRUE (panel->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (text ("rewind"), "CC 7 (ch2) | ctrl + A");
+    EXPECT_EQ (remoteControlMap[remoteRewind].key.load(), 'a');
+    EXPECT_EQ (remoteControlMap[remoteRewind].keyModifiers.load(), juce::ModifierKeys::ctrlModifier);
 
     EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
     EXPECT_EQ (text ("rewind"), "CC 7 (ch2) | F5");
+    EXPECT_EQ (remoteControlMap[remoteRewind].keyModifiers.load(), 0);
 
     // ESC is what closes the window.
     EXPECT_FALSE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));

@@ -100,3 +100,8 @@ void ThingsList::selectedRowsChanged (int)
     owner.selectionChanged();
     sendChangeMessage();
 }
+
+bool ThingsList::keyPressed (const juce::KeyPress&)
+{
+    return false;
+}

@@ -178,7 +178,7 @@ bool RemoteControl::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-void RemoteControl::handleMidiMessage (const juce::MidiMessage& message)
+void RemoteControl::handleMidiMessage (const juce::MidiMessage& message, bool beingTaught)
 {
     const auto* data = message.getRawData();
     if (message.getRawDataSize() < 1)
@@ -192,7 +192,7 @@ void RemoteControl::handleMidiMessage (const juce::MidiMessage& message)
 
     if (type == 0x90)
     {
-        if (value > 0)
+        if (value > 0 && !beingTaught)
             raiseFirstMatch ([channel, number] (const RemoteControlAssignment& a)
                              { return a.ch.load() == channel && a.note.load() == number; });
         return;
@@ -201,7 +201,7 @@ void RemoteControl::handleMidiMessage (const juce::MidiMessage& message)
     if (type == 0xb0)
     {
         // 64 counts as pressed and as released alike, so 64, 64 is two presses.
-        if (value > 63 && (number != lastRemoteCc || lastRemoteCcValue <= 64))
+        if (value > 63 && (number != lastRemoteCc || lastRemoteCcValue <= 64) && !beingTaught)
             raiseFirstMatch ([channel, number] (const RemoteControlAssignment& a)
                              { return a.ch.load() == channel && a.cc.load() == number; });
         lastRemoteCcValue = value;

@@ -66,8 +66,10 @@ public:
     static int learnedModifiersOf (const juce::KeyPress&);
 
     // A message from a MIDI input: a learned note-on or a pressed controller raises its
-    // action's request. Any thread.
-    static void handleMidiMessage (const juce::MidiMessage&);
+    // action's request, unless the message is being taught to an action right now (teaching
+    // "start/stop" must not start the show). The controller memory follows every message, so
+    // that a pedal held or released while it was taught is told apart as ever. Any thread.
+    static void handleMidiMessage (const juce::MidiMessage&, bool beingTaught = false);
 
 private:
     double fadeTime();

@@ -407,6 +407,24 @@ TEST_F (RemoteControlTest, ALearnedKeyMatchesOnlyAPressWithTheModifiersItWasLear
     }
 }
 
+// Teaching a pedal in the Remote Control window must not also play it, yet the controller
+// memory follows: a pedal still held once it was taught is no new press.
+TEST_F (RemoteControlTest, AMessageBeingTaughtRaisesNothingWhileTheControllerMemoryFollowsIt)
+{
+    remoteControlMap[remoteStart].note = 36;
+    remoteControlMap[remoteStart].cc = 64;
+
+    RemoteControl::handleMidiMessage (juce::MidiMessage::noteOn (1, 36, (juce::uint8)100), true);
+    RemoteControl::handleMidiMessage (controller (1, 64, 127), true);
+    EXPECT_FALSE (startStopRequested);
+
+    RemoteControl::handleMidiMessage (controller (1, 64, 127));
+    EXPECT_FALSE (startStopRequested);
+    RemoteControl::handleMidiMessage (controller (1, 64, 0));
+    RemoteControl::handleMidiMessage (controller (1, 64, 127));
+    EXPECT_TRUE (startStopRequested);
+}
+
 TEST_F (RemoteControlTest, NextAndPreviousCueAndPlayAsTheSettingSays)
 {
     for (int playImmediate : {0, 1})

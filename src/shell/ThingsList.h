@@ -40,6 +40,7 @@ public:
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
+
     // Every key goes on to the panel, which learns it: a page-turner pedal sends PageDown or an
     // arrow, which the list would otherwise take to move its selection.
     bool keyPressed (const juce::KeyPress&) override;

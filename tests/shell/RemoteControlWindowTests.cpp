@@ -58,17 +58,18 @@ using RemoteControlWindowOnOwnDisplay = RemoteControlWindow;
 TEST_F (RemoteControlWindow, AKeyTaughtAsPreviousSongCuesThePreviousSong)
 {
     bool taught = false;
+    // Inside the window's modal loop; ESC closes it whatever the checks found.
     juce::Timer::callAfterDelay (100,
                                  [&]
                                  {
                                      auto* panel = midiLearnActive;
                                      ASSERT_NE (panel, nullptr);
-                                     auto& list = *panel->thingsList;
-                                     ASSERT_EQ (list.getThings()[2].label, "Show Library : Previous song");
-                                     driver.click (list, list.getRowPosition (2, true).getCentre());
-                                     ASSERT_TRUE (list.hasKeyboardFocus (false));
                                      auto* peer = panel->getPeer();
                                      ASSERT_NE (peer, nullptr);
+                                     auto& list = *panel->thingsList;
+                                     EXPECT_EQ (list.getThings()[2].label, "Show Library : Previous song");
+                                     driver.click (list, list.getRowPosition (2, true).getCentre());
+                                     EXPECT_TRUE (list.hasKeyboardFocus (false));
                                      taught = peer->handleKeyPress (juce::KeyPress (juce::KeyPress::pageUpKey));
                                      peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
                                  });
@@ -108,6 +109,7 @@ TEST_F (RemoteControlWindowOnOwnDisplay, AKeyFromTheDisplayReachesTheRemoteContr
     teachKey ("next", juce::KeyPress::F8Key);
     cueTheShowsSecondSong();
     driver.window().switchView (MainHostWindow::lightShowListView, -1);
+    // The view draws itself first: the display's answers to that would bring the key in too.
     driver.pump (500);
 
     sendKeyFromDisplay (driver.window().getPeer()->getNativeHandle(), "F8");

@@ -193,6 +193,8 @@ void loadRemoteControlMap (bool reloading)
         entry.cc = (juce::int8)readAssignmentSetting (prefix + "Cc", fallback (entry.cc), 0, 127);
         entry.note = (juce::int8)readAssignmentSetting (prefix + "Note", fallback (entry.note), 0, 127);
         entry.key = readWholeNumberSetting (prefix + "Key", -1, -1, std::numeric_limits<int>::max());
+        // Settings from before keys kept their modifiers have none: such a key was learned alone.
+        entry.keyModifiers = readWholeNumberSetting (prefix + "KeyModifiers", 0, 0, allKeyModifierFlags);
     }
 }
 } // namespace

@@ -67,7 +67,12 @@ struct RemoteControlAssignment
     std::atomic<juce::int8> cc{-1};
     std::atomic<juce::int8> note{-1};
     std::atomic<int> key{-1};
+    // The framework's keyboard modifier flags held with the key (0 for a key learned alone).
+    std::atomic<int> keyModifiers{0};
 };
+
+// Every keyboard modifier flag of the framework: Shift 1, Ctrl 2, Alt 4, Command 8.
+constexpr int allKeyModifierFlags = 15;
 
 enum RemoteControlFunction
 {
@@ -86,5 +91,5 @@ extern const char* const remoteControlKeyPrefixes[numRemoteFunctions]; // "start
 // Loads every value above (but the media folder) in start-up order, with start-up defaults.
 void loadSettingsIntoGlobals();
 
-// Reads the sixteen remote-control keys again, each with the default -1 (Ch too).
+// Reads the remote-control keys again, each with the default -1 (Ch too; the key's modifiers 0).
 void reloadRemoteControlMap();

@@ -59,6 +59,6 @@ void MainHostWindow::timerCallback()
 
 void MainHostWindow::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    handOffToMidiLearn (message);
-    RemoteControl::handleMidiMessage (message);
+    const bool taught = handOffToMidiLearn (message);
+    RemoteControl::handleMidiMessage (message, taught);
 }

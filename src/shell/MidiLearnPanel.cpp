@@ -3,6 +3,7 @@
 #include "look/Palette.h"
 #include "platform/Dialogs.h"
 #include "settings/Settings.h"
+#include "workspace/RemoteControl.h"
 
 MidiLearnPanel* midiLearnActive = nullptr;
 juce::CriticalSection midiLearnLock;
@@ -88,6 +89,7 @@ bool MidiLearnPanel::keyPressed (const juce::KeyPress& key)
     for (auto* thing : thingsList->getSelectedThings())
     {
         settings.setValue (thing->prefix + "Key", key.getKeyCode());
+        settings.setValue (thing->prefix + "KeyModifiers", RemoteControl::learnedModifiersOf (key));
         changed = true;
     }
 
@@ -136,15 +138,14 @@ void MidiLearnPanel::selectionChanged()
     selectedCopy.swap (copy);
 }
 
-void MidiLearnPanel::learnFromMidiMessage (const juce::MidiBuffer& buffer)
+bool MidiLearnPanel::learnFromMidiMessage (const juce::MidiBuffer& buffer)
 {
-    if (midiLearnActive != nullptr)
-        midiLearnActive->learnFrom (buffer);
-
+    const bool learned = midiLearnActive != nullptr && midiLearnActive->learnFrom (buffer);
     reloadRemoteControlMap();
+    return learned;
 }
 
-void MidiLearnPanel::learnFrom (const juce::MidiBuffer& buffer)
+bool MidiLearnPanel::learnFrom (const juce::MidiBuffer& buffer)
 {
     std::vector<RemoteThing> selected;
     {
@@ -152,6 +153,7 @@ void MidiLearnPanel::learnFrom (const juce::MidiBuffer& buffer)
         selected = selectedCopy;
     }
 
+    bool learned = false;
     for (const auto& thing : selected)
     {
         for (const auto metadata : buffer)
@@ -159,21 +161,25 @@ void MidiLearnPanel::learnFrom (const juce::MidiBuffer& buffer)
             const auto message = metadata.getMessage();
             if (message.isNoteOn (false) &&
                 ThingsList::storeMidi (thing, message.getChannel(), -1, message.getNoteNumber()))
-                changed = true;
+                learned = true;
             else if (message.isController() &&
                      ThingsList::storeMidi (thing, message.getChannel(), message.getControllerNumber(), -1))
-                changed = true;
+                learned = true;
         }
     }
+
+    if (learned)
+        changed = true;
+    return learned;
 }
 
-void handOffToMidiLearn (const juce::MidiMessage& message)
+bool handOffToMidiLearn (const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl (midiLearnLock);
     if (midiLearnActive == nullptr)
-        return;
+        return false;
 
     juce::MidiBuffer buffer;
     buffer.addEvent (message, 0);
-    MidiLearnPanel::learnFromMidiMessage (buffer);
+    return MidiLearnPanel::learnFromMidiMessage (buffer);
 }

@@ -26,9 +26,9 @@ public:
     void timerCallback() override;
 
     // Learns the buffer's note-ons and controllers into the selected actions of the panel in
-    // `midiLearnActive`, then reloads the remote-control map. MIDI input thread; the caller
-    // holds `midiLearnLock`.
-    static void learnFromMidiMessage (const juce::MidiBuffer&);
+    // `midiLearnActive`, then reloads the remote-control map. True when an action learned one.
+    // MIDI input thread; the caller holds `midiLearnLock`.
+    static bool learnFromMidiMessage (const juce::MidiBuffer&);
 
     void addThings();
 
@@ -42,7 +42,7 @@ public:
     juce::Label* instructionLabel = nullptr; // owned as a child
 
 private:
-    void learnFrom (const juce::MidiBuffer&);
+    bool learnFrom (const juce::MidiBuffer&);
 
     juce::CriticalSection selectionLock;
     std::vector<RemoteThing> selectedCopy; // guarded by selectionLock
@@ -56,5 +56,6 @@ private:
 extern MidiLearnPanel* midiLearnActive;
 extern juce::CriticalSection midiLearnLock;
 
-// The MIDI input thread's hand-off: learns the message into the open panel, if any.
-void handOffToMidiLearn (const juce::MidiMessage&);
+// The MIDI input thread's hand-off: learns the message into the open panel, if any. True when
+// a selected action learned it.
+bool handOffToMidiLearn (const juce::MidiMessage&);

@@ -36,6 +36,7 @@ juce::String ThingsList::describeThing (const RemoteThing& thing)
     const auto controller = (int)(juce::int8)settings.getIntValue (thing.prefix + "Cc", -1);
     const auto note = (int)(juce::int8)settings.getIntValue (thing.prefix + "Note", -1);
     const auto key = settings.getIntValue (thing.prefix + "Key", -1);
+    const auto keyModifiers = readWholeNumberSetting (thing.prefix + "KeyModifiers", 0, 0, allKeyModifierFlags);
 
     juce::String text;
     if (note != -1)
@@ -47,7 +48,7 @@ juce::String ThingsList::describeThing (const RemoteThing& thing)
     {
         if (text.isNotEmpty())
             text << " | ";
-        text << juce::KeyPress (key).getTextDescription();
+        text << juce::KeyPress (key, juce::ModifierKeys (keyModifiers), 0).getTextDescription();
     }
 
     return text;
@@ -67,6 +68,7 @@ void ThingsList::clearThing (const RemoteThing& thing)
     auto& settings = userSettings();
     for (auto* suffix : {"Ch", "Cc", "Note", "Key"})
         settings.setValue (thing.prefix + suffix, -1);
+    settings.setValue (thing.prefix + "KeyModifiers", 0);
 }
 
 void ThingsList::paint (juce::Graphics& g)
@@ -97,4 +99,9 @@ void ThingsList::selectedRowsChanged (int)
 {
     owner.selectionChanged();
     sendChangeMessage();
+}
+
+bool ThingsList::keyPressed (const juce::KeyPress&)
+{
+    return false;
 }

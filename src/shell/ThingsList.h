@@ -6,8 +6,8 @@
 
 class MidiLearnPanel;
 
-// One remote-control action as the learn window lists it: its label and the prefix of its four
-// settings ("Ch", "Cc", "Note", "Key").
+// One remote-control action as the learn window lists it: its label and the prefix of its
+// settings ("Ch", "Cc", "Note", "Key" and the key's "KeyModifiers").
 struct RemoteThing
 {
     juce::String label;
@@ -27,19 +27,23 @@ public:
     // The actions of the selected rows, in row order.
     std::vector<const RemoteThing*> getSelectedThings() const;
 
-    // The assignment as text: "", "CC 64 (ch1)", "Note 36 (ch10) | F1"...
+    // The assignment as text: "", "CC 64 (ch1)", "Note 36 (ch10) | F1", "ctrl + Z"...
     static juce::String describeThing (const RemoteThing&);
 
     // Writes the action's channel, controller and note (each taken as a signed 8-bit number).
     static bool storeMidi (const RemoteThing&, int channel, int controller, int note);
 
-    // Writes -1 to all four settings of the action.
+    // Writes -1 to the action's channel, controller, note and key (and no modifiers).
     static void clearThing (const RemoteThing&);
 
     void paint (juce::Graphics&) override;
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
+
+    // Every key goes on to the panel, which learns it: a page-turner pedal sends PageDown or an
+    // arrow, which the list would otherwise take to move its selection.
+    bool keyPressed (const juce::KeyPress&) override;
 
     const std::vector<RemoteThing>& getThings() const noexcept { return things; }
 

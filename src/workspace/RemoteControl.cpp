@@ -45,10 +45,13 @@ template <typename Matches> bool raiseFirstMatch (Matches matches)
     return false;
 }
 
-// Learned keys are compared by their code alone; -1 is no key.
-auto learnedKeyIs (int code)
+// A learned key matches only a press with the modifiers it was learned with: a pedal taught
+// plain "z" must leave Ctrl+Z to Undo. -1 is no key.
+auto learnedKeyIs (const juce::KeyPress& key)
 {
-    return [code] (const RemoteControlAssignment& a) { return a.key != -1 && a.key == code; };
+    return [code = key.getKeyCode(),
+            modifiers = RemoteControl::learnedModifiersOf (key)] (const RemoteControlAssignment& a)
+    { return a.key != -1 && a.key == code && a.keyModifiers == modifiers; };
 }
 
 bool isLetterKey (const juce::KeyPress& key, char upperCase)
@@ -60,9 +63,14 @@ bool isLetterKey (const juce::KeyPress& key, char upperCase)
 
 RemoteControl::RemoteControl (Host& h) : host (h) {}
 
+int RemoteControl::learnedModifiersOf (const juce::KeyPress& key)
+{
+    return key.getModifiers().getRawFlags() & juce::ModifierKeys::allKeyboardModifiers;
+}
+
 bool RemoteControl::isLearnedKey (const juce::KeyPress& key)
 {
-    return std::any_of (std::begin (remoteControlMap), std::end (remoteControlMap), learnedKeyIs (key.getKeyCode()));
+    return std::any_of (std::begin (remoteControlMap), std::end (remoteControlMap), learnedKeyIs (key));
 }
 
 double RemoteControl::fadeTime()
@@ -127,7 +135,7 @@ bool RemoteControl::keyPressed (const juce::KeyPress& key)
     const auto code = key.getKeyCode();
     const auto modifiers = key.getModifiers();
 
-    if (raiseFirstMatch (learnedKeyIs (code)))
+    if (raiseFirstMatch (learnedKeyIs (key)))
         return true;
 
     if (isLetterKey (key, 'T') && modifiers.isCtrlDown())
@@ -170,7 +178,7 @@ bool RemoteControl::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-void RemoteControl::handleMidiMessage (const juce::MidiMessage& message)
+void RemoteControl::handleMidiMessage (const juce::MidiMessage& message, bool beingTaught)
 {
     const auto* data = message.getRawData();
     if (message.getRawDataSize() < 1)
@@ -184,7 +192,7 @@ void RemoteControl::handleMidiMessage (const juce::MidiMessage& message)
 
     if (type == 0x90)
     {
-        if (value > 0)
+        if (value > 0 && !beingTaught)
             raiseFirstMatch ([channel, number] (const RemoteControlAssignment& a)
                              { return a.ch.load() == channel && a.note.load() == number; });
         return;
@@ -193,7 +201,7 @@ void RemoteControl::handleMidiMessage (const juce::MidiMessage& message)
     if (type == 0xb0)
     {
         // 64 counts as pressed and as released alike, so 64, 64 is two presses.
-        if (value > 63 && (number != lastRemoteCc || lastRemoteCcValue <= 64))
+        if (value > 63 && (number != lastRemoteCc || lastRemoteCcValue <= 64) && !beingTaught)
             raiseFirstMatch ([channel, number] (const RemoteControlAssignment& a)
                              { return a.ch.load() == channel && a.cc.load() == number; });
         lastRemoteCcValue = value;

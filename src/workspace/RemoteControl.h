@@ -57,13 +57,19 @@ public:
     // key was used.
     bool keyPressed (const juce::KeyPress&);
 
-    // Whether the performer taught this key (its code alone) for one of the actions. A view
-    // with keys of its own leaves such a key to the main window, so that it does what was taught.
+    // Whether the performer taught this key, with these modifiers, for one of the actions. A
+    // view with keys of its own leaves such a key to the main window, so that it does what was
+    // taught.
     static bool isLearnedKey (const juce::KeyPress&);
 
+    // The modifiers a key is learned and matched with: the keyboard's, never the mouse buttons.
+    static int learnedModifiersOf (const juce::KeyPress&);
+
     // A message from a MIDI input: a learned note-on or a pressed controller raises its
-    // action's request. Any thread.
-    static void handleMidiMessage (const juce::MidiMessage&);
+    // action's request, unless the message is being taught to an action right now (teaching
+    // "start/stop" must not start the show). The controller memory follows every message, so
+    // that a pedal held or released while it was taught is told apart as ever. Any thread.
+    static void handleMidiMessage (const juce::MidiMessage&, bool beingTaught = false);
 
 private:
     double fadeTime();

@@ -40,6 +40,7 @@ double loadedValueOf (const juce::String& key)
         {"nextCc", [] { return remoteControlMap[remoteNext].cc.load(); }},
         {"nextNote", [] { return remoteControlMap[remoteNext].note.load(); }},
         {"nextKey", [] { return remoteControlMap[remoteNext].key.load(); }},
+        {"nextKeyModifiers", [] { return remoteControlMap[remoteNext].keyModifiers.load(); }},
     };
     return values.at (key)();
 }
@@ -86,6 +87,10 @@ TEST (SettingsRanges, ValuesOutsideWhatTheirUseNeedsGiveTheDefaultAndStayInTheFi
         {"nextKey", "abc", -1},
         {"nextKey", "99999999999", -1},
         {"nextKey", "65", 65},
+        {"nextKeyModifiers", "", 0},
+        {"nextKeyModifiers", "2", 2},
+        {"nextKeyModifiers", "16", 0},
+        {"nextKeyModifiers", "-1", 0},
     };
 
     for (auto& c : cases)

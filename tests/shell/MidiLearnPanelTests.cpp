@@ -45,6 +45,14 @@ protected:
         panel->thingsList->setSelectedRows (rows);
     }
 
+    juce::StringArray selectedPrefixes() const
+    {
+        juce::StringArray prefixes;
+        for (auto* thing : panel->thingsList->getSelectedThings())
+            prefixes.add (thing->prefix);
+        return prefixes;
+    }
+
     juce::String text (const char* prefix) const
     {
         for (auto& thing : panel->thingsList->getThings())
@@ -87,18 +95,21 @@ TEST_F (MidiLearnPanelTest, ListsTheFourActionsInItsOwnOrder)
 
 TEST_F (MidiLearnPanelTest, DescribesAnAssignmentFromItsSettings)
 {
+    constexpr int absent = -99; // a key learned before its modifiers were kept
     struct Case
     {
-        int ch, cc, note, key;
+        int ch, cc, note, key, keyModifiers;
         juce::String text;
     };
     const Case cases[] = {
-        {-1, -1, -1, -1, ""},
-        {1, 64, -1, -1, "CC 64 (ch1)"},
-        {10, -1, 36, juce::KeyPress::F1Key, "Note 36 (ch10) | F1"},
-        {3, 20, 40, -1, "Note 40 (ch3)"},
-        {-1, -1, -1, juce::KeyPress::F1Key, "F1"},
-        {1, -1, -1, -1, ""},
+        {-1, -1, -1, -1, 0, ""},
+        {1, 64, -1, -1, 0, "CC 64 (ch1)"},
+        {10, -1, 36, juce::KeyPress::F1Key, 0, "Note 36 (ch10) | F1"},
+        {3, 20, 40, -1, 0, "Note 40 (ch3)"},
+        {-1, -1, -1, juce::KeyPress::F1Key, 0, "F1"},
+        {1, -1, -1, -1, 0, ""},
+        {-1, -1, -1, 'z', juce::ModifierKeys::ctrlModifier, "ctrl + Z"},
+        {1, 64, -1, 'z', absent, "CC 64 (ch1) | Z"},
     };
     auto& settings = userSettings();
     for (const auto& c : cases)
@@ -107,6 +118,10 @@ TEST_F (MidiLearnPanelTest, DescribesAnAssignmentFromItsSettings)
         settings.setValue ("prevCc", c.cc);
         settings.setValue ("prevNote", c.note);
         settings.setValue ("prevKey", c.key);
+        if (c.keyModifiers == absent)
+            settings.removeValue ("prevKeyModifiers");
+        else
+            settings.setValue ("prevKeyModifiers", c.keyModifiers);
         EXPECT_EQ (text ("prev"), c.text);
     }
 }
@@ -166,12 +181,14 @@ TEST_F (MidiLearnPanelTest, KeysReplaceOnlyTheKeyPartAndEscapeIsNotLearned)
     userSettings().setValue ("rewindCc", 7);
     select ({"rewind"});
 
-    EXPECT_TRUE (panel->keyPressed (juce::KeyPress ('A', juce::ModifierKeys::ctrlModifier, 0)));
-    EXPECT_EQ (text ("rewind"), "CC 7 (ch2) | A");
-    EXPECT_EQ (remoteControlMap[remoteRewind].key.load(), 'A');
+    EXPECT_TRUE (panel->keyPressed (juce::KeyPress ('a', juce::ModifierKeys::ctrlModifier, 0)));
+    EXPECT_EQ (text ("rewind"), "CC 7 (ch2) | ctrl + A");
+    EXPECT_EQ (remoteControlMap[remoteRewind].key.load(), 'a');
+    EXPECT_EQ (remoteControlMap[remoteRewind].keyModifiers.load(), juce::ModifierKeys::ctrlModifier);
 
     EXPECT_TRUE (panel->keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
     EXPECT_EQ (text ("rewind"), "CC 7 (ch2) | F5");
+    EXPECT_EQ (remoteControlMap[remoteRewind].keyModifiers.load(), 0);
 
     // ESC is what closes the window.
     EXPECT_FALSE (panel->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
@@ -180,6 +197,57 @@ TEST_F (MidiLearnPanelTest, KeysReplaceOnlyTheKeyPartAndEscapeIsNotLearned)
     select ({});
     EXPECT_TRUE (panel->keyPressed (juce::KeyPress ('B')));
     EXPECT_EQ (text ("rewind"), "CC 7 (ch2) | F5");
+}
+
+// A page-turner pedal sends PageDown or an arrow: with a row clicked, the list has the
+// keyboard, and those keys are learned instead of moving the selection.
+TEST_F (MidiLearnPanelTest, WithTheListHoldingTheKeyboardEveryKeyButEscapeIsLearned)
+{
+    using K = juce::KeyPress;
+    panel->addToDesktop (0);
+    panel->setVisible (true);
+    select ({"prev"});
+    panel->thingsList->grabKeyboardFocus();
+    ASSERT_TRUE (panel->thingsList->hasKeyboardFocus (false));
+
+    for (const auto& key : {K (K::pageDownKey), K (K::pageUpKey), K (K::downKey), K (K::upKey), K (K::homeKey),
+                            K (K::endKey), K (K::returnKey), K (K::deleteKey), K (K::tabKey),
+                            K ('a', juce::ModifierKeys::ctrlModifier, 0), K (K::spaceKey)})
+    {
+        SCOPED_TRACE (key.getTextDescription());
+        EXPECT_TRUE (panel->getPeer()->handleKeyPress (key));
+        EXPECT_EQ (remoteControlMap[remotePrev].key.load(), key.getKeyCode());
+        EXPECT_EQ (selectedPrefixes(), juce::StringArray ("prev"));
+        EXPECT_TRUE (panel->thingsList->hasKeyboardFocus (false));
+    }
+
+    EXPECT_FALSE (panel->getPeer()->handleKeyPress (K (K::escapeKey)));
+    EXPECT_EQ (remoteControlMap[remotePrev].key.load(), K::spaceKey);
+}
+
+// What the main window's MIDI callback learns from the hand-off: whether the message was taught
+// to a selected action, and so must not also be played.
+TEST_F (MidiLearnPanelTest, TheHandOffSaysWhetherASelectedActionLearnedTheMessage)
+{
+    using M = juce::MidiMessage;
+    EXPECT_FALSE (handOffToMidiLearn (M::noteOn (1, 36, (juce::uint8)100)));
+
+    select ({"start"});
+    struct Case
+    {
+        juce::MidiMessage message;
+        bool learned;
+    };
+    const Case cases[] = {
+        {M::noteOn (1, 36, (juce::uint8)100), true},  {M::controllerEvent (1, 64, 127), true},
+        {M::controllerEvent (1, 64, 0), true},        {M::noteOn (1, 36, (juce::uint8)0), false},
+        {M::noteOff (1, 36, (juce::uint8)64), false}, {M::programChange (1, 5), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (handOffToMidiLearn (c.message), c.learned) << c.message.getDescription();
+
+    closePanel();
+    EXPECT_FALSE (handOffToMidiLearn (M::noteOn (1, 36, (juce::uint8)100)));
 }
 
 TEST_F (MidiLearnPanelTest, ClearAsksAndTheClearedAssignmentsActUntilThePanelCloses)

@@ -1,12 +1,13 @@
 // The remote control through the whole window: a footswitch on a MIDI input that a thread of
 // the test plays, the stand-in lighting controller's own requests, SPACE and ESC, and the
-// "Remote Control" window learning while the remote keeps working.
+// "Remote Control" window learning while the remote keeps working for what is not taught.
 #include "FakeMidiPorts.h"
 #include "WindowDriver.h"
 
 #include "datastore/AudioFileModel.h"
 #include "datastore/SetElementModel.h"
 #include "engine/FilePlayerProcessor.h"
+#include "engine/LightingHost.h"
 #include "settings/Settings.h"
 #include "shell/CommandIds.h"
 #include "shell/MainHostWindow.h"
@@ -157,11 +158,13 @@ TEST_F (RemoteControlOnJack, TheRemoteControlWindowLearnsWhileTheFootswitchStill
 {
     MidiLearnPanel* seen = nullptr;
     bool playedWhileOpen = false;
+    bool requestedWhileTaught = true;
     juce::String learnedText;
     bool closedByEscape = true;
 
-    // Inside the window's modal loop: the learned footswitch still starts playback; the start
-    // action learns a controller from the MIDI thread; ESC closes the window.
+    // Inside the window's modal loop: with nothing selected the learned footswitch still starts
+    // playback; the start action learns a controller from the MIDI thread, which is not also
+    // played; ESC closes the window.
     juce::Timer::callAfterDelay (
         100,
         [&]
@@ -176,6 +179,8 @@ TEST_F (RemoteControlOnJack, TheRemoteControlWindowLearnsWhileTheFootswitchStill
             // ESC must reach the panel before the window, as it does on a desktop.
             EXPECT_TRUE (seen->thingsList->hasKeyboardFocus (false));
             press (juce::MidiMessage::controllerEvent (1, 64, 127));
+            // Read before the window's timer can take the request.
+            requestedWhileTaught = startStopRequested;
             seen->timerCallback();
             learnedText = ThingsList::describeThing (seen->thingsList->getThings()[0]);
             driver.snapshot (*seen->getTopLevelComponent(), "remote-control");
@@ -208,11 +213,11 @@ TEST_F (RemoteControlOnJack, TheRemoteControlWindowLearnsWhileTheFootswitchStill
     // Closing with ESC taught the start action no key.
     EXPECT_EQ (userSettings().getIntValue ("startKey", -1), -1);
 
-    // The controller was learned and at once acted as the footswitch, asking to stop.
+    // The controller was learned without acting as the footswitch: no question to stop.
+    EXPECT_FALSE (requestedWhileTaught);
+    driver.pump (100);
     EXPECT_TRUE (playing());
-    ASSERT_TRUE (driver.pumpUntil ([] { return question().isNotEmpty(); }));
-    EXPECT_EQ (question(), "Press the footswitch again to stop playback!");
-    ASSERT_TRUE (driver.pumpUntil ([] { return question().isEmpty(); }, 3000));
+    EXPECT_EQ (question(), "");
 
     // The learned controller is the footswitch now; the note no longer is.
     pressNote (36);

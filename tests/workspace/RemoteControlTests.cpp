@@ -48,6 +48,7 @@ void clearMap()
         entry.cc = -1;
         entry.note = -1;
         entry.key = -1;
+        entry.keyModifiers = 0;
     }
 }
 
@@ -355,13 +356,73 @@ TEST_F (RemoteControlTest, ALearnedSpaceIsTheFootswitchNotSpace)
     host.playing = true;
     host.songEditor = true;
 
-    EXPECT_TRUE (remote.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE (remote.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_TRUE (startStopRequested);
     EXPECT_TRUE (host.calls.isEmpty());
 
     remote.tick();
     ASSERT_TRUE (host.overlay.has_value());
     EXPECT_EQ (*host.overlay, "Press the footswitch again to stop playback!");
+}
+
+// A pedal taught plain "z" must leave Ctrl+Z to Undo, and one taught Ctrl+Z must not take
+// the plain key; a mouse button held meanwhile is no modifier.
+TEST_F (RemoteControlTest, ALearnedKeyMatchesOnlyAPressWithTheModifiersItWasLearnedWith)
+{
+    using K = juce::KeyPress;
+    using M = juce::ModifierKeys;
+    struct Case
+    {
+        int learnedKey, learnedModifiers;
+        juce::KeyPress pressed;
+        bool matches;
+    };
+    const Case cases[] = {
+        {'z', 0, K ('z'), true},
+        {'z', 0, K ('z', M::ctrlModifier, 0), false},
+        {'z', 0, K ('z', M::altModifier, 0), false},
+        {'z', 0, K ('z', M::leftButtonModifier, 0), true},
+        {'z', M::ctrlModifier, K ('z', M::ctrlModifier, 0), true},
+        {'z', M::ctrlModifier, K ('z'), false},
+        {'z', M::ctrlModifier, K ('z', M::ctrlModifier | M::shiftModifier, 0), false},
+        {K::downKey, 0, K (K::downKey), true},
+        {K::downKey, 0, K (K::downKey, M::shiftModifier, 0), false},
+        {K::spaceKey, 0, K (K::spaceKey, M::shiftModifier, 0), false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.pressed.getTextDescription() + " against " +
+                      K (c.learnedKey, M (c.learnedModifiers), 0).getTextDescription());
+        host = {};
+        clearRequests();
+        remoteControlMap[remoteRewind].key = c.learnedKey;
+        remoteControlMap[remoteRewind].keyModifiers = c.learnedModifiers;
+
+        EXPECT_EQ (RemoteControl::isLearnedKey (c.pressed), c.matches);
+        const bool handled = remote.keyPressed (c.pressed);
+        EXPECT_EQ (rewindRequested.load(), c.matches);
+        if (c.matches)
+            EXPECT_TRUE (handled);
+    }
+}
+
+// Teaching a pedal in the Remote Control window must not also play it, yet the controller
+// memory follows: a pedal still held once it was taught is no new press.
+TEST_F (RemoteControlTest, AMessageBeingTaughtRaisesNothingWhileTheControllerMemoryFollowsIt)
+{
+    remoteControlMap[remoteStart].note = 36;
+    remoteControlMap[remoteStart].cc = 64;
+
+    RemoteControl::handleMidiMessage (juce::MidiMessage::noteOn (1, 36, (juce::uint8)100), true);
+    RemoteControl::handleMidiMessage (controller (1, 64, 127), true);
+    EXPECT_FALSE (startStopRequested);
+
+    RemoteControl::handleMidiMessage (controller (1, 64, 127));
+    EXPECT_FALSE (startStopRequested);
+    RemoteControl::handleMidiMessage (controller (1, 64, 0));
+    RemoteControl::handleMidiMessage (controller (1, 64, 127));
+    EXPECT_TRUE (startStopRequested);
 }
 
 TEST_F (RemoteControlTest, NextAndPreviousCueAndPlayAsTheSettingSays)

@@ -46,7 +46,7 @@ public:
         // The main and the click player, always moved together.
         virtual void preload (const std::vector<SetSong>&) = 0;
         virtual void selectInPlayers (const SetSong&, bool loop) = 0;
-        virtual void emptyPlayers() = 0; // and the waveform and light show on screen
+        virtual void emptyPlayers() = 0; // and the waveform, light show and memo on screen
         virtual bool playersHold (const SetSong&) = 0;
         virtual void startPlayers() = 0;
         virtual void stopPlayersWithFade() = 0;

@@ -165,8 +165,9 @@ private:
     SetTimeRuler ruler;
     juce::Button* gridModeButton;
     bool animateNextLayout = false;
-    // A show reloaded under the song that plays (a drop, a library edit) keeps it playing: the players
-    // drop every source when they preload, so that waits until the next song is selected.
+    // A show reloaded under the song that plays (a drop, a library edit) keeps it playing: the
+    // players drop every source when they preload, so that waits until the next song is
+    // selected.
     bool keepPlayingSong = false;
     bool preloadPending = false;
 

@@ -96,6 +96,7 @@ bool KeDatabase::open (const juce::String& path)
     }
 
     opened = true;
+    ++openings;
     undoDepth = 0;
     undoDescription.clear();
     lastUndoTopRowid = 0;

@@ -37,6 +37,9 @@ public:
     void close();
 
     bool isOpen() const noexcept { return opened; }
+    // How many times a library was opened: a restore opens another one, in which the same ids
+    // may stand for other rows.
+    int getOpenings() const noexcept { return openings; }
 
     // On an SQL error: its box, then 0 or a cursor without a statement.
     int execDML (const juce::String& sql);
@@ -138,6 +141,7 @@ private:
     int lastUndoTopRowid = 0;
     CppSQLite3DB db;
     bool opened = false;
+    int openings = 0;
     int undoDepth = 0;
     long long undoMarkerRowid = 0;
     long long changesAtOpen = 0;

@@ -709,6 +709,17 @@ void FilePlayerProcessor::toggleLoopOfBoth()
         clickFilePlayer->toggleLoop();
 }
 
+void FilePlayerProcessor::unloadBoth()
+{
+    for (auto* player : {mainFilePlayer, clickFilePlayer})
+        if (player != nullptr)
+            player->selectFile ({}, true, 0.0, 0.0);
+
+    // Selecting has just switched looping on: both players end with it off, and their
+    // listeners hear of it.
+    toggleLoopOfBoth();
+}
+
 void FilePlayerProcessor::setPositionOfBoth (double seconds)
 {
     for (auto* player : {mainFilePlayer, clickFilePlayer})

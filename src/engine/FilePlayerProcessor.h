@@ -117,6 +117,9 @@ public:
     static void stopBoth (double fadeSeconds);
     static void reloadBoth (double trimStart, double trimEnd);
     static void toggleLoopOfBoth();
+    // Both without a track, looping off, their listeners told: nothing plays until a song is
+    // selected again.
+    static void unloadBoth();
     static void setPositionOfBoth (double seconds);
     static void setVolumeDb (float decibels);
     static bool isMainPlaying();

@@ -106,33 +106,37 @@ void MainHostWindow::refreshAll (bool showTrackLibrary)
                 window->refreshLibraryTrees();
         });
 
-    Timeline::clearAudioFile();
-    Timeline::unloadLightShow();
+    // An edit that left the show's song as the players hold it (a show renamed or made, a track
+    // imported or moved that is not this song's) must not stop the show: the song plays on with
+    // its light show, in the set player.
+    const bool songPlaysOn = SetPlayer::keepsSongThroughLibraryEdit();
+    if (!songPlaysOn)
+    {
+        Timeline::clearAudioFile();
+        Timeline::unloadLightShow();
+    }
     // No light show is left to edit, whichever view stays.
     Timeline::setReadOnly (true);
 
     if (lightShowListInstance != nullptr)
         lightShowListInstance->clearTrack();
 
-    for (auto* player : {mainFilePlayer, clickFilePlayer})
-        if (player != nullptr)
-            player->selectFile ({}, true, 0.0, 0.0);
-
-    // Selecting has just switched looping on: both players end with it off, and their
-    // listeners hear of it.
-    FilePlayerProcessor::toggleLoopOfBoth();
+    if (!songPlaysOn)
+        FilePlayerProcessor::unloadBoth();
 
     if (showTrackLibrary)
     {
         if (libraryPanelInstance != nullptr)
             libraryPanelInstance->tabs->setCurrentTabIndex (0);
-        switchView (lightShowListView, -1);
+        if (!songPlaysOn)
+            switchView (lightShowListView, -1);
     }
 
-    // The players are empty now: the set player puts its song back into them, so that Play,
-    // SPACE and the footswitch still have the show's song to play; once the view is settled,
-    // so that a set player left for the light-show list does so only when it is shown again.
-    SetPlayer::reloadAfterLibraryEdit();
+    // When the players are empty now, the set player puts its song back into them, so that
+    // Play, SPACE and the footswitch still have the show's song to play; once the view is
+    // settled, so that a set player left for the light-show list does so only when it is shown
+    // again.
+    SetPlayer::reloadAfterLibraryEdit (songPlaysOn);
 }
 
 void MainHostWindow::refreshLibraryTrees()

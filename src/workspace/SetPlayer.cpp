@@ -234,11 +234,16 @@ void SetPlayer::reloadElements()
     }
 }
 
-void SetPlayer::reloadAfterLibraryEdit()
+bool SetPlayer::keepsSongThroughLibraryEdit()
+{
+    return isShown() && setPlayerInstance->timeline->loadedSongUnchanged();
+}
+
+void SetPlayer::reloadAfterLibraryEdit (bool songKept)
 {
     if (auto* player = setPlayerInstance)
     {
-        player->timeline->reloadAfterLibraryEdit (player->isVisible());
+        player->timeline->reloadAfterLibraryEdit (player->isVisible(), songKept);
         // A rename changes the summary's name.
         player->vertPanel->memoPanel->setCurrentSet (player->currentSetId);
     }

@@ -81,9 +81,13 @@ public:
 
     // The show read again after an undo or a redo, with its name.
     static void reloadElements();
-    // The show read again after a library edit emptied the players, which get its song back
-    // now when the set player is shown, else when it is next shown.
-    static void reloadAfterLibraryEdit();
+    // True when the set player is shown and a library edit has left its loaded song as the
+    // players hold it: the song then plays on through the edit.
+    static bool keepsSongThroughLibraryEdit();
+    // The show read again after a library edit. A kept song plays on; otherwise the edit has
+    // emptied the players, which get the song back now when the set player is shown, else
+    // when it is next shown.
+    static void reloadAfterLibraryEdit (bool songKept);
     static void deleteSelectedSongs();
     static void cycleSelectedColour();
     static void setGridMode (bool on);

@@ -13,6 +13,28 @@ int SetSequence::indexOfElement (int setElementId) const
     return -1;
 }
 
+int SetSequence::playableFrom (int index, int step) const
+{
+    for (int i = index; i >= 0 && i < (int)songs.size(); i += step)
+        if (!songs[(size_t)i].missing)
+            return i;
+    return -1;
+}
+
+int SetSequence::playableWrappingFrom (int index) const
+{
+    const int count = (int)songs.size();
+    for (int k = 0; k < count; ++k)
+        if (const int i = (index + k) % count; i >= 0 && !songs[(size_t)i].missing)
+            return i;
+    return -1;
+}
+
+int SetSequence::selectedCount() const
+{
+    return (int)std::count_if (songs.begin(), songs.end(), [] (const SetSong& song) { return song.selected; });
+}
+
 double SetSequence::getStartTime (int index) const
 {
     double start = 0.0;
@@ -48,11 +70,19 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
         }
         else
         {
-            const int index = remember && rememberedIndex != -1 ? rememberedIndex : 0;
-            if (index < (int)songs.size())
+            // A song that cannot be played is passed over, as the show passes over it when it
+            // reaches one.
+            const int wanted = remember && rememberedIndex != -1 ? rememberedIndex : 0;
+            const int index = wanted < (int)songs.size() ? playableWrappingFrom (wanted) : -1;
+            if (index != -1)
                 loadElement (index, true, false, songs[(size_t)index].loop);
         }
     }
+
+    // A show with nothing to play must not leave the song of the show before it in the players,
+    // for SPACE and the footswitch to play with its lights.
+    if (loadedIndex == -1)
+        host.emptyPlayers();
 
     if (remember)
     {
@@ -92,13 +122,16 @@ void SetSequence::reloadElements (bool resetZoom)
 
     // The songs after the loaded one, in case its row goes: the show then goes on with the
     // first of them still there when the song in the players ends.
-    std::vector<int> idsAfterLoaded;
+    // The songs before it, nearest first, are where previous goes on from.
+    std::vector<int> idsAfterLoaded, idsBeforeLoaded;
     bool loadedAutoStart = false;
     if (loadedIndex >= 0 && loadedIndex < (int)songs.size())
     {
         loadedAutoStart = songs[(size_t)loadedIndex].autoStart;
         for (size_t i = (size_t)loadedIndex + 1; i < songs.size(); ++i)
             idsAfterLoaded.push_back (songs[i].setElementId);
+        for (int i = loadedIndex - 1; i >= 0; --i)
+            idsBeforeLoaded.push_back (songs[(size_t)i].setElementId);
     }
 
     songs.clear();
@@ -137,14 +170,16 @@ void SetSequence::reloadElements (bool resetZoom)
         songs[(size_t)loadedIndex].loaded = true;
     else if (loadedElementId != -1)
     {
-        goneSong = GoneSong{true, loadedAutoStart, loadedElementId, -1};
+        const auto firstStillThere = [this] (const std::vector<int>& ids)
+        {
+            for (const int id : ids)
+                if (indexOfElement (id) != -1)
+                    return id;
+            return -1;
+        };
+        goneSong = GoneSong{true, loadedAutoStart, loadedElementId, firstStillThere (idsAfterLoaded),
+                            firstStillThere (idsBeforeLoaded)};
         loadedElementId = -1;
-        for (const int id : idsAfterLoaded)
-            if (indexOfElement (id) != -1)
-            {
-                goneSong.nextElementId = id;
-                break;
-            }
     }
 
     totalLength = getStartTime ((int)songs.size());
@@ -172,7 +207,7 @@ void SetSequence::clearElements()
 
 void SetSequence::loadElement (int index, bool force, bool start, bool loop)
 {
-    if (index < 0 || index >= (int)songs.size() || (!force && index == loadedIndex))
+    if (index < 0 || index >= (int)songs.size() || (!force && index == loadedIndex) || songs[(size_t)index].missing)
         return;
 
     const auto clearFlags = [this]
@@ -233,7 +268,7 @@ void SetSequence::cueSelectedSong (bool playImmediately)
 {
     for (int i = 0; i < (int)songs.size(); ++i)
     {
-        if (songs[(size_t)i].selected && !songs[(size_t)i].loaded)
+        if (songs[(size_t)i].selected && !songs[(size_t)i].loaded && !songs[(size_t)i].missing)
         {
             host.stopPlayersWithFade();
             queuedIndex = i;
@@ -254,6 +289,14 @@ void SetSequence::selectNextSong (bool cue, bool playImmediately)
 
     const int last = (int)songs.size() - 1;
     int index = last;
+    if (goneSong.playing && selectedCount() == 0)
+    {
+        // The playing song was deleted, and its selection with it: next goes on from where it
+        // stood, to the song that followed it, not to the show's last song.
+        index = playableFrom (indexOfElement (goneSong.nextElementId), 1);
+        if (index == -1)
+            return;
+    }
     for (int i = 0; i < last; ++i)
     {
         if (songs[(size_t)i].selected)
@@ -262,6 +305,10 @@ void SetSequence::selectNextSong (bool cue, bool playImmediately)
             index = i + 1;
         }
     }
+    // Songs that cannot be played are passed over; with none after, the nearest before it.
+    index = playableFrom (index, 1) != -1 ? playableFrom (index, 1) : playableFrom (index, -1);
+    if (index == -1)
+        return;
     songs[(size_t)index].selected = true;
 
     if (autoZoom)
@@ -282,6 +329,13 @@ void SetSequence::selectPreviousSong (bool cue, bool playImmediately)
         return;
 
     int index = 0;
+    if (goneSong.playing && selectedCount() == 0)
+    {
+        // As next does: previous goes to the song before the deleted one.
+        index = playableFrom (indexOfElement (goneSong.previousElementId), -1);
+        if (index == -1)
+            return;
+    }
     for (int i = (int)songs.size() - 1; i > 0; --i)
     {
         if (songs[(size_t)i].selected)
@@ -290,6 +344,9 @@ void SetSequence::selectPreviousSong (bool cue, bool playImmediately)
             index = i - 1;
         }
     }
+    index = playableFrom (index, -1) != -1 ? playableFrom (index, -1) : playableFrom (index, 1);
+    if (index == -1)
+        return;
     songs[(size_t)index].selected = true;
 
     if (autoZoom)
@@ -398,15 +455,23 @@ void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
             if (loadedIndex >= 0 && loadedIndex < (int)songs.size())
             {
                 const bool start = songs[(size_t)loadedIndex].autoStart;
-                const int next = loadedIndex + 1 < (int)songs.size() ? loadedIndex + 1 : 0;
-                loadElement (next, true, start, songs[(size_t)next].loop);
+                const int next = playableWrappingFrom (loadedIndex + 1 < (int)songs.size() ? loadedIndex + 1 : 0);
+                if (next != -1)
+                    loadElement (next, true, start, songs[(size_t)next].loop);
             }
-            else if (goneSong.playing && !songs.empty())
+            else if (goneSong.playing)
             {
                 // The song that ended was deleted from the show while it played.
                 const int found = indexOfElement (goneSong.nextElementId);
-                const int next = found != -1 ? found : 0;
-                loadElement (next, true, goneSong.autoStart, songs[(size_t)next].loop);
+                const int next = playableWrappingFrom (found != -1 ? found : 0);
+                if (next != -1)
+                    loadElement (next, true, goneSong.autoStart, songs[(size_t)next].loop);
+                else
+                {
+                    // Nothing of the show is left to play: the deleted song is not played again.
+                    goneSong = {};
+                    host.emptyPlayers();
+                }
             }
             break;
         case 5:
@@ -427,13 +492,34 @@ void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
     }
 }
 
-void SetSequence::reloadAfterLibraryEdit (bool shown)
+bool SetSequence::loadedSongUnchanged()
+{
+    if (songOutOfPlayers || loadedIndex < 0 || loadedIndex >= (int)songs.size())
+        return false;
+
+    const auto& loaded = songs[(size_t)loadedIndex];
+    if (!host.playersHold (loaded))
+        return false;
+
+    for (const auto& row : host.readSongs (setId))
+        if (row.setElementId == loaded.setElementId)
+            return !row.missing && row.lightShowId == loaded.lightShowId && row.audioFileId == loaded.audioFileId &&
+                   row.audioPath == loaded.audioPath && row.clickPath == loaded.clickPath &&
+                   row.fileExists == loaded.fileExists && row.trimStart == loaded.trimStart &&
+                   row.trimEnd == loaded.trimEnd && row.libraryOpening == loaded.libraryOpening;
+    return false;
+}
+
+void SetSequence::reloadAfterLibraryEdit (bool shown, bool songKept)
 {
     if (setId == -1)
         return;
 
     reloadElements (false);
     host.preload (songs);
+    if (songKept && loadedIndex != -1)
+        return;
+
     songOutOfPlayers = true;
     if (shown)
         putSongBack();
@@ -451,17 +537,20 @@ void SetSequence::putSongBack()
     if (index == -1 && goneSong.playing && !songs.empty())
         index = std::max (0, indexOfElement (goneSong.nextElementId));
     if (index != -1)
+        index = playableWrappingFrom (index);
+    if (index != -1)
         loadElement (index, true, false, songs[(size_t)index].loop);
 }
 
+// The time the songs take, not the view's length: an empty show shows 30 seconds of nothing.
 juce::String SetSequence::getTotalTimeText() const
 {
-    return formatSetTime (totalLength, true);
+    return formatSetTime (getStartTime ((int)songs.size()), true);
 }
 
 juce::String SetSequence::getFinishTimeText() const
 {
-    return formatSetTime (host.secondsOfDay() + totalLength - showPosition, false);
+    return formatSetTime (host.secondsOfDay() + getStartTime ((int)songs.size()) - showPosition, false);
 }
 
 juce::String formatSetTime (double seconds, bool withSeconds)

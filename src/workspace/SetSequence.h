@@ -13,6 +13,11 @@ struct SetSong
     int audioFileId = 0;
     juce::String displayName, folder, audioPath, clickPath;
     bool fileExists = true;
+    // Its light show or its track has no row any more: nothing to play or to locate.
+    bool missing = false;
+    // Which opening of the library it was read from: a restore reopens the library, after which
+    // the same ids may stand for other tracks and light shows.
+    int libraryOpening = 0;
     double trimStart = 0.0, trimEnd = 0.0;
     double length = 0.0;   // trimmed
     double position = 0.0; // seconds played in this song
@@ -41,6 +46,8 @@ public:
         // The main and the click player, always moved together.
         virtual void preload (const std::vector<SetSong>&) = 0;
         virtual void selectInPlayers (const SetSong&, bool loop) = 0;
+        virtual void emptyPlayers() = 0; // and the waveform, light show and memo on screen
+        virtual bool playersHold (const SetSong&) = 0;
         virtual void startPlayers() = 0;
         virtual void stopPlayersWithFade() = 0;
         virtual bool playerHasTrack() = 0; // false when the song could not be decoded
@@ -71,10 +78,14 @@ public:
     void reloadElements (bool resetZoom);
     void clearElements();
     void loadElement (int index, bool force, bool start, bool loop);
-    // A library edit has emptied both players: the show is read again, and its song goes back
-    // into them (putSongBack) at once when the set player is shown, else when it is next shown,
-    // so that the view shown meanwhile keeps its own empty players and timeline.
-    void reloadAfterLibraryEdit (bool shown);
+    // True when a library edit has left the loaded song as the players have it: its row, light
+    // show, track, click track and trims. It can then play on through the edit.
+    bool loadedSongUnchanged();
+    // After a library edit the show is read again. A song kept in the players plays on; when
+    // the edit emptied them, its song goes back into them (putSongBack) at once when the set
+    // player is shown, else when it is next shown, so that the view shown meanwhile keeps its
+    // own empty players and timeline.
+    void reloadAfterLibraryEdit (bool shown, bool songKept);
     // The loaded song into the players again, stopped at its start; when its row went with the
     // edit, the song that followed it. Nothing unless a library edit took it out.
     void putSongBack();
@@ -113,6 +124,13 @@ public:
 
 private:
     int indexOfElement (int setElementId) const;
+    // The first song from `index` on (itself included) that can be played, stepping by `step`
+    // without wrapping; -1 when there is none.
+    int playableFrom (int index, int step) const;
+    // The first song that can be played from `index` on (itself included), wrapping past the
+    // last to the first; -1 when no song can.
+    int playableWrappingFrom (int index) const;
+    int selectedCount() const;
     void loadQueued();
     int queuedElementId() const;
     // Finds the loaded and the queued song again after the list changed under them.
@@ -125,14 +143,16 @@ private:
     int loadedElementId = -1;
 
     // The loaded song's row deleted while its track stays in the players: its end still leads
-    // on to the song that followed it (-1: none did, the show wraps), with its auto-start, and
-    // an undo that brings its row back makes it the loaded song again.
+    // on to the song that followed it (-1: none did, the show wraps), with its auto-start; next
+    // and previous go on from where it stood; an undo that brings its row back makes it the
+    // loaded song again.
     struct GoneSong
     {
         bool playing = false;
         bool autoStart = false;
         int elementId = -1;
         int nextElementId = -1;
+        int previousElementId = -1;
     };
     GoneSong goneSong;
 

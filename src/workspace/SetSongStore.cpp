@@ -42,6 +42,25 @@ SetSong read (int setElementId, int lightShowId)
     song.setElementId = setElementId;
     song.lightShowId = lightShowId;
     song.audioFileId = track.getId();
+    song.autoStart = row.getInt ("AutoStart") == 1;
+    song.loop = row.getInt ("Loop") == 1;
+    song.playOrder = row.getFloat ("PlayOrder");
+    song.colour = row.getInt ("Colour");
+    song.libraryOpening = KeDatabase::getInstance()->getOpenings();
+
+    // A library whose light show or track row went without the song (an old or damaged file):
+    // what is left of its name, and nothing to play or to look for.
+    const bool lightShowThere = lightShowId > 0 && show.getInt ("LightShowID") == lightShowId;
+    if (!lightShowThere || track.getId() <= 0 || track.getInt ("AudioFileID") != track.getId())
+    {
+        song.missing = true;
+        song.fileExists = false;
+        song.displayName = lightShowThere ? show.getString ("Name") : juce::String();
+        if (song.displayName.isEmpty())
+            song.displayName = "missing song";
+        return song;
+    }
+
     song.trimStart = show.getFloat ("TrimStart");
     song.trimEnd = show.getFloat ("TrimEnd");
     song.displayName = displayNameOf (track.getString ("Name"), show.getString ("Name"));
@@ -52,10 +71,6 @@ SetSong read (int setElementId, int lightShowId)
         song.clickPath = AudioFileModel (clickId).getFullPath();
     track.ensureLengthSecs();
     song.length = track.getFloat ("LengthSecs") - song.trimStart - song.trimEnd;
-    song.autoStart = row.getInt ("AutoStart") == 1;
-    song.loop = row.getInt ("Loop") == 1;
-    song.playOrder = row.getFloat ("PlayOrder");
-    song.colour = row.getInt ("Colour");
     return song;
 }
 

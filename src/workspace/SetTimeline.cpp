@@ -93,9 +93,11 @@ void SetTimeline::reloadElements (bool resetZoom)
     sequence.reloadElements (resetZoom);
 }
 
-void SetTimeline::reloadAfterLibraryEdit (bool shown)
+void SetTimeline::reloadAfterLibraryEdit (bool shown, bool songKept)
 {
-    sequence.reloadAfterLibraryEdit (shown);
+    keepPlayingSong = songKept;
+    sequence.reloadAfterLibraryEdit (shown, songKept);
+    keepPlayingSong = false;
     updateRuler();
 }
 
@@ -244,6 +246,20 @@ void SetTimeline::selectInPlayers (const SetSong& song, bool loop)
         clickFilePlayer->selectFile (song.clickPath, loop, song.trimStart, song.trimEnd);
 }
 
+void SetTimeline::emptyPlayers()
+{
+    Timeline::clearAudioFile();
+    Timeline::unloadLightShow();
+    SetPlayer::showMemoText ({});
+    FilePlayerProcessor::unloadBoth();
+}
+
+bool SetTimeline::playersHold (const SetSong& song)
+{
+    return mainFilePlayer != nullptr && mainFilePlayer->hasCurrentTransport() &&
+           mainFilePlayer->getPath() == song.audioPath;
+}
+
 void SetTimeline::startPlayers()
 {
     FilePlayerProcessor::startBoth (0.0);
@@ -381,6 +397,10 @@ void SetTimeline::syncElements()
 
         for (auto& [id, element] : kept)
             juce::Desktop::getInstance().getAnimator().cancelAnimation (element.get(), false);
+
+        for (const auto& element : elements)
+            if (element->missing)
+                element->toFront (false);
     }
 
     for (size_t i = 0; i < songs.size(); ++i)
@@ -432,12 +452,23 @@ void SetTimeline::layoutElements (bool animate)
     {
         ruler.setVisible (true);
         ruler.setBounds (4, 4, rulerWidth, H - 16);
+        // A missing song takes no time, yet must be seen: one line of text across its place,
+        // over its neighbours (syncElements keeps it in front), and several in a row one under
+        // the other.
+        const int missingHeight = (int)arialFont (smallFontSize).getHeight() + 6;
+        int missingInARow = 0;
         double start = 0.0;
         for (int i = 0; i < count; ++i)
         {
             const double length = elements[(size_t)i]->length;
             const auto span = geometry::timelineSpan (start, length, view(), H);
             bounds[(size_t)i] = {rulerWidth + 8, span.getStart() + 4, W - N - rulerWidth - 16, span.getLength()};
+            if (elements[(size_t)i]->missing)
+                bounds[(size_t)i] = bounds[(size_t)i]
+                                        .withHeight (missingHeight)
+                                        .translated (0, missingHeight * missingInARow++ - missingHeight / 2);
+            else
+                missingInARow = 0;
             start += length;
         }
     }

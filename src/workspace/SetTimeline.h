@@ -38,7 +38,9 @@ public:
     // Loading
     void setCurrentSet (int setId, bool keepView);
     void reloadElements (bool resetZoom);
-    void reloadAfterLibraryEdit (bool shown);
+    // See SetSequence: whether a library edit left the loaded song alone, and the show read again.
+    bool loadedSongUnchanged() { return sequence.loadedSongUnchanged(); }
+    void reloadAfterLibraryEdit (bool shown, bool songKept);
     void putSongBack();
     void clearElements();
     void loadElement (int index, bool force, bool start, bool loop);
@@ -130,6 +132,8 @@ private:
     bool readGridMode (int setId) override;
     void preload (const std::vector<SetSong>&) override;
     void selectInPlayers (const SetSong&, bool loop) override;
+    void emptyPlayers() override;
+    bool playersHold (const SetSong&) override;
     void startPlayers() override;
     void stopPlayersWithFade() override;
     bool playerHasTrack() override;
@@ -161,8 +165,9 @@ private:
     SetTimeRuler ruler;
     juce::Button* gridModeButton;
     bool animateNextLayout = false;
-    // A show reloaded under the song that plays (a drop, an edit) keeps it playing: the players
-    // drop every source when they preload, so that waits until the next song is selected.
+    // A show reloaded under the song that plays (a drop, a library edit) keeps it playing: the
+    // players drop every source when they preload, so that waits until the next song is
+    // selected.
     bool keepPlayingSong = false;
     bool preloadPending = false;
 

@@ -703,8 +703,8 @@ check_heard_time "the memo's chunk at $memo_time s" "$work/show.log" "$opener_st
 step "the show played through with the footswitch"
 
 # --- The show played again while the library changes under it: Undo and Redo while Opener
-# plays, the show renamed (a library edit, which stops the players) and the footswitch starting
-# Opener again, then Opener deleted from the show while it plays. Opener's cues and its memo's
+# plays, the show renamed while Opener plays (a library edit that leaves Opener as it was, so it
+# plays on), then Opener deleted from the show while it plays. Opener's cues and its memo's
 # chunk come at their times after each of these, and when Opener ends, Ballad follows it. Two
 # Undos at the end give the show back its name and its song for the steps below.
 levels_since() { # probe.log line, file
@@ -769,10 +769,10 @@ sleep 2
 step "Undo and Redo while Opener plays"
 
 # "Rename show..." (Shows menu) with the show selected in the Show Library, as soon as Opener
-# has started: the players are emptied, and the footswitch starts Opener again from its start.
+# has started: Opener plays on.
 marks
 footswitch
-first_heard "$probe_mark" $opener_level >/dev/null || fail "the footswitch did not start Opener"
+opener_start=$(first_heard "$probe_mark" $opener_level) || fail "the footswitch did not start Opener"
 press_at 139 109
 sleep 0.5
 press_at 48 168
@@ -785,16 +785,12 @@ xdotool key ctrl+a
 xdotool type --delay 10 "Saturday"
 xdotool key Return
 await_sql "SELECT Name FROM Sets" Saturday || fail "the show was not renamed: $(show_name)"
-sleep 2
-marks
-footswitch
-opener_start=$(first_heard "$probe_mark" $opener_level) ||
-    fail "after the rename the footswitch did not start Opener: $(tail -n +"$probe_mark" "$work/probe.log" | grep -m3 '^level' | tr '\n' '|')"
-step "the show renamed while Opener plays, Opener started again"
+step "the show renamed while Opener plays"
 
 # Opener deleted from the show while it plays ("Delete..." answered Yes): it plays on to its
-# end, and Ballad (Opener had auto-start) follows it.
-sleep 2
+# end, and Ballad (Opener had auto-start) follows it. Opener heard whole from its start shows
+# that the rename did not stop it.
+sleep 0.5
 press_at 400 150
 sleep 0.3
 xdotool key Delete

@@ -4,12 +4,15 @@
 // playing cases on JACK's dummy device).
 #include "WindowDriver.h"
 
+#include "TestFiles.h"
+
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LightShowModel.h"
 #include "datastore/SetElementModel.h"
 #include "datastore/SetModel.h"
 #include "engine/FilePlayerProcessor.h"
+#include "engine/LightingHost.h"
 #include "settings/AppState.h"
 #include "settings/Settings.h"
 #include "shell/CommandIds.h"
@@ -208,31 +211,180 @@ TEST_F (ShowAfterEdits, LeavingTheSongEditorAnyWayEndsItsEditing)
     }
 }
 
-// A library edit empties both players; the show's song goes back into them, ready to play, and
-// the summary takes the show's new name.
-TEST_F (ShowAfterEditsOnJack, AfterALibraryEditSpacePlaysTheShowsSongAgain)
+// Edits that leave the playing song's track, click track and light show as they were: the song
+// plays on from where it was, in the set player, and its light show goes on firing (the first
+// memo reaches the set player's panel after the edit); the summary takes a new name.
+TEST_F (ShowAfterEditsOnJack, ALibraryEditThatLeavesThePlayingSongAsItWasLetsItPlayOn)
 {
-    showSetPlayer (library().showId);
-    driver.click (*holder().playButton, {10, 10});
-    ASSERT_TRUE (playingPast (0.5));
+    // The first memo, at 6 s in the track, comes 1.5 s into the song.
+    LightShowModel (library().tracks[0].lightShowId).setFloat ("TrimStart", 4.5f);
+    const auto imported = driver.executableFolder().getSiblingFile ("Imports").getChildFile ("New Tone.wav");
+    juce::AudioBuffer<float> silence (1, 44100);
+    silence.clear();
+    writeWavFile (imported, silence, 44100.0);
 
-    SetModel (library().showId).setString ("Name", "Saturday Gig");
-    driver.window().refreshAll (false); // as "Rename show..." does
-    ASSERT_TRUE (driver.pumpUntil ([&] { return holder().playButton->getButtonText() == "Play"; }));
-    EXPECT_EQ (timeline().loadedIndex(), 0);
-    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
-    EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[0].lightShowId);
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"the show renamed",
+         [&]
+         {
+             SetModel (library().showId).setString ("Name", "Saturday Gig");
+             driver.window().refreshAll (false); // as "Rename show..." does
+         }},
+        {"New show...",
+         [&]
+         {
+             driver.dialogs().answerAlert (
+                 [] (Dialogs::AlertRequest& request)
+                 {
+                     request.textFields[0].text = "Sunday Gig";
+                     return 1;
+                 });
+             perform (CommandIds::newShow);
+         }},
+        {"a track imported", [&] { driver.window().importFiles ({imported}); }},
+        {"another song's track moved to a folder",
+         [&]
+         {
+             AudioFileModel (library().tracks[2].id).moveToFolder ("Encores");
+             driver.window().refreshAll (true); // as "Move selected tracks..." does
+         }},
+    };
+
+    showSetPlayer (library().showId);
+    libraryPanelInstance->tabs->setCurrentTabIndex (1);
+    driver.dialogs().clear();
+    driver.click (*holder().playButton, {10, 10});
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        FilePlayerProcessor::setPositionOfBoth (0.0);
+        ASSERT_TRUE (playingPast (0.3));
+        const double before = mainFilePlayer->getPosition();
+        setPlayerInstance->vertPanel->memoPanel->memoLabel.setText ({}, juce::dontSendNotification);
+
+        edit();
+        EXPECT_TRUE (mainFilePlayer->isPlaying());
+        EXPECT_TRUE (clickFilePlayer->isPlaying());
+        EXPECT_GE (mainFilePlayer->getPosition(), before);
+        EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
+        EXPECT_TRUE (setPlayerInstance->isVisible());
+        EXPECT_EQ (timeline().loadedIndex(), 0);
+        EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[0].lightShowId);
+        EXPECT_TRUE (driver.pumpUntil (
+            [] { return setPlayerInstance->vertPanel->memoPanel->memoLabel.getText() == "Verse one: keep it quiet"; }))
+            << setPlayerInstance->vertPanel->memoPanel->memoLabel.getText().quoted();
+        EXPECT_EQ (holder().playButton->getButtonText(), "Pause");
+    }
     EXPECT_TRUE (setPlayerInstance->vertPanel->memoPanel->summaryLabel.getText().startsWith ("Saturday Gig (3 songs)"))
         << setPlayerInstance->vertPanel->memoPanel->summaryLabel.getText();
-
-    driver.pressKey (juce::KeyPress (juce::KeyPress::spaceKey));
-    EXPECT_TRUE (playingPast (0.3));
-    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
-    EXPECT_TRUE (driver.pumpUntil ([&] { return holder().playButton->getButtonText() == "Pause"; }));
+    EXPECT_EQ (driver.dialogs().titles(), juce::StringArray ("Enter the new show name:"));
 }
 
-// A library edit that ends on the Track Library (an import, a deletion of tracks) while a show
-// plays: the light-show list shown then has empty players and an empty timeline, and the
+// An empty show selected after a show's song was loaded: SPACE, Play and the footswitch play
+// nothing, no light show is left on the timeline, and the summary counts no time.
+TEST_F (ShowAfterEditsOnJack, AnEmptyShowPlaysNothing)
+{
+    SetModel empty;
+    empty.create ("Empty", {});
+    showSetPlayer (library().showId);
+    ASSERT_EQ (mainFilePlayer->getPath(), pathOf (0));
+    showSetPlayer (empty.getId());
+
+    const std::pair<const char*, std::function<void()>> starts[] = {
+        {"SPACE", [&] { driver.pressKey (juce::KeyPress (juce::KeyPress::spaceKey)); }},
+        {"Play",
+         [&] {
+             driver.click (*holder().playButton, {10, 10});
+         }},
+        {"the footswitch", [] { startStopRequested = true; }},
+    };
+    for (const auto& [name, start] : starts)
+    {
+        start();
+        EXPECT_FALSE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying(); }, 500)) << name;
+    }
+    EXPECT_TRUE (mainFilePlayer->getPath().isEmpty()) << mainFilePlayer->getPath();
+    EXPECT_FALSE (clickFilePlayer->hasCurrentTransport());
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), -1);
+    EXPECT_TRUE (setPlayerInstance->vertPanel->memoPanel->summaryLabel.getText().contains ("Total time: 0:00:00"))
+        << setPlayerInstance->vertPanel->memoPanel->summaryLabel.getText();
+}
+
+// An old library whose rows went without the songs: a song whose track row is gone shows its
+// light show's name, one whose light show row is gone "missing song", both in red; the end of a
+// song with auto-start, next and previous pass over them without a box. A song whose audio file
+// alone is missing still asks for that file by name.
+TEST_F (ShowAfterEditsOnJack, SongsWhoseRowsAreGoneAreShownMissingAndPassedOver)
+{
+    auto* database = KeDatabase::getInstance();
+    database->execDML ("PRAGMA foreign_keys = OFF;");
+    const int oldMix = database->insertRow ("INSERT INTO LightShows (AudioFileID, Name) VALUES (9999, 'Old Mix')");
+    SetModel (library().showId).insertElement (oldMix, 1, false, false, 0);
+    database->execDML ("DELETE FROM LightShows WHERE LightShowID = ?",
+                       {SqlValue::integer (library().tracks[2].lightShowId)});
+    database->execDML ("PRAGMA foreign_keys = ON;");
+
+    const auto& opening = library().tracks[0];
+    LightShowModel (opening.lightShowId).setFloat ("TrimStart", (float)(opening.seconds - 1.5));
+    SetElementModel (library().songIds[0]).setInt ("AutoStart", 1);
+    fadeTimeSetting = 0.1f;
+    setPlayImmediateSetting = 1;
+    showSetPlayer (library().showId);
+    driver.dialogs().clear();
+
+    ASSERT_EQ (timeline().getNumElements(), 4);
+    EXPECT_EQ (timeline().getElement (1)->displayName, "Old Mix");
+    EXPECT_EQ (timeline().getElement (3)->displayName, "missing song");
+    for (int i : {1, 3})
+        EXPECT_FALSE (timeline().getElement (i)->fileExists) << i;
+    EXPECT_GT (timeline().getElement (1)->getHeight(), 10);
+    driver.snapshot (*setPlayerInstance, "show-with-missing-songs");
+
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (driver.pumpUntil (
+        [&] { return mainFilePlayer->getPath() == pathOf (1) && mainFilePlayer->isPlaying(); }, 6000));
+    EXPECT_EQ (timeline().loadedIndex(), 2);
+
+    nextSongRequested = true;
+    driver.pump (300);
+    EXPECT_EQ (timeline().loadedIndex(), 2) << "nothing after it to play";
+    prevSongRequested = true;
+    EXPECT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == 0; }));
+    EXPECT_TRUE (driver.dialogs().shown().empty()) << driver.dialogs().titles().joinIntoString (", ");
+
+    ASSERT_TRUE (juce::File (pathOf (1)).deleteFile());
+    SetPlayer::reloadElements();
+    nextSongRequested = true;
+    ASSERT_TRUE (driver.pumpUntil ([&] { return !driver.dialogs().shown().empty(); }));
+    const auto& box = driver.dialogs().shown().front();
+    EXPECT_EQ (box.title, "Audio file not found in Kestrune Setlist media folder");
+    EXPECT_EQ (box.message, "File '" + juce::File (pathOf (1)).getFileName() +
+                                "' not found - please locate it in the next window...");
+}
+
+// The last song loaded when its track is deleted: the show wraps to its first song, which is in
+// the players, ready for SPACE, once the set player is shown again.
+TEST_F (ShowAfterEditsOnJack, TheLastSongsTrackDeletedWhileItIsLoadedLeavesTheFirstSongToPlay)
+{
+    showSetPlayer (library().showId);
+    timeline().loadElement (2, true, false, false);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (playingPast (0.2));
+
+    AudioFileModel (library().tracks[2].id).deleteTrack();
+    driver.window().refreshAll (true); // as "Delete selected tracks..." does
+    libraryPanelInstance->tabs->setCurrentTabIndex (1);
+    driver.pump (100);
+    ASSERT_TRUE (setPlayerInstance->isVisible());
+    EXPECT_EQ (timeline().loadedIndex(), 0);
+    EXPECT_TRUE (mainFilePlayer->hasCurrentTransport());
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
+    driver.pressKey (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_TRUE (playingPast (0.3));
+}
+
+// A library edit that changes the playing song's own track (moved, deleted) ends on the Track
+// Library: the light-show list shown then has empty players and an empty timeline, and the
 // show's song, or the one after it when its track went, is back in the players once the Show
 // Library shows the set player again.
 TEST_F (ShowAfterEditsOnJack, ALibraryEditLeavingTheSetPlayerPutsTheSongBackWhenItIsShownAgain)
@@ -260,7 +412,8 @@ TEST_F (ShowAfterEditsOnJack, ALibraryEditLeavingTheSetPlayerPutsTheSongBackWhen
         EXPECT_TRUE (playingPast (0.3));
     };
 
-    editThenShowLibrary ("as an import does", 0);
+    AudioFileModel (library().tracks[0].id).moveToFolder ("Openers");
+    editThenShowLibrary ("as moving the playing song's track does", 0);
     AudioFileModel (library().tracks[0].id).deleteTrack();
     editThenShowLibrary ("as deleting the playing song's track does", 1);
 }
@@ -291,6 +444,28 @@ TEST_F (ShowAfterEditsOnJack, DeletingThePlayingSongLeadsOnToTheSongAfterItAtIts
         [&] { return mainFilePlayer->getPath() == pathOf (1) && mainFilePlayer->isPlaying(); }, 6000));
     EXPECT_EQ (timeline().loadedIndex(), 0);
     EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[1].lightShowId);
+}
+
+// The wrong box deleted mid-show, the playing one: the footswitch's next cues the song that
+// followed it, not the show's last song.
+TEST_F (ShowAfterEditsOnJack, NextAfterThePlayingSongWasDeletedCuesTheSongThatFollowedIt)
+{
+    fadeTimeSetting = 0.1f;
+    setPlayImmediateSetting = 1;
+    showSetPlayer (library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (playingPast (0.2));
+
+    driver.click (timeline(), timeline().getElement (0)->getBounds().getCentre());
+    driver.dialogs().answerOkCancel (true);
+    driver.pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_EQ (timeline().getNumElements(), 2);
+
+    nextSongRequested = true;
+    ASSERT_TRUE (driver.pumpUntil ([&] { return mainFilePlayer->getPath() != pathOf (0); }));
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (1));
+    EXPECT_EQ (timeline().loadedIndex(), 0);
+    EXPECT_TRUE (playingPast (0.2));
 }
 
 // With a trim start already set, "Set start time" moves the start to the play head and the

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 SetSong song (int id, double length, bool autoStart = false, bool loop = false)
@@ -30,7 +32,7 @@ public:
 
     std::vector<int> selectedIds; // element ids given to the players, in order
     std::vector<bool> selectedLoops;
-    int starts = 0, fades = 0, saves = 0, refreshes = 0;
+    int starts = 0, fades = 0, saves = 0, refreshes = 0, empties = 0;
     std::vector<int> colourWrites;
     std::vector<int> deletedIds;
 
@@ -41,6 +43,15 @@ public:
     {
         selectedIds.push_back (s.setElementId);
         selectedLoops.push_back (loop);
+    }
+    void emptyPlayers() override
+    {
+        ++empties;
+        playing = false;
+    }
+    bool playersHold (const SetSong& s) override
+    {
+        return !selectedIds.empty() && selectedIds.back() == s.setElementId;
     }
     void startPlayers() override
     {
@@ -339,6 +350,133 @@ TEST_F (SetSequenceTest, DeletingTheLoadedSongLeadsOnToTheSongAfterItAtItsEnd)
     }
 }
 
+// The playing song deleted, and its selection with it: next cues the song that followed it and
+// previous the one before it, not the show's last or first song; with none there, nothing.
+TEST_F (SetSequenceTest, NextAndPreviousAfterThePlayingSongWasDeletedGoOnFromWhereItStood)
+{
+    struct Case
+    {
+        int loaded;
+        bool next;
+        int cued; // element id, -1 none
+    };
+    const Case cases[] = {{2, true, 4}, {2, false, 2}, {4, true, -1}, {4, false, 4}, {0, false, -1}, {0, true, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("loaded ") + juce::String (c.loaded) + (c.next ? ", next" : ", previous"));
+        host = FakeHost{};
+        sequence.queuedIndex = -1;
+        load ({song (1, 10), song (2, 10), song (3, 10), song (4, 10), song (5, 10)});
+        sequence.loadElement (c.loaded, true, true, false);
+        sequence.deleteSelectedSongs();
+        ASSERT_EQ (sequence.loadedIndex, -1);
+
+        c.next ? sequence.selectNextSong (true, true) : sequence.selectPreviousSong (true, true);
+        if (c.cued == -1)
+        {
+            EXPECT_TRUE (selectedIndices().empty());
+            EXPECT_EQ (sequence.queuedIndex, -1);
+            EXPECT_EQ (host.fades, 0);
+            continue;
+        }
+        ASSERT_NE (sequence.queuedIndex, -1);
+        EXPECT_EQ (sequence.getSongs()[(size_t)sequence.queuedIndex].setElementId, c.cued);
+        EXPECT_EQ (selectedIndices(), (std::vector<int>{sequence.queuedIndex}));
+    }
+}
+
+// Songs whose light show or track row is gone are never loaded: loading the show, next,
+// previous, a double click and the end of a song (with its auto-start) pass over them.
+TEST_F (SetSequenceTest, SongsThatCannotBePlayedArePassedOver)
+{
+    auto missing = [] (int id)
+    {
+        auto s = song (id, 0);
+        s.missing = true;
+        s.fileExists = false;
+        return s;
+    };
+    load ({missing (1), song (2, 10, true), missing (3), song (4, 10, true), missing (5)});
+    EXPECT_EQ (loadedId(), 2);
+    EXPECT_EQ (host.refreshes, 0) << "nothing to locate";
+
+    sequence.selectNextSong (false, false);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{3}));
+    sequence.selectNextSong (false, false);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{3})) << "nothing after it to play";
+    sequence.selectPreviousSong (false, false);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{1}));
+    sequence.selectPreviousSong (false, false);
+    EXPECT_EQ (selectedIndices(), (std::vector<int>{1})) << "nothing before it to play";
+
+    sequence.getSongs()[1].selected = false;
+    sequence.getSongs()[2].selected = true;
+    sequence.cueSelectedSong (true);
+    EXPECT_EQ (sequence.queuedIndex, -1);
+    EXPECT_EQ (host.fades, 0);
+
+    sequence.playerStateChanged (3, true);
+    EXPECT_EQ (loadedId(), 4);
+    sequence.playerStateChanged (3, true);
+    EXPECT_EQ (loadedId(), 2) << "wraps past the missing last and first songs";
+    EXPECT_EQ (host.starts, 2);
+    EXPECT_EQ (host.selectedIds, (std::vector<int>{2, 4, 2}));
+}
+
+// A show with no song to play empties the players of the show before it; its summary counts
+// no time, while the view keeps its 30 seconds.
+TEST_F (SetSequenceTest, AShowWithNothingToPlayEmptiesThePlayersAndTakesNoTime)
+{
+    load ({song (1, 100)});
+    ASSERT_EQ (host.empties, 0);
+
+    auto missing = song (2, 0);
+    missing.missing = true;
+    for (const auto& rows : {std::vector<SetSong>{}, std::vector<SetSong>{missing}})
+    {
+        host.empties = 0;
+        host.rows = rows;
+        sequence.setCurrentSet (8 + (int)rows.size(), false);
+        EXPECT_EQ (host.empties, 1);
+        EXPECT_EQ (sequence.loadedIndex, -1);
+        EXPECT_EQ (sequence.getTotalTimeText(), "0:00:00");
+        EXPECT_DOUBLE_EQ (sequence.totalLength, 30.0);
+    }
+}
+
+// A library edit that left the loaded song's row, light show, track and files as they were
+// keeps it in the players; any change of them, or a library opened anew (a restore), does not.
+TEST_F (SetSequenceTest, ALibraryEditKeepsTheLoadedSongOnlyWhenItLeftItAsItWas)
+{
+    const std::pair<const char*, std::function<void (SetSong&)>> edits[] = {
+        {"another light show", [] (SetSong& s) { s.lightShowId = 999; }},
+        {"the track moved", [] (SetSong& s) { s.audioPath = "Moved/Song.wav"; }},
+        {"another click track", [] (SetSong& s) { s.clickPath = "Click.wav"; }},
+        {"a trim", [] (SetSong& s) { s.trimStart = 1.5; }},
+        {"the library reopened", [] (SetSong& s) { s.libraryOpening = 2; }},
+        {"its row gone", [] (SetSong& s) { s.setElementId = 99; }},
+    };
+
+    load ({song (1, 10), song (2, 10), song (3, 10)});
+    sequence.loadElement (1, true, true, false);
+    host.rows[0].displayName = "A song renamed";
+    EXPECT_TRUE (sequence.loadedSongUnchanged());
+    const auto selectionsBefore = host.selectedIds.size();
+    sequence.reloadAfterLibraryEdit (true, true);
+    EXPECT_EQ (host.selectedIds.size(), selectionsBefore) << "the song is not put back: it plays on";
+    EXPECT_EQ (loadedId(), 2);
+    ASSERT_TRUE (sequence.loadedSongUnchanged());
+
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        auto rows = host.rows;
+        edit (host.rows[1]);
+        EXPECT_FALSE (sequence.loadedSongUnchanged());
+        host.rows = rows;
+    }
+}
+
 // An undo reads the show again, with a song added before the current one meanwhile: the same
 // songs stay selected, so next goes on from the current song instead of jumping to the last.
 TEST_F (SetSequenceTest, AReloadKeepsTheSelectionSoThatNextFollowsTheCurrentSong)
@@ -401,7 +539,7 @@ TEST_F (SetSequenceTest, AfterALibraryEditTheLoadedSongGoesBackIntoThePlayersWhe
         if (c.rowGone)
             host.rows.erase (host.rows.begin() + 1);
 
-        sequence.reloadAfterLibraryEdit (c.shown);
+        sequence.reloadAfterLibraryEdit (c.shown, false);
         if (!c.shown)
         {
             EXPECT_TRUE (host.selectedIds.empty());

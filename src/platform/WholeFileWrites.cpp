@@ -30,8 +30,8 @@ template <typename Fill> bool writeFileWith (const juce::File& target, Fill&& fi
     return ok;
 }
 
-// A source that shrinks or grows while it is read gives a copy of neither its old nor its new
-// state.
+// A source that shrinks or grows while it is read would give a copy of neither its old nor its
+// new state: that copy fails.
 bool copyAll (int input, int output, off_t expectedBytes)
 {
     std::vector<char> block (copyBlockSize);

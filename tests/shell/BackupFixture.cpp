@@ -54,6 +54,18 @@ std::string readBytes (const juce::File& file)
     return std::string (static_cast<const char*> (block.getData()), block.getSize());
 }
 
+std::string differences (const Snapshot& a, const Snapshot& b)
+{
+    std::string paths;
+    for (auto& [path, bytes] : a)
+        if (b.count (path) == 0 || b.at (path) != bytes)
+            paths += " " + path;
+    for (auto& [path, bytes] : b)
+        if (a.count (path) == 0)
+            paths += " +" + path;
+    return paths;
+}
+
 std::vector<ListedEntry> listWithPython (const juce::File& archive)
 {
     juce::ChildProcess python;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TestFiles.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "shell/backup/BackupCommands.h"
 #include "shell/backup/TaskProgress.h"
 
@@ -41,6 +41,9 @@ struct ListedEntry
 std::vector<ListedEntry> listWithPython (const juce::File& archive);
 
 using Snapshot = std::map<std::string, std::string>; // path below the test folder -> bytes
+
+// The paths that two snapshots do not agree on, for a failure's message.
+std::string differences (const Snapshot& a, const Snapshot& b);
 
 // A library in a temporary folder laid out as installed: the program's folder with the
 // database, a data folder with the media folder, and a folder for backups. Boxes are scripted;

@@ -59,19 +59,6 @@ protected:
     }
 };
 
-// The paths that two snapshots do not agree on, for a failure's message.
-std::string differences (const Snapshot& a, const Snapshot& b)
-{
-    std::string paths;
-    for (auto& [path, bytes] : a)
-        if (b.count (path) == 0 || b.at (path) != bytes)
-            paths += " " + path;
-    for (auto& [path, bytes] : b)
-        if (a.count (path) == 0)
-            paths += " +" + path;
-    return paths;
-}
-
 void flipByteOf (const juce::File& archive, const std::string& marker)
 {
     auto bytes = readBytes (archive);
@@ -354,25 +341,43 @@ TEST_F (RestoreTest, EveryPathABackupTakesIsRestoredWhereItsTrackLooksForIt)
         EXPECT_EQ (readBytes (juce::File (track.getFullPath())), held[track.getFullPath()]) << track.getString ("Path");
 }
 
-TEST_F (RestoreTest, FreeSpaceExactlyAsLargeAsTheEntriesIsEnough)
+// Beside the database a restore writes the staged database, the kept copy of the current one
+// and its journal: a drive with room for the entries alone fills up part-way.
+TEST_F (RestoreTest, TheFreeSpaceCheckCountsTheKeptDatabaseAndTheJournal)
 {
     const auto archive = backUp();
     juce::int64 entryBytes = 0;
     for (auto& entry : listWithPython (archive))
         entryBytes += entry.size;
 
+    const auto journal = programFolder.getChildFile (".Kestrune.db.restore-journal");
+    juce::int64 journalBytes = 0;
+    beforeRestoreChange = [&] { journalBytes = juce::jmax (journalBytes, journal.getSize()); };
+    restore (archive);
+    ASSERT_EQ (lastTitle(), "Restore finished");
+    ASSERT_GT (journalBytes, 0);
+    beforeRestoreChange = nullptr;
+    dialogs.clear();
+
+    const auto keptBytes = dbFile.getSize();
     struct Case
     {
         juce::int64 free;
-        const char* title;
+        bool refused;
     };
 
-    for (auto c : {Case{entryBytes - 1, "Insufficient disk space"}, Case{entryBytes, "Restore finished"}})
+    for (auto c : {Case{entryBytes, true}, Case{entryBytes + keptBytes + journalBytes - 1, true},
+                   Case{entryBytes + keptBytes + 64 * 1024, false}})
     {
         SCOPED_TRACE (c.free);
         freeBytes = c.free;
+        const auto library = snapshot();
+
         restore (archive);
-        EXPECT_EQ (lastTitle(), c.title);
+
+        EXPECT_EQ (lastTitle(), c.refused ? "Insufficient disk space" : "Restore finished");
+        if (c.refused)
+            EXPECT_EQ (snapshot(), library) << differences (library, snapshot());
         dialogs.clear();
     }
 }
@@ -474,8 +479,10 @@ TEST_F (RestoreTest, AReplacedFileThatCannotBePutBackIsKeptAndPutBackByTheNextSt
     EXPECT_EQ (lastTitle(), "Fatal error #1010.");
     EXPECT_TRUE (KeDatabase::getInstance()->isOpen());
     EXPECT_EQ (trackCount(), 4u);
-    EXPECT_EQ (readBytes (media.getChildFile (".kestrune-replaced/Live/Intro.wav")),
-               "the only copy of the changed intro");
+    const auto setAside = media.getChildFile (".kestrune-replaced").findChildFiles (juce::File::findFiles, true);
+    ASSERT_EQ (setAside.size(), 1);
+    EXPECT_EQ (setAside[0].getFileName(), "Intro.wav");
+    EXPECT_EQ (readBytes (setAside[0]), "the only copy of the changed intro");
 
     // The library is used meanwhile; at the next start, with the way clear again, only what was
     // left is put back.
@@ -491,4 +498,224 @@ TEST_F (RestoreTest, AReplacedFileThatCannotBePutBackIsKeptAndPutBackByTheNextSt
 
     EXPECT_EQ (dialogs.titles(), juce::StringArray());
     EXPECT_EQ (snapshot(), expected) << differences (expected, snapshot());
+}
+
+// A restore leaves alone what it finds in the folders it stages and sets aside in: a copy an
+// earlier restore set aside under the same path, another library's only copy of a file (the
+// media folder may be shared), files staged by others. Whether it is undone or finished.
+TEST_F (RestoreTest, ARestoreMovesOrDeletesNoSetAsideOrStagedFileButItsOwn)
+{
+    const std::vector<std::pair<const char*, const char*>> leftovers{
+        {".kestrune-replaced/Live/Intro.wav", "a copy an earlier restore set aside"},
+        {".kestrune-replaced/0123456789abcdef0123456789abcdef/Encore/Only.wav", "another library's only copy"},
+        {".kestrune-restore/Live/Intro.wav", "staged by an earlier restore"},
+        {".kestrune-restore/fedcba9876543210fedcba9876543210/Live/Intro.wav", "staged by another library"}};
+    for (auto& [path, bytes] : leftovers)
+    {
+        media.getChildFile (path).getParentDirectory().createDirectory();
+        media.getChildFile (path).replaceWithText (bytes);
+    }
+
+    const auto archive = backUp();
+    const auto backedUp = snapshot();
+    runSql (dbFile, "UPDATE AudioFiles SET Name = Name || ' changed'");
+    media.getChildFile ("Live/Intro.wav").replaceWithText ("the user's current intro");
+    const auto before = snapshot();
+
+    struct Case
+    {
+        const char* what;
+        bool restoredDatabasePasses;
+        const char* title;
+        const Snapshot& after;
+    };
+
+    for (auto& c :
+         {Case{"undone", false, "Restore failed", before}, Case{"finished", true, "Restore finished", backedUp}})
+    {
+        SCOPED_TRACE (c.what);
+        checkDatabase = [&] (const juce::String& path)
+        {
+            return (c.restoredDatabasePasses || path != dbFile.getFullPathName()) &&
+                   LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr);
+        };
+
+        restore (archive);
+
+        EXPECT_EQ (lastTitle(), c.title) << lastMessage();
+        EXPECT_EQ (snapshot(), c.after) << differences (c.after, snapshot());
+        dialogs.clear();
+    }
+}
+
+// A journal is only a file beside the library: one that names another folder, leads outside
+// the media folder, cannot be read, or comes from an earlier version of the program (whose
+// set-aside files cannot be told from another restore's) is acted on neither at the start nor
+// by a restore. One box says so and where it is; nothing anywhere changes.
+TEST_F (RestoreTest, AJournalThatIsNotThisLibrarysOwnIsLeftAsItIsAndOneBoxSaysWhereItIs)
+{
+    const auto archive = backUp();
+    const auto elsewhere = dataFolder.getChildFile ("Elsewhere");
+    for (auto path : {"a.wav", "Live/b.wav", ".kestrune-replaced/0123456789abcdef0123456789abcdef/Live/b.wav",
+                      ".kestrune-replaced/Live/b.wav"})
+    {
+        elsewhere.getChildFile (path).getParentDirectory().createDirectory();
+        elsewhere.getChildFile (path).replaceWithText (juce::String ("elsewhere: ") + path);
+    }
+    const auto setAside = media.getChildFile (".kestrune-replaced/Live/Intro.wav");
+    setAside.getParentDirectory().createDirectory();
+    setAside.replaceWithText ("set aside by another library");
+
+    const auto kept = programFolder.getChildFile ("Kestrune.db2");
+    dbFile.copyFileTo (kept);
+    runSql (kept, "UPDATE AudioFiles SET Name = 'kept'");
+    const auto keptBytes = readBytes (kept);
+
+    const juce::String name ("0123456789abcdef0123456789abcdef");
+    const auto quoted = [] (const juce::File& f) { return juce::JSON::toString (f.getFullPathName()); };
+    const auto journalOf =
+        [&] (const juce::String& restoreName, const char* database, const juce::File& folder, const juce::String& path)
+    {
+        return "{\"restore\": \"" + restoreName + "\", \"database\": \"" + database +
+               "\", \"mediaFolder\": " + quoted (folder) + ", \"media\": [{\"path\": \"" + path +
+               "\", \"replaces\": true}, {\"path\": \"a.wav\", \"replaces\": false}], "
+               "\"createdFolders\": [\"Live\"]}";
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+    };
+    const std::vector<Case> cases{
+        {"another media folder, to be undone", journalOf (name, "being replaced", elsewhere, "Live/b.wav")},
+        {"another media folder, to be finished", journalOf (name, "replaced", elsewhere, "Live/b.wav")},
+        {"a path that climbs out of the media folder",
+         journalOf (name, "being replaced", media, "../Elsewhere/Live/b.wav")},
+        {"a restore whose folder lies outside its own",
+         journalOf ("../../Elsewhere", "replaced", media, "Live/Intro.wav")},
+        {"an earlier version's journal",
+         "{\"database\": \"being replaced\", \"mediaFolder\": " + quoted (media) +
+             ", \"media\": [{\"path\": \"Live/Intro.wav\", \"replaces\": true}], \"createdFolders\": []}"},
+        {"an empty journal", ""},
+    };
+
+    const auto journal = programFolder.getChildFile (".Kestrune.db.restore-journal");
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        journal.deleteFile();
+        ASSERT_TRUE (journal.appendText (c.text));
+        KeDatabase::getInstance()->close();
+        const auto library = snapshot();
+
+        recoverInterruptedRestore (nullptr);
+
+        ASSERT_EQ (dialogs.titles(), juce::StringArray ({"Interrupted restore"}));
+        EXPECT_TRUE (lastMessage().contains (journal.getFullPathName())) << lastMessage();
+        EXPECT_EQ (snapshot(), library) << differences (library, snapshot());
+        EXPECT_TRUE (readBytes (kept) == keptBytes) << "the kept database changed";
+
+        // Nor does a restore go ahead over it.
+        ASSERT_TRUE (KeDatabase::getInstance()->open (dbFile.getFullPathName()));
+        dialogs.clear();
+
+        restore (archive);
+
+        EXPECT_EQ (lastTitle(), "Interrupted restore");
+        EXPECT_EQ (snapshot(), library) << differences (library, snapshot());
+        EXPECT_TRUE (readBytes (kept) == keptBytes) << "the kept database changed";
+        EXPECT_TRUE (KeDatabase::getInstance()->isOpen());
+        dialogs.clear();
+    }
+}
+
+// The restored database fails its check once it is in place: the undo deletes every folder
+// the restore made, however deep.
+TEST_F (RestoreTest, AnUndoneRestoreRemovesEveryFolderItCreatedHoweverDeep)
+{
+    const auto archive = writeArchive ("deep.kxq", {{BackupNames::databaseEntry, readBytes (dbFile)},
+                                                    {"KesBackup/MediaFiles/Tour/2024/Opener.wav", "opener"},
+                                                    {"KesBackup/MediaFiles/Tour/2024/Spring/Encore.wav", "encore"},
+                                                    {"KesBackup/MediaFiles/Tour/2023/Old.wav", "old"},
+                                                    {"KesBackup/MediaFiles/Live/New/Song.wav", "song"}});
+    const auto before = snapshot();
+    checkDatabase = [&] (const juce::String& path)
+    { return path != dbFile.getFullPathName() && LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr); };
+
+    restore (archive);
+
+    EXPECT_EQ (lastTitle(), "Restore failed");
+    EXPECT_EQ (snapshot(), before) << differences (before, snapshot());
+}
+
+// The restored database fails its check once it is in place, and the program is killed before
+// each change that the restore and its undo make: at the next start the library is the one
+// before the restore, whole, and nothing of the restore is left.
+TEST_F (RestoreTest, ARestoreKilledWhileItIsUndoneLeavesTheLibraryAsItWasAtTheNextStart)
+{
+    const auto archive = writeArchive (
+        "undone.kxq",
+        entriesWithNewMedia (std::pair{juce::String ("KesBackup/MediaFiles/Tour/2024/Opener.wav"), "opener"}));
+    const auto before = snapshot();
+    checkDatabase = [&] (const juce::String& path)
+    { return path != dbFile.getFullPathName() && LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr); };
+
+    constexpr int killed = 42, completed = 43;
+    int code = killed;
+    for (int killAt = 1; code == killed && killAt < 200; ++killAt)
+    {
+        SCOPED_TRACE ("killed before change " + std::to_string (killAt));
+        KeDatabase::getInstance()->close();
+        recreate (before);
+
+        const pid_t child = fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            int changes = 0;
+            beforeRestoreChange = [&]
+            {
+                if (++changes == killAt)
+                    _exit (killed);
+            };
+            restore (archive);
+            _exit (lastTitle() == "Restore failed" ? completed : 1);
+        }
+
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status));
+        code = WEXITSTATUS (status);
+        ASSERT_TRUE (code == killed || code == completed) << "exit code " << code;
+        dialogs.clear();
+
+        recoverInterruptedRestore (nullptr);
+
+        EXPECT_EQ (dialogs.titles(), juce::StringArray());
+        EXPECT_EQ (snapshot(), before) << differences (before, snapshot());
+    }
+
+    EXPECT_EQ (code, completed);
+}
+
+// Copying the kept database back fails: the box never says the original is back.
+TEST_F (RestoreTest, WhenTheKeptDatabaseCannotBeCopiedBackTheBoxSaysSo)
+{
+    const auto archive = backUp();
+    runSql (dbFile, "UPDATE AudioFiles SET Name = Name || ' changed'");
+    const auto kept = programFolder.getChildFile ("Kestrune.db2");
+    checkDatabase = [&] (const juce::String& path)
+    {
+        if (path != dbFile.getFullPathName())
+            return LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr);
+        kept.deleteFile();
+        return false;
+    };
+
+    restore (archive);
+
+    EXPECT_EQ (dialogs.titles(),
+               juce::StringArray ({"Warning!!!", "Choose a backup to load...", "Fatal error #1010."}));
+    EXPECT_TRUE (programFolder.getChildFile (".Kestrune.db.restore-journal").existsAsFile());
 }

@@ -2,9 +2,10 @@
 
 #include "BackupArchive.h"
 
+#include "platform/WholeFileWrites.h"
+
 #include <zip.h>
 
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -31,23 +32,6 @@ struct OpenEntry
 
     zip_file_t* file;
 };
-
-// Writes all of `bytes` to `fd`, however the kernel splits the write.
-bool writeWhole (int fd, const char* bytes, size_t count)
-{
-    while (count > 0)
-    {
-        const auto written = ::write (fd, bytes, count);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-
-        bytes += written;
-        count -= (size_t)written;
-    }
-    return true;
-}
 
 // libzip checks the CRC of a whole entry as the read reaches its end: the final read, which
 // must find nothing more, fails when the bytes do not match.

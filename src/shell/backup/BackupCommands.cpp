@@ -49,6 +49,33 @@ void warnOriginalNotRestored (juce::Component* parent)
     warn ("Fatal error #1010.",
           juce::String ("Could not restore original data. Please contact ") + supportContactAddress, parent);
 }
+
+// What an interrupted restore left is dealt with before the library opens or another restore
+// begins; false when it could not be, and the box has said so.
+bool dealtWithInterruptedRestore (RestoreStaging& staging, juce::Component* parent)
+{
+    switch (staging.recoverInterrupted())
+    {
+        case RestoreStaging::Recovery::incomplete:
+            warnOriginalNotRestored (parent);
+            return false;
+
+        case RestoreStaging::Recovery::notActedOn:
+            warn ("Interrupted restore",
+                  "A restore of the library was cut short, and it cannot be finished or undone: its journal "
+                  "cannot be read or does not describe this library's media folder. Nothing of it has been "
+                  "changed, and no restore can be made while it is there.\n\nThe journal is " +
+                      staging.getJournalFile().getFullPathName() + "\n\nPlease contact " + supportContactAddress + ".",
+                  parent);
+            return false;
+
+        case RestoreStaging::Recovery::nothingLeft:
+        case RestoreStaging::Recovery::undone:
+        case RestoreStaging::Recovery::finished:
+            break;
+    }
+    return true;
+}
 } // namespace
 
 bool isRestorableTrackPath (const juce::String& path)
@@ -82,8 +109,7 @@ bool runBackup (const juce::String& destination, TaskProgress& task)
 void recoverInterruptedRestore (juce::Component* parent)
 {
     RestoreStaging staging (juce::File (LibraryDatabaseCheck::libraryPath()), mediaFolder());
-    if (staging.recoverInterrupted() == RestoreStaging::Recovery::incomplete)
-        warnOriginalNotRestored (parent);
+    dealtWithInterruptedRestore (staging, parent);
 }
 
 BackupCommands::BackupCommands (Environment environment) : env (std::move (environment)) {}
@@ -229,10 +255,9 @@ void BackupCommands::restoreFrom (const juce::File& backup)
     staging.beforeEachChange = env.beforeRestoreChange;
 
     // What an earlier restore left is dealt with first: undoing it needs the kept database that
-    // this one is about to replace.
-    if (staging.recoverInterrupted() == RestoreStaging::Recovery::incomplete)
+    // this one is about to replace, and its journal the place this one's would take.
+    if (!dealtWithInterruptedRestore (staging, env.parent))
     {
-        warnOriginalNotRestored (env.parent);
         openAndCheckDatabase (databaseFile);
         return;
     }
@@ -249,11 +274,10 @@ void BackupCommands::restoreFrom (const juce::File& backup)
     // The restored database must open and pass the check before anything is replaced.
     bool restored = staged && openAndCheckDatabase (staging.getStagedDatabase());
     database->close();
-    restored = restored && staging.commit() && openAndCheckDatabase (databaseFile);
+    restored = restored && staging.commit() && openAndCheckDatabase (databaseFile) && staging.finish();
 
     if (restored)
     {
-        staging.finish();
         if (env.refreshAll)
             env.refreshAll();
         dialogs().showMessageBox (Dialogs::Icon::info, "Restore finished", "Backup restored successfully!", "OK",
@@ -279,6 +303,7 @@ bool BackupCommands::openAndCheckDatabase (const juce::File& file)
 bool BackupCommands::checkArchive (const juce::File& archive)
 {
     juce::int64 databaseBytes = 0, mediaBytes = 0;
+    juce::StringArray mediaPaths;
     bool found = false;
 
     {
@@ -299,10 +324,14 @@ bool BackupCommands::checkArchive (const juce::File& archive)
             const bool isDatabase = entry->name == BackupNames::databaseEntry;
             found = found || isDatabase;
             (isDatabase ? databaseBytes : mediaBytes) += entry->size;
+            if (const auto path = mediaPathOfEntry (entry->name))
+                mediaPaths.add (*path);
         }
     }
 
-    if (!hasSpaceFor (databaseBytes, mediaBytes))
+    const auto besideDatabase = databaseBytes + juce::File (LibraryDatabaseCheck::libraryPath()).getSize() +
+                                RestoreStaging::spaceForJournal (mediaFolder(), mediaPaths);
+    if (!hasSpaceFor (besideDatabase, mediaBytes))
         return false;
 
     if (!found)
@@ -315,8 +344,10 @@ bool BackupCommands::checkArchive (const juce::File& archive)
 }
 
 // The entries are staged beside the database and inside the media folder, each on its own
-// volume: the media folder may be a drive of its own.
-bool BackupCommands::hasSpaceFor (juce::int64 databaseBytes, juce::int64 mediaBytes)
+// volume: the media folder may be a drive of its own. Beside the database go the staged
+// database, the kept copy of the current one and the journal; an undo that copies the kept
+// database back needs no more, since the staged copies are deleted first.
+bool BackupCommands::hasSpaceFor (juce::int64 besideDatabase, juce::int64 inMediaFolder)
 {
     struct Need
     {
@@ -329,9 +360,9 @@ bool BackupCommands::hasSpaceFor (juce::int64 databaseBytes, juce::int64 mediaBy
 
     std::vector<Need> needs;
     if (onSameVolume (databaseFolder, mediaVolume))
-        needs = {{databaseFolder, databaseBytes + mediaBytes}};
+        needs = {{databaseFolder, besideDatabase + inMediaFolder}};
     else
-        needs = {{databaseFolder, databaseBytes}, {mediaVolume, mediaBytes}};
+        needs = {{databaseFolder, besideDatabase}, {mediaVolume, inMediaFolder}};
 
     for (auto& need : needs)
     {

@@ -49,7 +49,7 @@ private:
     bool isRefusedBackupTarget (const juce::File&) const;
     bool reportUnrestorableTracks();
     bool checkArchive (const juce::File& archive);
-    bool hasSpaceFor (juce::int64 databaseBytes, juce::int64 mediaBytes);
+    bool hasSpaceFor (juce::int64 besideDatabase, juce::int64 inMediaFolder);
     bool openAndCheckDatabase (const juce::File&);
     Dialogs::ChooserRequest chooserFor (Dialogs::ChooserMode, const juce::String& title,
                                         const juce::String& patterns) const;

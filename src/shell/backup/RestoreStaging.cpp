@@ -5,13 +5,11 @@
 #include "TaskProgress.h"
 
 #include "datastore/MediaFolder.h"
+#include "platform/WholeFileWrites.h"
 
 #include <algorithm>
 #include <iterator>
 #include <set>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -20,25 +18,13 @@ juce::File partialOf (const juce::File& target)
     return target.getSiblingFile ("." + target.getFileName() + ".partial");
 }
 
-// Waits until the file's bytes, or a folder's entries, are on the disk. Only this restore's
-// files are waited for, not whatever else the machine has still to write.
-bool putOnDisk (const juce::File& fileOrFolder)
-{
-    const int fd = ::open (fileOrFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-
-    const bool synced = ::fsync (fd) == 0;
-    return ::close (fd) == 0 && synced;
-}
-
 // The copy is written beside the target and on the disk before it takes the target's place,
 // so the target is either the old file or the whole new one, whatever happens.
 bool copyFileReplacing (const juce::File& source, const juce::File& target)
 {
     const auto partial = partialOf (target);
-    if (source.copyFileTo (partial) && putOnDisk (partial) && renameReplacing (partial, target))
-        return true;
+    if (copyFileWhole (source, partial) && renameReplacing (partial, target))
+        return putOnDisk (target.getParentDirectory());
 
     partial.deleteFile();
     return false;
@@ -47,7 +33,8 @@ bool copyFileReplacing (const juce::File& source, const juce::File& target)
 bool writeFileReplacing (const juce::File& target, const juce::String& text)
 {
     const auto partial = partialOf (target);
-    if (partial.replaceWithText (text, false, false, "\n") && putOnDisk (partial) && renameReplacing (partial, target))
+    const auto bytes = text.toStdString();
+    if (writeFileWhole (partial, bytes.data(), bytes.size()) && renameReplacing (partial, target))
         return putOnDisk (target.getParentDirectory());
 
     partial.deleteFile();
@@ -62,13 +49,39 @@ bool isMediaPath (const juce::String& relativePath)
 {
     return mediaPathOfEntry (BackupNames::mediaEntryPrefix + relativePath) == relativePath;
 }
+
+// A restore's name: one plain step, the same as a folder's name on every drive.
+constexpr int restoreNameLength = 32;
+
+juce::String newRestoreName()
+{
+    return juce::Uuid().toString();
+}
+
+bool isRestoreName (const juce::String& name)
+{
+    return name.length() == restoreNameLength && name.containsOnly ("0123456789abcdef");
+}
+
+// Outermost first.
+juce::StringArray foldersLeadingTo (const juce::String& relativePath)
+{
+    juce::StringArray steps, folders;
+    steps.addTokens (relativePath, "/", {});
+    for (int i = 1; i < steps.size(); ++i)
+        folders.add (steps.joinIntoString ("/", 0, i));
+    return folders;
+}
 } // namespace
 
-RestoreStaging::RestoreStaging (const juce::File& database, const juce::File& media) : databaseFile (database)
+RestoreStaging::RestoreStaging (const juce::File& database, const juce::File& media)
+    : databaseFile (database), mediaFolder (media), restore (newRestoreName())
 {
+    // Beside this library's database: every restore named in it is this library's own.
     databaseStaging = databaseFile.getSiblingFile ("." + databaseFile.getFileName() + ".restore");
     journalFile = databaseFile.getSiblingFile ("." + databaseFile.getFileName() + ".restore-journal");
-    useMediaFolder (media);
+    mediaStaging = mediaFolder.getChildFile (BackupNames::mediaStagingFolder);
+    setAsideFolder = mediaFolder.getChildFile (BackupNames::replacedMediaFolder);
 }
 
 RestoreStaging::~RestoreStaging()
@@ -77,11 +90,14 @@ RestoreStaging::~RestoreStaging()
         discardStaging();
 }
 
-void RestoreStaging::useMediaFolder (const juce::File& folder)
+juce::File RestoreStaging::stagingOf (const juce::String& name) const
 {
-    mediaFolder = folder;
-    mediaStaging = mediaFolder.getChildFile (BackupNames::mediaStagingFolder);
-    setAsideFolder = mediaFolder.getChildFile (BackupNames::replacedMediaFolder);
+    return mediaStaging.getChildFile (name);
+}
+
+juce::File RestoreStaging::setAsideOf (const juce::String& name) const
+{
+    return setAsideFolder.getChildFile (name);
 }
 
 void RestoreStaging::changing()
@@ -115,13 +131,41 @@ juce::File RestoreStaging::getKeptDatabase() const
 
 juce::File RestoreStaging::getStagedDatabase() const
 {
-    return databaseStaging.getChildFile (databaseFile.getFileName());
+    return databaseStaging.getChildFile (restore).getChildFile (databaseFile.getFileName());
+}
+
+juce::int64 RestoreStaging::spaceForJournal (const juce::File& mediaFolder, const juce::StringArray& mediaPaths)
+{
+    // The longest journal these files can give: every file new, every folder created.
+    Journal journal;
+    journal.restore = newRestoreName();
+    journal.mediaFolder = mediaFolder;
+    for (auto& path : mediaPaths)
+    {
+        journal.media.push_back ({path, false});
+        for (auto& folder : foldersLeadingTo (path))
+            journal.createdFolders.addIfNotAlreadyThere (folder);
+    }
+
+    return 2 * (juce::int64)textOf (journal).getNumBytesAsUTF8();
+}
+
+// The restore's folder beside the database is made before anything is staged in the media
+// folder: it is how a recovery without a journal knows which staged files are this library's.
+bool RestoreStaging::beginStaging()
+{
+    const auto folder = getStagedDatabase().getParentDirectory();
+    if (folder.isDirectory())
+        return true;
+
+    changing();
+    return folder.createDirectory() && putOnDisk (databaseStaging);
 }
 
 bool RestoreStaging::stageArchive (const juce::File& archive, TaskProgress& progress)
 {
     BackupArchiveReader reader;
-    if (!reader.open (archive))
+    if (!reader.open (archive) || !beginStaging())
         return false;
 
     const auto count = reader.getNumEntries();
@@ -154,16 +198,19 @@ bool RestoreStaging::stageEntry (BackupArchiveReader& reader, juce::int64 index,
     auto found = std::find_if (media.begin(), media.end(),
                                [&] (const StagedMedia& m) { return m.relativePath == place.relativePath; });
     if (found == media.end())
-        found =
-            media.insert (media.end(), StagedMedia{place.relativePath, mediaStaging.getChildFile (place.relativePath)});
+        found = media.insert (media.end(),
+                              StagedMedia{place.relativePath, stagingOf (restore).getChildFile (place.relativePath)});
 
     return extractBackupEntry (reader, index, found->staged);
 }
 
 bool RestoreStaging::stageDatabaseCopy (const juce::File& databaseCopy)
 {
+    if (!beginStaging())
+        return false;
+
     changing();
-    return databaseStaging.createDirectory() && databaseCopy.copyFileTo (getStagedDatabase());
+    return copyFileWhole (databaseCopy, getStagedDatabase());
 }
 
 bool RestoreStaging::commit()
@@ -172,6 +219,7 @@ bool RestoreStaging::commit()
         return false;
 
     Journal journal;
+    journal.restore = restore;
     journal.mediaFolder = mediaFolder;
 
     for (auto& m : media)
@@ -199,11 +247,7 @@ bool RestoreStaging::commit()
         if (!putOnDisk (m.staged))
             return false;
 
-    if (!writeJournal (journal) || !moveIntoPlace (journal))
-        return false;
-
-    journal.database = Journal::Database::replaced;
-    return writeJournal (journal);
+    return writeJournal (journal) && moveIntoPlace (journal);
 }
 
 bool RestoreStaging::moveIntoPlace (const Journal& journal)
@@ -226,7 +270,7 @@ bool RestoreStaging::moveIntoPlace (const Journal& journal)
             // A set-aside file is never replaced: on a drive that ignores case, two paths of the
             // backup can name one file, and the second would set aside the first one's new copy
             // over the original.
-            const auto setAside = setAsideFolder.getChildFile (media[i].relativePath);
+            const auto setAside = setAsideOf (restore).getChildFile (media[i].relativePath);
             changing();
             if (setAside.exists() || !setAside.getParentDirectory().createDirectory() ||
                 !renameReplacing (target, setAside))
@@ -240,8 +284,8 @@ bool RestoreStaging::moveIntoPlace (const Journal& journal)
         changedFolders.insert (target.getParentDirectory());
     }
 
-    // The media files must be in place for good before the database follows them: the journal
-    // that marks the database as placed is what makes a recovery finish instead of undo.
+    // The media files must be in place for good before the database follows them: once the
+    // database stands, the journal's mark makes a recovery finish instead of undo.
     for (auto& folder : changedFolders)
         if (!putOnDisk (folder))
             return false;
@@ -262,10 +306,19 @@ bool RestoreStaging::rollback()
     return journal && undo (*journal);
 }
 
-void RestoreStaging::finish()
+bool RestoreStaging::finish()
 {
-    if (const auto journal = readJournal())
-        finish (*journal);
+    auto journal = readJournal();
+    if (!journal)
+        return false;
+
+    // From here on an interruption must finish, not undo: the set-aside files go next.
+    journal->database = Journal::Database::replaced;
+    if (!writeJournal (*journal))
+        return false;
+
+    finish (*journal);
+    return true;
 }
 
 RestoreStaging::Recovery RestoreStaging::recoverInterrupted()
@@ -273,9 +326,11 @@ RestoreStaging::Recovery RestoreStaging::recoverInterrupted()
     if (!journalFile.exists())
         return discardStaging() ? Recovery::undone : Recovery::nothingLeft;
 
+    // Nothing at all is touched for a journal that is not this library's own, not even the
+    // staged copies: whoever wrote it may still need them.
     const auto journal = readJournal();
     if (!journal)
-        return Recovery::incomplete;
+        return Recovery::notActedOn;
 
     if (journal->database == Journal::Database::replaced)
     {
@@ -296,7 +351,6 @@ bool RestoreStaging::undo (Journal journal)
             return false;
     }
 
-    useMediaFolder (journal.mediaFolder);
     std::vector<Journal::MediaFile> notBack;
 
     for (auto m = journal.media.rbegin(); m != journal.media.rend(); ++m)
@@ -308,7 +362,7 @@ bool RestoreStaging::undo (Journal journal)
         // before the restore is removed whether or not it was placed yet.
         if (m->replacesFile)
         {
-            const auto setAside = setAsideFolder.getChildFile (m->path);
+            const auto setAside = setAsideOf (journal.restore).getChildFile (m->path);
             if (setAside.existsAsFile())
             {
                 changing();
@@ -336,16 +390,17 @@ bool RestoreStaging::undo (Journal journal)
         }
     }
 
+    // The staged copies go first: on a full drive the database copied back needs their room.
+    discardStaging();
+
     // The kept copy is the database as it was when this restore began, whether or not the
     // restored one had taken its place yet.
     if (journal.database == Journal::Database::beingReplaced)
     {
         changing();
-        if (getKeptDatabase().existsAsFile() && copyFileReplacing (getKeptDatabase(), databaseFile))
+        if (copyFileReplacing (getKeptDatabase(), databaseFile))
             journal.database = Journal::Database::putBack;
     }
-
-    discardStaging();
 
     // The user's only copies of what could not be put back stay where they are, with a journal
     // that leads the next start to them alone: the library may be used and changed meanwhile.
@@ -356,11 +411,14 @@ bool RestoreStaging::undo (Journal journal)
         return false;
     }
 
-    if (setAsideFolder.exists())
+    // Only folders are left in this restore's set-aside folder.
+    const auto setAside = setAsideOf (journal.restore);
+    if (setAside.exists())
     {
         changing();
-        setAsideFolder.deleteRecursively();
+        setAside.deleteRecursively();
     }
+    removeIfEmpty (setAsideFolder);
     changing();
     journalFile.deleteFile();
     return true;
@@ -368,8 +426,6 @@ bool RestoreStaging::undo (Journal journal)
 
 void RestoreStaging::finish (const Journal& journal)
 {
-    useMediaFolder (journal.mediaFolder);
-
     for (auto& m : journal.media)
     {
         const auto cache = overviewCacheOf (mediaFolder.getChildFile (m.path));
@@ -380,21 +436,33 @@ void RestoreStaging::finish (const Journal& journal)
         }
     }
 
-    if (setAsideFolder.exists())
+    const auto setAside = setAsideOf (journal.restore);
+    if (setAside.exists())
     {
         changing();
-        setAsideFolder.deleteRecursively();
+        setAside.deleteRecursively();
     }
+    removeIfEmpty (setAsideFolder);
     discardStaging();
     changing();
     journalFile.deleteFile();
 }
 
+// Only the staged copies of this library's restores are deleted: the folder beside the
+// database names them. Another library's, or those an earlier version of the program left
+// under no name, stay where they are.
 bool RestoreStaging::discardStaging()
 {
+    juce::Array<juce::File> leftovers;
+    for (const auto& entry : juce::RangedDirectoryIterator (databaseStaging, false, "*", juce::File::findDirectories))
+        if (const auto name = entry.getFile().getFileName(); isRestoreName (name))
+            leftovers.add (stagingOf (name));
+
+    leftovers.addArray (
+        {databaseStaging, partialOf (getKeptDatabase()), partialOf (databaseFile), partialOf (journalFile)});
+
     bool found = false;
-    for (auto& leftover : {databaseStaging, mediaStaging, partialOf (getKeptDatabase()), partialOf (databaseFile),
-                           partialOf (journalFile)})
+    for (auto& leftover : leftovers)
     {
         if (leftover.exists())
         {
@@ -403,10 +471,42 @@ bool RestoreStaging::discardStaging()
             leftover.deleteRecursively();
         }
     }
+
+    removeIfEmpty (mediaStaging);
     return found;
 }
 
+// A folder shared with other restores goes only once the last of them is gone.
+void RestoreStaging::removeIfEmpty (const juce::File& folder)
+{
+    if (folder.isDirectory() && isEmptyFolder (folder))
+    {
+        changing();
+        folder.deleteFile();
+    }
+}
+
+bool RestoreStaging::Journal::operator== (const Journal& other) const
+{
+    const auto sameFile = [] (const MediaFile& a, const MediaFile& b)
+    { return a.path == b.path && a.replacesFile == b.replacesFile; };
+    return restore == other.restore && database == other.database && mediaFolder == other.mediaFolder &&
+           createdFolders == other.createdFolders &&
+           std::equal (media.begin(), media.end(), other.media.begin(), other.media.end(), sameFile);
+}
+
+// Nothing it protects may change until the journal reads back as it was meant.
 bool RestoreStaging::writeJournal (const Journal& journal)
+{
+    changing();
+    if (!writeFileReplacing (journalFile, textOf (journal)))
+        return false;
+
+    const auto written = readJournal();
+    return written && *written == journal;
+}
+
+juce::String RestoreStaging::textOf (const Journal& journal)
 {
     juce::Array<juce::var> files, folders;
     for (auto& m : journal.media)
@@ -420,17 +520,18 @@ bool RestoreStaging::writeJournal (const Journal& journal)
         folders.add (folder);
 
     auto* object = new juce::DynamicObject();
+    object->setProperty ("restore", journal.restore);
     object->setProperty ("database", databaseStateNames[(int)journal.database]);
     object->setProperty ("mediaFolder", journal.mediaFolder.getFullPathName());
     object->setProperty ("media", files);
     object->setProperty ("createdFolders", folders);
-
-    changing();
-    return writeFileReplacing (journalFile, juce::JSON::toString (juce::var (object)));
+    return juce::JSON::toString (juce::var (object));
 }
 
-// A journal that does not read back whole, or names anything outside a media folder, is
-// acted on by nobody: its files stay as they are.
+// A journal that does not read back whole, names another media folder (a journal is only a
+// file beside the library, which anything may have written) or anything outside this one, is
+// acted on by nobody: its files stay as they are. So is a journal of an earlier version of the
+// program, whose set-aside files have no restore of their own to tell them from another's.
 std::optional<RestoreStaging::Journal> RestoreStaging::readJournal() const
 {
     const auto parsed = juce::JSON::parse (journalFile.loadFileAsString());
@@ -438,7 +539,10 @@ std::optional<RestoreStaging::Journal> RestoreStaging::readJournal() const
     auto* files = parsed["media"].getArray();
     auto* folders = parsed["createdFolders"].getArray();
 
-    if (!parsed.isObject() || !juce::File::isAbsolutePath (folderPath) || files == nullptr || folders == nullptr)
+    const auto restoreName = parsed["restore"].toString();
+
+    if (!parsed.isObject() || !juce::File::isAbsolutePath (folderPath) || juce::File (folderPath) != mediaFolder ||
+        !isRestoreName (restoreName) || files == nullptr || folders == nullptr)
         return std::nullopt;
 
     const int database = juce::StringArray (databaseStateNames, (int)std::size (databaseStateNames))
@@ -447,8 +551,9 @@ std::optional<RestoreStaging::Journal> RestoreStaging::readJournal() const
         return std::nullopt;
 
     Journal journal;
+    journal.restore = restoreName;
     journal.database = (Journal::Database)database;
-    journal.mediaFolder = juce::File (folderPath);
+    journal.mediaFolder = mediaFolder;
 
     for (auto& file : *files)
     {

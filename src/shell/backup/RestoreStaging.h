@@ -17,25 +17,33 @@ struct RestorePlace
     juce::String label;        // what the progress window names it
 };
 
-// Replacing the library with the contents of a backup, all or nothing, even across a kill or a
-// power cut.
+// Replacing the library with the contents of a backup, all or nothing, even across a kill, a
+// power cut or a full drive.
 //
 // Every entry is first extracted on the volume of its target, so that placing it is a rename:
 // the database into a folder beside it, the media files into a folder inside the media folder
 // (which may be a drive of its own). Nothing of the library changes until every entry is
 // staged, the staged database has passed its check and every staged byte is on the disk.
 // Then a journal beside the database records each media file to be placed and whether it
-// replaces one, and only then are the files moved into place: each replaced media file is set
-// aside inside the media folder, and the database goes last. Once the database is in place the
-// journal says so.
+// replaces one, and only once the journal reads back as written are the files moved into place:
+// each replaced media file is set aside inside the media folder, and the database goes last.
+// Once the restored database has passed its check in place the journal says so.
+//
+// Each restore stages and sets aside in folders of its own, named after it in its journal:
+// the media folder may be shared with another library, and an earlier restore may have left
+// files behind. Only what this restore made is ever moved back or deleted.
 //
 // An interrupted restore is dealt with at the next start or restore by the journal alone:
 // without one, nothing of the library was touched and the staged copies are deleted; before
-// the database was in place it is undone (every set-aside file goes back, every new one is
+// the restored database stood it is undone (every set-aside file goes back, every new one is
 // removed, the database is copied back from "Kestrune.db2", the copy of it kept before anything
 // was staged); after, it is finished (the set-aside files and the overview caches of the
 // placed files are deleted). Each step of both can be repeated, so an interruption of the
-// recovery itself is recovered the same way.
+// recovery itself is recovered the same way. A journal that does not read back whole, or that
+// names another media folder or anything outside this one, is acted on by nobody.
+//
+// Every file that this relies on is written whole and waited for on the disk; a write that
+// fails, a full drive included, fails its step.
 //
 // stageArchive runs on the restore task's worker thread while the library database is closed;
 // everything else on the message thread with the database closed.
@@ -47,7 +55,8 @@ public:
         nothingLeft,
         undone,
         finished,
-        incomplete // a set-aside file or the database could not be put back: all is kept for another try
+        incomplete, // a set-aside file or the database could not be put back: all is kept for another try
+        notActedOn  // a journal that cannot be read or is not this library's: nothing was touched
     };
 
     RestoreStaging (const juce::File& databaseFile, const juce::File& mediaFolder);
@@ -61,6 +70,13 @@ public:
     // Where the entry with this normalised name belongs: the database entry, or a media entry
     // (mediaPathOfEntry) inside the media folder. Nothing for any other name.
     std::optional<RestorePlace> placeOf (const juce::String& entryName) const;
+
+    // The journal that an interrupted restore leaves beside the database.
+    juce::File getJournalFile() const { return journalFile; }
+
+    // The room beside the database that the journal of a restore of these media files (paths
+    // inside the media folder) takes at most, with the copy that replaces it when it changes.
+    static juce::int64 spaceForJournal (const juce::File& mediaFolder, const juce::StringArray& mediaPaths);
 
     // Copies the current database over "Kestrune.db2" beside it.
     bool keepDatabase();
@@ -79,16 +95,18 @@ public:
     juce::File getStagedDatabase() const;
 
     // Moves the staged media files, then the staged database, into place. False when a step
-    // failed: rollback then puts everything back.
+    // failed: rollback then puts everything back. Until finish, an interruption undoes it.
     bool commit();
 
     // Undoes whatever was staged or committed. False when something could not be put back;
     // the journal and the set-aside files then stay for the next start.
     bool rollback();
 
-    // After a commit that stands: deletes the set-aside files, the overview caches of the placed
-    // files, which describe what was there before, and the staging folders.
-    void finish();
+    // After a commit whose database has passed its check in place: marks the restore as one that
+    // stands, then deletes its set-aside files, the overview caches of the placed files, which
+    // describe what was there before, and its staging folders. False, with nothing deleted,
+    // when the mark cannot be written: rollback then undoes the restore.
+    bool finish();
 
     // Called before each change that the restore or a recovery makes on disk, on the thread
     // that makes it. Tests end the process there to see what a kill at that point leaves.
@@ -116,14 +134,21 @@ private:
             bool replacesFile = false; // a file was there before the restore, and is set aside
         };
 
+        juce::String restore; // names this restore's own folders
         Database database = Database::beingReplaced;
         juce::File mediaFolder;
         std::vector<MediaFile> media;
         juce::StringArray createdFolders; // relative, outermost first
+
+        bool operator== (const Journal&) const;
     };
 
-    void useMediaFolder (const juce::File&);
+    static juce::String textOf (const Journal&);
+
+    juce::File stagingOf (const juce::String& name) const;
+    juce::File setAsideOf (const juce::String& name) const;
     void changing();
+    bool beginStaging();
     bool stageEntry (BackupArchiveReader&, juce::int64 index, const RestorePlace&);
     bool writeJournal (const Journal&);
     std::optional<Journal> readJournal() const;
@@ -131,8 +156,10 @@ private:
     bool undo (Journal);
     void finish (const Journal&);
     bool discardStaging();
+    void removeIfEmpty (const juce::File& folder);
 
     juce::File databaseFile, mediaFolder;
     juce::File databaseStaging, mediaStaging, setAsideFolder, journalFile;
+    const juce::String restore; // this restore's name, for the folders it stages and sets aside in
     std::vector<StagedMedia> media;
 };

@@ -1,0 +1,99 @@
+#include "WholeFileWrites.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr std::size_t copyBlockSize = 1 << 20;
+
+int openForWriting (const juce::File& target)
+{
+    return ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+// Every byte that `fill` wrote is on the disk and the file is closed; otherwise no file is left.
+template <typename Fill> bool writeFileWith (const juce::File& target, Fill&& fill)
+{
+    const int fd = openForWriting (target);
+    if (fd < 0)
+        return false;
+
+    bool ok = fill (fd) && ::fsync (fd) == 0;
+    ok = ::close (fd) == 0 && ok;
+
+    if (!ok)
+        ::unlink (target.getFullPathName().toRawUTF8());
+    return ok;
+}
+
+// A source that shrinks or grows while it is read would give a copy of neither its old nor its
+// new state: that copy fails.
+bool copyAll (int input, int output, off_t expectedBytes)
+{
+    std::vector<char> block (copyBlockSize);
+    off_t copied = 0;
+
+    for (;;)
+    {
+        const auto got = ::read (input, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return copied == expectedBytes;
+        if (!writeWhole (output, block.data(), (std::size_t)got))
+            return false;
+        copied += got;
+    }
+}
+} // namespace
+
+bool writeWhole (int fd, const void* bytes, std::size_t count)
+{
+    auto* next = static_cast<const char*> (bytes);
+    while (count > 0)
+    {
+        const auto written = ::write (fd, next, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+
+        next += written;
+        count -= (std::size_t)written;
+    }
+    return true;
+}
+
+bool putOnDisk (const juce::File& fileOrFolder)
+{
+    const int fd = ::open (fileOrFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+
+    const bool synced = ::fsync (fd) == 0;
+    return ::close (fd) == 0 && synced;
+}
+
+bool copyFileWhole (const juce::File& source, const juce::File& target)
+{
+    const int input = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (input < 0)
+        return false;
+
+    struct stat status;
+    const bool copied = ::fstat (input, &status) == 0 && S_ISREG (status.st_mode) &&
+                        writeFileWith (target, [&] (int output) { return copyAll (input, output, status.st_size); });
+    ::close (input);
+    return copied;
+}
+
+bool writeFileWhole (const juce::File& target, const void* bytes, std::size_t count)
+{
+    return writeFileWith (target, [&] (int output) { return writeWhole (output, bytes, count); });
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+
+// Writes that something relies on finding whole on the disk later: each either puts every byte
+// it was given on the disk and waits for it there, or reports failure. JUCE's own file copy and
+// text writing report success after a short write on a full drive, leaving a truncated file
+// that looks like a good one. Any thread.
+
+// Writes all of the bytes to the open file, however the kernel splits the write; false when a
+// write fails (a full drive) before the last byte.
+bool writeWhole (int fd, const void* bytes, std::size_t count);
+
+// Waits until the file's bytes, or a folder's entries, are on the disk. Only this file is
+// waited for, not whatever else the machine has still to write.
+bool putOnDisk (const juce::File& fileOrFolder);
+
+// Makes `target` (created, or emptied first) a copy of every byte of `source`, on the disk.
+// False, with no target left behind, when a read, a write or the wait fails, or when the source
+// does not give exactly the bytes it held when it was opened.
+bool copyFileWhole (const juce::File& source, const juce::File& target);
+
+// Makes `target` (created, or emptied first) hold exactly the bytes, on the disk. False, with no
+// target left behind, on any failure.
+bool writeFileWhole (const juce::File& target, const void* bytes, std::size_t count);

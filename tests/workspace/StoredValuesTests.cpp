@@ -16,6 +16,7 @@
 #include "settings/AudioFormats.h"
 #include "workspace/SetSequence.h"
 #include "workspace/SetSongStore.h"
+#include "workspace/SetTimelineGeometry.h"
 #include "workspace/Timeline.h"
 #include "workspace/TimelineMemo.h"
 #include "workspace/WaveEditor.h"
@@ -371,19 +372,27 @@ TEST_P (StoredTrims, TheSetPlayerPlaysTheSongWithinItsTrackAndTheEngineFiresItOn
     const auto expected = juce::StringArray::fromTokens (GetParam().expected, " ", "");
     const double start = expected[0].getDoubleValue(), end = expected[1].getDoubleValue();
 
+    const double length = 60.0 - start - end;
+
     ASSERT_EQ (sequence.getNumElements(), 1);
     EXPECT_EQ (song().trimStart, start);
     EXPECT_EQ (song().trimEnd, end);
-    EXPECT_EQ (song().length, 60.0 - start - end);
-    EXPECT_EQ (sequence.getTotalTimeText(), formatSetTime (60.0 - start - end, true));
-    EXPECT_EQ (sequence.getFinishTimeText(), formatSetTime (60.0 - start - end, false));
+    EXPECT_EQ (song().length, length);
+    EXPECT_EQ (sequence.getTotalTimeText(), formatSetTime (length, true));
+    EXPECT_EQ (sequence.getFinishTimeText(), formatSetTime (length, false));
+
+    // Its box fills the set timeline's column, which shows the whole show.
+    EXPECT_EQ (sequence.visibleEnd, length);
+    EXPECT_EQ (SetTimelineGeometry::timelineSpan (sequence.getStartTime (0), song().length,
+                                                  {sequence.visibleStart, sequence.visibleEnd}, 600),
+               SetTimelineGeometry::timelineSpan (0.0, length, {0.0, length}, 600));
 
     // The player plays the trimmed track, the timeline shows it and counts from its start.
     ASSERT_TRUE (player.hasCurrentTransport());
-    EXPECT_NEAR (player.getEndSeconds(), 60.0 - start - end, 1e-4);
+    EXPECT_NEAR (player.getEndSeconds(), length, 1e-4);
     EXPECT_EQ (editor().window.trimStart, start);
     EXPECT_EQ (editor().window.trimEnd, end);
-    EXPECT_EQ (Timeline::getTrimmedLength(), (float)(60.0 - start - end));
+    EXPECT_EQ (Timeline::getTrimmedLength(), (float)length);
 
     // A song trimmed at its start catches up to there at its first tick.
     auto firing = firingOf ("120");

@@ -67,9 +67,9 @@ public:
 
     // Fills the (empty) object list from the light show: its cues in time order, then each
     // memo after its count-ins, each with its times kept to the window's track
-    // (keepWithinTrack), and takes its trims, kept to that track too. Cues whose bank, preset or needed "Off"
-    // preset the controller's current show lacks are disabled. compareShow first switches the
-    // controller to the light show's lighting show. Shows no box.
+    // (keepWithinTrack), and takes its trims, kept to that track too. Cues whose bank, preset
+    // or needed "Off" preset the controller's current show lacks are disabled. compareShow
+    // first switches the controller to the light show's lighting show. Shows no box.
     LoadReport loadFromDb (int lightShowId, bool compareShow);
 
     // The boxes of a rebuild: the missing show, then the missing banks and presets.

@@ -1,5 +1,6 @@
-// The show engine: one tick while playing through a long light show, and the rebuild of a
-// large light show checked against a controller with many banks and presets.
+// The show engine: one tick while playing through a long light show, the rebuild of a large
+// light show checked against a controller with many banks and presets, and the rebuild of a
+// damaged one whose memos ask for endless count-ins.
 #include "../datastore/BenchLibrary.h"
 
 #include "datastore/KeDatabase.h"
@@ -11,6 +12,7 @@
 #include "workspace/TimelineMemo.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
 #include <string>
@@ -136,4 +138,33 @@ void BM_RebuildLightShow (benchmark::State& state)
     }
 }
 BENCHMARK (BM_RebuildLightShow)->Arg (5000)->Unit (benchmark::kMillisecond);
+
+// 500 memos of a damaged light show, each asking for 100,000 beats of count-in at a million bpm.
+void BM_RebuildDamagedCountIns (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI gui; // the first memo loads its image
+    BenchLibrary library (1);
+    BenchController controller;
+    auto& database = *KeDatabase::getInstance();
+
+    LightShowModel show;
+    show.create (1, "Damaged", "Main", "", 1.0e6f);
+    database.execDML ("BEGIN");
+    const int memos = (int)state.range (0);
+    for (int i = 0; i < memos; ++i)
+        database.execDML ("INSERT INTO ShowMemos(LightShowID, ShortName, Memo, MemoTime, MemoLength, CountIn) VALUES(" +
+                          juce::String (show.getId()) + ", 'Verse', 'Sing', " + juce::String (8 + i * 10) +
+                          ", 4, 100000)");
+    database.execDML ("COMMIT");
+
+    Engine e;
+    e.engine.setTempo (show.getTempo());
+    for (auto _ : state)
+    {
+        e.objects.clear();
+        e.engine.loadFromDb (show.getId(), false);
+        benchmark::DoNotOptimize (e.objects.size());
+    }
+}
+BENCHMARK (BM_RebuildDamagedCountIns)->Arg (500)->Unit (benchmark::kMillisecond);
 } // namespace

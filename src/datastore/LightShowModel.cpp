@@ -4,6 +4,40 @@
 #include "ShowMemoModel.h"
 #include "SqlText.h"
 
+#include <algorithm>
+#include <cmath>
+
+float LightShowModel::tempoWithinLimits (float storedTempo)
+{
+    if (std::isnan (storedTempo))
+        return defaultTempo;
+    return std::clamp (storedTempo, lowestTempo, highestTempo);
+}
+
+float LightShowModel::getTempo() const
+{
+    return tempoWithinLimits (getFloat ("Tempo"));
+}
+
+LightShowModel::Trims LightShowModel::trimsWithinTrack (double storedStart, double storedEnd, double trackLength)
+{
+    constexpr double aDay = 24.0 * 60.0 * 60.0;
+    const double length = trackLength > 0.0 && std::isfinite (trackLength) ? trackLength : aDay;
+
+    // Written so that a value that is not a number fails each test.
+    Trims trims;
+    if (storedStart >= 0.0 && storedStart < length)
+        trims.start = storedStart;
+    if (storedEnd >= 0.0 && storedEnd < length - trims.start)
+        trims.end = storedEnd;
+    return trims;
+}
+
+LightShowModel::Trims LightShowModel::getTrims (double trackLength) const
+{
+    return trimsWithinTrack (getFloat ("TrimStart"), getFloat ("TrimEnd"), trackLength);
+}
+
 void LightShowModel::create (int audioFileId, const juce::String& name, const juce::String& luxanShowName,
                              const juce::String& note, float tempo)
 {

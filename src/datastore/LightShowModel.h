@@ -13,6 +13,27 @@ class LightShowModel : public DbModel
 public:
     explicit LightShowModel (int id = 0) : DbModel ("LightShows", "LightShowID", id) {}
 
+    // The tempos the tempo slider offers, and a new light show's.
+    static constexpr float lowestTempo = 30.0f, highestTempo = 300.0f, defaultTempo = 120.0f;
+
+    // Seconds skipped at the start of the track, and cut off its end.
+    struct Trims
+    {
+        double start = 0.0, end = 0.0;
+    };
+
+    // The stored numbers as they are played and shown; the row stays as stored until the user
+    // edits it. A tempo beyond the slider's ends is played at that end (one that is not a
+    // number at the default): beats neither shorter than a tick nor ages long.
+    static float tempoWithinLimits (float storedTempo);
+    float getTempo() const;
+
+    // A trim that is not a number of seconds within the track, or that leaves nothing of it to
+    // play, counts as 0: the song plays whole rather than not at all. A track of no known
+    // length counts as a day.
+    static Trims trimsWithinTrack (double storedStart, double storedEnd, double trackLength);
+    Trims getTrims (double trackLength) const;
+
     // Binds the record to a new row; on a failed insert it stays as it was and nobody is told.
     void create (int audioFileId, const juce::String& name, const juce::String& luxanShowName, const juce::String& note,
                  float tempo);

@@ -9,6 +9,9 @@ class ShowMemoModel : public DbModel
 public:
     explicit ShowMemoModel (int id = 0) : DbModel ("ShowMemos", "ShowMemoID", id) {}
 
+    // The most beats of count-in the memo options offer.
+    static constexpr int longestCountIn = 8;
+
     // Binds the record to a new row; times are stored with at most six significant digits,
     // and a chunk id of 0 or less stores no chunk.
     void create (int lightShowId, float memoTime, const juce::String& shortName, const juce::String& memo, int countIn,

@@ -202,11 +202,16 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
 
         const double rate = reader->sampleRate;
         const double lengthSeconds = (double)reader->lengthInSamples / rate;
-        // A start past the end must not reach the reader: it would clear beyond its buffer.
-        const auto startSample =
-            std::min (reader->lengthInSamples, std::max ((juce::int64)0, (juce::int64) (trimStart * rate)));
-        // Trims longer than the file leave an empty source, never a negative length.
-        const auto length = std::max ((juce::int64)0, (juce::int64) ((lengthSeconds - trimStart - trimEnd) * rate));
+        // Trims come from the library: each is kept to the file before it becomes a sample
+        // count (one that is not a number counts as 0). A start past the end must not reach
+        // the reader, which would clear beyond its buffer; trims longer than the file leave an
+        // empty source, never a negative length.
+        const auto withinFile = [lengthSeconds] (double seconds)
+        { return seconds > 0.0 ? std::min (seconds, lengthSeconds) : 0.0; };
+        const double skipped = withinFile (trimStart);
+        const auto startSample = std::min (reader->lengthInSamples, (juce::int64) (skipped * rate));
+        const auto length =
+            std::max ((juce::int64)0, (juce::int64) ((lengthSeconds - skipped - withinFile (trimEnd)) * rate));
 
         auto* subsection = new juce::AudioSubsectionReader (reader.release(), startSample, length, true);
         auto source = std::make_unique<juce::AudioFormatReaderSource> (subsection, true);

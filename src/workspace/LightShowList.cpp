@@ -608,5 +608,6 @@ void LightShowList::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
 
     Timeline::loadLightShow (id, false);
-    FilePlayerProcessor::reloadBoth (lightShow.getFloat ("TrimStart"), lightShow.getFloat ("TrimEnd"));
+    const auto trims = lightShow.getTrims (Timeline::getFileLength());
+    FilePlayerProcessor::reloadBoth (trims.start, trims.end);
 }

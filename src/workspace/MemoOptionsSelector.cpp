@@ -3,6 +3,7 @@
 #include "MidiEventsWindow.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/MidiEventModel.h"
+#include "datastore/ShowMemoModel.h"
 #include "platform/Dialogs.h"
 
 namespace
@@ -60,7 +61,7 @@ juce::PopupMenu MemoOptionsSelector::buildMenu (Option option) const
         case countInOption:
             menu.addItem (1, "Off", true, countIn == 0);
             menu.addSeparator();
-            for (int beats = 1; beats <= 8; ++beats)
+            for (int beats = 1; beats <= ShowMemoModel::longestCountIn; ++beats)
                 menu.addItem (beats + 1, juce::String (beats), true, countIn == beats);
             break;
 

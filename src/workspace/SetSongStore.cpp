@@ -61,8 +61,6 @@ SetSong read (int setElementId, int lightShowId)
         return song;
     }
 
-    song.trimStart = show.getFloat ("TrimStart");
-    song.trimEnd = show.getFloat ("TrimEnd");
     song.displayName = displayNameOf (track.getString ("Name"), show.getString ("Name"));
     song.folder = track.getFolder();
     song.audioPath = track.getFullPath();
@@ -70,7 +68,11 @@ SetSong read (int setElementId, int lightShowId)
     if (const int clickId = track.getClickTrackId(); clickId > 0)
         song.clickPath = AudioFileModel (clickId).getFullPath();
     track.ensureLengthSecs();
-    song.length = track.getFloat ("LengthSecs") - song.trimStart - song.trimEnd;
+    const double trackLength = track.getFloat ("LengthSecs");
+    const auto trims = show.getTrims (trackLength);
+    song.trimStart = trims.start;
+    song.trimEnd = trims.end;
+    song.length = trackLength - trims.start - trims.end;
     return song;
 }
 

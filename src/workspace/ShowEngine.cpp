@@ -108,9 +108,9 @@ void ShowEngine::removeMemoPanel (MemoPanel* panel)
 
 void ShowEngine::setTempo (float bpm)
 {
-    tempo = bpm;
+    tempo = LightShowModel::tempoWithinLimits (bpm);
     if (lightingControlTable != nullptr)
-        lightingControlTable->setTempo (bpm);
+        lightingControlTable->setTempo (tempo);
     playHead.setBpm (tempo);
 }
 
@@ -299,26 +299,30 @@ juce::StringArray ShowEngine::countInTexts (const TimelineMemo& memo, int beats)
         text = text.fromFirstOccurrenceOf (leftMarker, false, false);
     }
 
-    juce::StringArray texts;
-    for (int left = beats; left >= 1; --left)
+    // Each beat's numbers are those of the next beat behind one more: built from the last
+    // beat back, each text costs only its own length.
+    std::vector<juce::String> fromTheLast;
+    juce::String numbers;
+    for (int left = 1; left <= beats; ++left)
     {
-        juce::String numbers;
-        for (int n = left; n >= 1; --n)
-            numbers << n << "    ";
-        texts.add (marker + numbers + "\n\n" + text);
+        numbers = juce::String (left) + "    " + numbers;
+        fromTheLast.push_back (marker + numbers + "\n\n" + text);
     }
+    juce::StringArray texts;
+    for (auto it = fromTheLast.rbegin(); it != fromTheLast.rend(); ++it)
+        texts.add (std::move (*it));
     return texts;
 }
 
 void ShowEngine::appendCountIns (const TimelineMemo& memo)
 {
+    // The tempo is kept to the slider's, so a beat lasts several ticks and never ages.
     const auto beat = (double)(60.0f / tempo);
-    if (!(beat > 0.0 && std::isfinite (beat)))
-        return;
 
-    // The beats that end before the track starts are never played nor seen; a damaged row
-    // may ask for ages of them, each with a text of its numbers.
-    const int beats = (int)std::min ((double)memo.countIn, std::floor (memo.time / beat) + 1.0);
+    // No more beats than the memo options offer, and none that end before the track starts:
+    // neither is ever seen, and a damaged row may ask for ages of them.
+    const int beats = (int)std::min (
+        {(double)memo.countIn, (double)ShowMemoModel::longestCountIn, std::floor (memo.time / beat) + 1.0});
     double t = memo.time - beats * beat;
     for (const auto& text : countInTexts (memo, beats))
     {
@@ -331,8 +335,9 @@ ShowEngine::LoadReport ShowEngine::loadFromDb (int lightShowId, bool compareShow
 {
     LoadReport report;
     const LightShowModel lightShow (lightShowId);
-    window.trimStart = (double)lightShow.getFloat ("TrimStart");
-    window.trimEnd = (double)lightShow.getFloat ("TrimEnd");
+    const auto trims = lightShow.getTrims (window.fileLength);
+    window.trimStart = trims.start;
+    window.trimEnd = trims.end;
 
     auto* table = lightingControlTable;
     if (compareShow && table != nullptr)

@@ -67,9 +67,9 @@ public:
 
     // Fills the (empty) object list from the light show: its cues in time order, then each
     // memo after its count-ins, each with its times kept to the window's track
-    // (keepWithinTrack), and takes its trims. Cues whose bank, preset or needed "Off"
-    // preset the controller's current show lacks are disabled. compareShow first switches the
-    // controller to the light show's lighting show. Shows no box.
+    // (keepWithinTrack), and takes its trims, kept to that track too. Cues whose bank, preset
+    // or needed "Off" preset the controller's current show lacks are disabled. compareShow
+    // first switches the controller to the light show's lighting show. Shows no box.
     LoadReport loadFromDb (int lightShowId, bool compareShow);
 
     // The boxes of a rebuild: the missing show, then the missing banks and presets.
@@ -92,6 +92,8 @@ public:
     // The main player's position (0 without a current transport).
     static double getMainPlayerPosition();
 
+    // Kept to the tempo slider's range: the controller, the play head and the count-ins all
+    // get the tempo that is played.
     void setTempo (float bpm);
     float getTempo() const noexcept { return tempo; }
 

@@ -37,7 +37,7 @@ BpmSlider::BpmSlider()
 {
     setName ("Bpm Slider");
     setSliderStyle (LinearBar);
-    setRange (30.0, 300.0, 0.0);
+    setRange (LightShowModel::lowestTempo, LightShowModel::highestTempo, 0.0);
     setTextValueSuffix (" bpm");
     setColour (trackColourId, guiShadeLight);
 }
@@ -267,8 +267,10 @@ void SongEditor::doLoadLightShow (int id)
     refillBanks();
     refillPresets();
 
-    const float tempo = lightShow.getFloat ("Tempo");
-    tempoSlider.setValue (tempo, juce::sendNotificationAsync);
+    // Without a notification: a stored tempo beyond the slider's ends would otherwise be written
+    // back as the end it is shown at, though the user changed nothing.
+    const float tempo = lightShow.getTempo();
+    tempoSlider.setValue (tempo, juce::dontSendNotification);
     applyTempo (tempo);
     const float volume = lightShow.getFloat ("AudioVolume");
     volumeKnob.setValue (volume, juce::sendNotificationAsync);
@@ -470,8 +472,7 @@ void SongEditor::doImportLyrics()
         return;
 
     LightShowModel lightShow (lightShowId);
-    for (auto& memo :
-         planLyricMemos (text.editor->getText(), lightShow.getFloat ("TrimStart"), Timeline::getTrimmedLength()))
+    for (auto& memo : planLyricMemos (text.editor->getText(), Timeline::getTrimStart(), Timeline::getTrimmedLength()))
         lightShow.addMemo (memo.shortName, memo.text, memo.time, -1, -1, -1, memo.length);
     Timeline::refresh();
 }

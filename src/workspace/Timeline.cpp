@@ -92,7 +92,7 @@ void Timeline::loadLightShow (int lightShowId, bool force)
     {
         const LightShowModel lightShow (lightShowId);
         if (e != nullptr)
-            e->setTempo (lightShow.getFloat ("Tempo"));
+            e->setTempo (lightShow.getTempo());
         FilePlayerProcessor::setVolumeDb (lightShow.getFloat ("AudioVolume"));
     }
 
@@ -224,6 +224,12 @@ float Timeline::getTrimmedLength()
 {
     auto* e = editor();
     return e != nullptr ? (float)(e->window.fileLength - e->window.trimStart - e->window.trimEnd) : 0.0f;
+}
+
+double Timeline::getFileLength()
+{
+    auto* e = editor();
+    return e != nullptr ? e->window.fileLength : 0.0;
 }
 
 float Timeline::getPlayPosition()

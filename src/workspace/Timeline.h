@@ -43,6 +43,7 @@ public:
     static void setTrimStart (float seconds);
     static void setTrimEnd (float endTime);
     static float getTrimmedLength();
+    static double getFileLength(); // of the loaded track; 0 without one
     static float getPlayPosition();
 
     static bool isStopConfirmShown();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 struct Event
@@ -96,6 +98,37 @@ TEST (MidiChunkBuffers, MessagesThatWouldChangeTheirStatusByteAreLeftOut)
     for (auto& c : cases)
     {
         auto buffers = buildMidiBuffers ({c.message}, 48000.0);
+        EXPECT_EQ (eventsOf (buffers["S"]), c.expected) << c.what;
+    }
+}
+
+TEST (MidiChunkBuffers, TimesNoSamplePositionHoldsAreLeftOutAndTimesBeforeTheStartGoOutAtIt)
+{
+    // A time converted as it stands would go out at some other time, most often at once.
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        const char* what;
+        double time;
+        std::vector<Event> expected;
+    };
+
+    const std::vector<Case> cases{
+        {"0", 0.0, {{0, {144, 60, 100}}}},
+        {"negative", -5.0, {{0, {144, 60, 100}}}},
+        {"just below 0", -1e-9, {{0, {144, 60, 100}}}},
+        {"the latest a position holds", 2147483647.0 / 48000.0, {{2147483647, {144, 60, 100}}}},
+        {"a sample later", 2147483648.0 / 48000.0, {}},
+        {"years away", 1e9, {}},
+        {"ages away", 1e30, {}},
+        {"infinity", infinity, {}},
+        {"minus infinity", -infinity, {}},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), {}},
+    };
+
+    for (auto& c : cases)
+    {
+        auto buffers = buildMidiBuffers ({{"S", c.time, 0, 144, 60, 100}}, 48000.0);
         EXPECT_EQ (eventsOf (buffers["S"]), c.expected) << c.what;
     }
 }

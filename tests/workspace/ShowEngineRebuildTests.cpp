@@ -97,10 +97,11 @@ TEST_F (ShowEngineRebuild, LeftAlignedMemoCountInsKeepTheirNumbersBehindTheMarke
     EXPECT_EQ (static_cast<TimelineCountIn*> (loaded.objects[0])->text, "[LEFT]1    \n\nC   G\nla la");
 }
 
-TEST_F (ShowEngineRebuild, OnlyCountInBeatsThatEndWithinTheTrackAreBuilt)
+TEST_F (ShowEngineRebuild, CountInBeatsAreThoseTheEditorOffersThatEndWithinTheTrack)
 {
     // A beat that ends before the track starts is never played nor seen; a damaged row may
-    // ask for ages of them, or a tempo that gives beats no length.
+    // ask for ages of them, or a tempo that gives beats no length: the count-in is built as
+    // the memo options (at most 8 beats) and the tempo slider (30 to 300 bpm) would have it.
     struct Case
     {
         const char* name;
@@ -122,15 +123,31 @@ TEST_F (ShowEngineRebuild, OnlyCountInBeatsThatEndWithinTheTrackAreBuilt)
          std::numeric_limits<int>::max(),
          60.0f,
          {"1 -1 1 2    1    \n\nSing", "1 0 1 1    \n\nSing"}},
-        {"TempoZero", 8.0f, 2, 0.0f, {}},
-        {"TempoNegative", 8.0f, 2, -120.0f, {}},
-        {"TempoInfinite", 8.0f, 2, std::numeric_limits<float>::infinity(), {}},
+        {"MoreBeatsThanTheMenuOffers",
+         10.0f,
+         9,
+         60.0f,
+         {"1 2 1 8    7    6    5    4    3    2    1    \n\nSing", "1 3 1 7    6    5    4    3    2    1    \n\nSing",
+          "1 4 1 6    5    4    3    2    1    \n\nSing", "1 5 1 5    4    3    2    1    \n\nSing",
+          "1 6 1 4    3    2    1    \n\nSing", "1 7 1 3    2    1    \n\nSing", "1 8 1 2    1    \n\nSing",
+          "1 9 1 1    \n\nSing"}},
+        {"TempoZeroIsTheSlowest", 8.0f, 2, 0.0f, {"1 4 2 2    1    \n\nSing", "1 6 2 1    \n\nSing"}},
+        {"TempoNegativeIsTheSlowest", 8.0f, 2, -120.0f, {"1 4 2 2    1    \n\nSing", "1 6 2 1    \n\nSing"}},
+        {"TempoBelowTheSlidersIsTheSlowest", 8.0f, 2, 15.0f, {"1 4 2 2    1    \n\nSing", "1 6 2 1    \n\nSing"}},
+        {"TempoAboveTheSlidersIsTheFastest", 8.0f, 1, 1000.0f, {"1 7.8 0.2 1    \n\nSing"}},
+        {"TempoInfiniteIsTheFastest", 8.0f, 1, std::numeric_limits<float>::infinity(), {"1 7.8 0.2 1    \n\nSing"}},
+        {"TempoNotANumberIsTheDefault",
+         8.0f,
+         2,
+         std::numeric_limits<float>::quiet_NaN(),
+         {"1 7 0.5 2    1    \n\nSing", "1 7.5 0.5 1    \n\nSing"}},
     };
 
     FakeLighting lighting;
     for (const auto& c : cases)
     {
-        const int id = makeShow ("Main", c.tempo);
+        // The engine's tempo counts, as a light show's loading sets it.
+        const int id = makeShow();
         LightShowModel (id).addMemo ("Verse", "Sing", c.memoTime, c.countIn, -1, -1, 4.0f);
 
         Loaded loaded;
@@ -143,6 +160,33 @@ TEST_F (ShowEngineRebuild, OnlyCountInBeatsThatEndWithinTheTrackAreBuilt)
         lines.pop_back();
         EXPECT_EQ (lines, c.countIns) << c.name;
     }
+}
+
+TEST_F (ShowEngineRebuild, AHundredThousandBeatsAtAMillionBpmAreEightBeatsAtTheFastestTempo)
+{
+    // Built as stored, each beat's text would hold every number before it: the work and the
+    // memory grew with the square of the beats.
+    FakeLighting lighting;
+    const int id = makeShow ("Main", 1e6f);
+    LightShowModel (id).addMemo ("Verse", "Sing", 8.0f, 100000, -1, -1, 4.0f);
+
+    Loaded loaded;
+    loaded.engine.setTempo (1e6f);
+    loaded.engine.loadFromDb (id, false);
+
+    ASSERT_EQ (loaded.objects.size(), 9);
+    size_t textLength = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto& countIn = *static_cast<TimelineCountIn*> (loaded.objects[i]);
+        EXPECT_NEAR (countIn.time, 6.4 + 0.2 * i, 1e-6);
+        EXPECT_NEAR (countIn.length, 0.2, 1e-6);
+        textLength += (size_t)countIn.text.length();
+    }
+    EXPECT_EQ (static_cast<TimelineCountIn*> (loaded.objects[0])->text,
+               "8    7    6    5    4    3    2    1    \n\nSing");
+    EXPECT_EQ (textLength, 8u * 6 + 5u * 36);
+    EXPECT_EQ (lighting.firing().back(), "setTempo 300");
 }
 
 TEST_F (ShowEngineRebuild, CuesTheShowCannotPlayAreDisabledAndEachProblemIsReportedOnce)

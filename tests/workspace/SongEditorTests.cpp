@@ -192,6 +192,26 @@ TEST_F (SongEditorTest, OpeningKeepsTheLightShowsLightingShowWhenTheControllerLa
     EXPECT_EQ (LightShowModel (lightShowId).getString ("LuxanShowName"), "Club Night");
 }
 
+TEST_F (SongEditorTest, OpeningATempoBeyondTheSliderShowsItAtTheSlidersEndAndLeavesTheRowAsStored)
+{
+    struct Case
+    {
+        const char* stored;
+        double shown;
+    };
+    for (const auto& c : {Case{"1e9", 300.0}, Case{"1e999", 300.0}, Case{"-5", 30.0}, Case{"0", 30.0}})
+    {
+        runSql (dbFile, std::string ("UPDATE LightShows SET Tempo=") + c.stored);
+        const auto stored = rows ("SELECT Tempo FROM LightShows");
+
+        SongEditor::loadLightShow (lightShowId);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        EXPECT_EQ (editor.tempoSlider.getValue(), c.shown) << c.stored;
+        EXPECT_EQ (rows ("SELECT Tempo FROM LightShows"), stored) << c.stored;
+    }
+}
+
 TEST_F (SongEditorTest, BankAndPresetSelectionIsWhatADropUses)
 {
     SongEditor::loadLightShow (lightShowId);

@@ -1,0 +1,433 @@
+// Numbers of a light show as a damaged disk, a crash, a hand edit or a library from elsewhere
+// may leave them: trims, a tempo, a count-in and the times of a MIDI chunk's messages below 0,
+// infinite, ages long or missing. The set player loads the song, the engine plays it through and
+// sends its chunk: what is heard and seen stays within what the editors allow, nothing is sent
+// at a time its row does not hold, and the rows stay as they were stored.
+#include "FakeLighting.h"
+#include "LibraryFixture.h"
+#include "WaveformTestSupport.h"
+
+#include "datastore/LightShowModel.h"
+#include "datastore/MidiChunkSink.h"
+#include "datastore/MidiEventModel.h"
+#include "datastore/SetModel.h"
+#include "engine/FilePlayerProcessor.h"
+#include "settings/AppState.h"
+#include "settings/AudioFormats.h"
+#include "workspace/SetSequence.h"
+#include "workspace/SetSongStore.h"
+#include "workspace/SetTimelineGeometry.h"
+#include "workspace/Timeline.h"
+#include "workspace/TimelineMemo.h"
+#include "workspace/WaveEditor.h"
+
+#include <algorithm>
+
+namespace
+{
+// One damaged row: the statement that damages it and what the case expects to come of it.
+struct StoredCase
+{
+    const char* name;
+    const char* damage;
+    const char* expected;
+};
+
+void PrintTo (const StoredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string nameOf (const testing::TestParamInfo<StoredCase>& info)
+{
+    return info.param.name;
+}
+
+// The chunk's messages as the sink got them, "position: bytes" in sending order.
+class RecordingSink final : public MidiChunkSink
+{
+public:
+    RecordingSink() { setMidiChunkSink (this); }
+    ~RecordingSink() override { setMidiChunkSink (nullptr); }
+
+    double getPositionSampleRate() const override { return 48000.0; }
+    void sendBuffers (const MidiBuffersByDevice& buffers, double) override
+    {
+        juce::StringArray events;
+        for (const auto& [device, buffer] : buffers)
+            for (const auto metadata : buffer)
+                events.add (juce::String (metadata.samplePosition) + ": " +
+                            juce::String::toHexString (metadata.data, metadata.numBytes, 0));
+        sent.push_back (events.joinIntoString (", ").toStdString());
+    }
+
+    std::vector<std::string> sent;
+};
+
+// The set player's outside world: the library, one player over the test's own file of the
+// track, and the timeline, as the set timeline drives them.
+class SetPlayerHost final : public SetSequence::Host
+{
+public:
+    SetPlayerHost (FilePlayerProcessor& p, WaveEditor& e, const juce::File& f) : player (p), editor (e), file (f) {}
+
+    std::vector<SetSong> readSongs (int setId) override
+    {
+        auto songs = SetSongStore::readSongs (setId);
+        for (auto& song : songs)
+        {
+            song.audioPath = file.getFullPathName();
+            song.fileExists = true;
+        }
+        return songs;
+    }
+    bool readGridMode (int) override { return false; }
+
+    void preload (const std::vector<SetSong>& songs) override
+    {
+        juce::StringArray paths;
+        juce::Array<double> starts, ends;
+        for (const auto& song : songs)
+        {
+            paths.add (song.audioPath);
+            starts.add (song.trimStart);
+            ends.add (song.trimEnd);
+        }
+        player.preloadFiles (paths, starts, ends);
+    }
+    void selectInPlayers (const SetSong& song, bool loop) override
+    {
+        player.selectFile (song.audioPath, loop, song.trimStart, song.trimEnd);
+    }
+    void startPlayers() override {}
+    void stopPlayersWithFade() override {}
+    bool playerHasTrack() override { return player.hasCurrentTransport(); }
+    bool isPlaying() override { return false; }
+    double playedSeconds() override { return 0.0; }
+
+    bool locateMissingFile (int) override { return false; }
+    void refreshAll() override {}
+    void holdNotifications (bool) override {}
+
+    void showSong (const SetSong& song) override
+    {
+        Timeline::unloadLightShow();
+        editor.setAudioFile (song.audioPath);
+        Timeline::loadLightShow (song.lightShowId, false);
+    }
+
+    bool confirmDelete() override { return false; }
+    void saveOrderAndColours (const std::vector<SetSong>&) override {}
+    void deleteSongs (const std::vector<int>&, const std::vector<SetSong>&) override {}
+    void writeOrderAndColour (const SetSong&) override {}
+    int secondsOfDay() override { return 0; }
+
+private:
+    FilePlayerProcessor& player;
+    WaveEditor& editor;
+    const juce::File& file;
+};
+
+// A show of one song: a light show at 120 bpm on a track of 60 s, with a cue "Wash | Red" at
+// 10 s for 5 s with fades 1 and 2 and a memo "Verse" at 20 s for 4 s with a count-in of 2
+// that sends the chunk "Keys: Pads" at its start: a note on at 0 s, a controller at 2.5 s and
+// a note off at 5 s.
+class StoredValues : public LibraryFixture, public testing::WithParamInterface<StoredCase>
+{
+protected:
+    StoredValues() : outputs (lighting) { registerAudioFormats (audioFormatManager); }
+
+    void SetUp() override
+    {
+        openFreshLibrary();
+        const int trackId = addTrack ("Opener");
+        runSql (dbFile, "UPDATE AudioFiles SET LengthSecs=60");
+        track = writeToneWav (temporary.folder.getChildFile ("Opener.wav"), 60.0, 0.1f);
+
+        chunk.create ("Keys", "Pads");
+        chunk.addMessage (0.0f, "Synth", 0, 144, 60, 100);
+        chunk.addMessage (2.5f, "Synth", 0, 176, 7, 100);
+        chunk.addMessage (5.0f, "Synth", 0, 128, 60, 64);
+
+        lightShow.create (trackId, "Default lightshow", "Main", "", 120.0f);
+        lightShow.addCue ("Wash", "Red", 10.0f, 5.0f, 1.0f, 2.0f);
+        lightShow.addMemo ("Verse", "", 20.0f, 2, chunk.getId(), -1, 4.0f);
+        show.create ("Friday", "Club");
+        show.insertElement (lightShow.getId(), 0, false, false, 0);
+
+        runSql (dbFile, GetParam().damage);
+        stored = storedRows();
+
+        player.prepareToPlay (48000.0, 512);
+        timeline.setSize (1008, 308);
+        editor().setSetPlayerMode (true);
+        sequence.setCurrentSet (show.getId(), false);
+    }
+
+    void TearDown() override { appInitialised = false; }
+
+    WaveEditor& editor() { return *timeline.waveEditor; }
+
+    Rows storedRows() const
+    {
+        return rows ("SELECT Tempo, TrimStart, TrimEnd FROM LightShows UNION ALL SELECT CountIn, NULL, NULL FROM "
+                     "ShowMemos UNION ALL SELECT Time, Data1, NULL FROM MidiMessages");
+    }
+
+    const SetSong& song() const { return sequence.getSongs().at (0); }
+
+    // "time length" of a count-in beat.
+    static std::string beatText (double time, double length)
+    {
+        char text[64];
+        std::snprintf (text, sizeof (text), "%.6g %.6g", time, length);
+        return text;
+    }
+
+    std::vector<std::string> countIns()
+    {
+        std::vector<std::string> found;
+        for (auto* object : editor().objects)
+            if (object->getObjectType() == TimelineObj::countInType)
+                found.push_back (beatText (object->time, object->length));
+        return found;
+    }
+
+    // The tempo the controller was given last.
+    std::string lastTempoGiven() const
+    {
+        for (auto it = lighting.calls.rbegin(); it != lighting.calls.rend(); ++it)
+            if (it->rfind ("setTempo ", 0) == 0)
+                return it->substr (9);
+        return "none";
+    }
+
+    // Two passes of the engine through the loaded song, a tick every 0.25 s of the player:
+    // what each pass fired and sent.
+    struct Pass
+    {
+        std::vector<std::string> firing;
+        std::vector<std::string> sent;
+    };
+
+    std::vector<Pass> playThroughTwice()
+    {
+        appInitialised = true;
+        editor().engine.setPlayer (&standing);
+        editor().engine.addMemoPanel (&outputs);
+
+        std::vector<Pass> passes;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            lighting.calls.clear();
+            sink.sent.clear();
+            editor().engine.restart();
+            for (double position = 0.0; position <= 60.0; position += 0.25)
+            {
+                standing.position = position;
+                editor().engine.tick();
+            }
+            auto firing = lighting.firing();
+            EXPECT_EQ (firing.back(), "memo ") << "the panels are not cleared at the memo's end";
+            firing.erase (std::remove (firing.begin(), firing.end(), "memo "), firing.end());
+            passes.push_back ({firing, sink.sent});
+        }
+
+        editor().engine.removeMemoPanel (&outputs);
+        editor().engine.setPlayer (nullptr);
+        return passes;
+    }
+
+    // What a pass through the song fires at the given tempo, with these count-ins, leaving out
+    // the memo panels' clearing between them (whose place depends on how the beats meet the
+    // ticks).
+    static std::vector<std::string> firingOf (const std::string& tempo, int countInBeats = 2)
+    {
+        const auto setTempo = "setTempo " + tempo;
+        std::vector<std::string> firing = {setTempo, "triggerPreset Wash Red 1", setTempo, "triggerPreset Wash Off 2"};
+        for (int left = countInBeats; left >= 1; --left)
+        {
+            std::string numbers;
+            for (int n = left; n >= 1; --n)
+                numbers += std::to_string (n) + "    ";
+            firing.push_back ("memo " + numbers + "\n\nVerse");
+        }
+        firing.push_back ("memo Verse");
+        return firing;
+    }
+
+    static constexpr const char* saneChunk = "0: 903c64, 120000: b00764, 240000: 803c40";
+
+    // Each pass fires the light show once, as expected, and sends its chunk once.
+    void expectPlayedThrough (const std::vector<std::string>& firing, const std::string& chunkSent = saneChunk)
+    {
+        const auto passes = playThroughTwice();
+        for (size_t pass = 0; pass < passes.size(); ++pass)
+        {
+            EXPECT_EQ (passes[pass].firing, firing) << "pass " << pass;
+            EXPECT_EQ (passes[pass].sent, std::vector<std::string> ({chunkSent})) << "pass " << pass;
+        }
+        EXPECT_TRUE (dialogs.shown().empty());
+        EXPECT_EQ (storedRows(), stored);
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    FakeLighting lighting;
+    RecordingOutputs outputs;
+    RecordingSink sink;
+    StandingPlayer standing;
+    TemporaryFolder temporary;
+    juce::File track;
+    MidiEventModel chunk;
+    LightShowModel lightShow;
+    SetModel show;
+    Rows stored;
+    FilePlayerProcessor player;
+    Timeline timeline;
+    SetPlayerHost host{player, editor(), track};
+    SetSequence sequence{host};
+};
+
+class StoredTrims : public StoredValues
+{
+};
+
+class StoredTempos : public StoredValues
+{
+};
+
+class StoredCountIns : public StoredValues
+{
+};
+
+class StoredMessageTimes : public StoredValues
+{
+};
+
+// Expected: the trims the song plays with, "start end".
+const StoredCase trimCases[] = {
+    {"SaneTrimsStay", "UPDATE LightShows SET TrimStart=0.5, TrimEnd=3", "0.5 3"},
+    {"StartNegative", "UPDATE LightShows SET TrimStart=-5", "0 0"},
+    {"StartMinusInfinity", "UPDATE LightShows SET TrimStart=-1e999", "0 0"},
+    {"StartInfinity", "UPDATE LightShows SET TrimStart=1e999", "0 0"},
+    {"StartOfYears", "UPDATE LightShows SET TrimStart=1e9", "0 0"},
+    {"StartOfAges", "UPDATE LightShows SET TrimStart=1e30", "0 0"},
+    {"StartMissing", "UPDATE LightShows SET TrimStart=NULL", "0 0"},
+    {"StartAtTheEndLeavesNothingToPlay", "UPDATE LightShows SET TrimStart=60", "0 0"},
+    {"EndNegative", "UPDATE LightShows SET TrimEnd=-5", "0 0"},
+    {"EndMinusInfinity", "UPDATE LightShows SET TrimEnd=-1e999", "0 0"},
+    {"EndInfinity", "UPDATE LightShows SET TrimEnd=1e999", "0 0"},
+    {"EndOfYears", "UPDATE LightShows SET TrimEnd=1e9", "0 0"},
+    {"EndOfAges", "UPDATE LightShows SET TrimEnd=1e30", "0 0"},
+    {"EndMissing", "UPDATE LightShows SET TrimEnd=NULL", "0 0"},
+    {"EndLeavingNothingAfterTheStart", "UPDATE LightShows SET TrimStart=0.5, TrimEnd=59.6", "0.5 0"},
+};
+
+// Expected: the tempo the controller is given, as it prints.
+const StoredCase tempoCases[] = {
+    {"SaneTempoStays", "UPDATE LightShows SET Tempo=96", "96"},
+    {"Negative", "UPDATE LightShows SET Tempo=-5", "30"},
+    {"Zero", "UPDATE LightShows SET Tempo=0", "30"},
+    {"MinusInfinity", "UPDATE LightShows SET Tempo=-1e999", "30"},
+    {"Infinity", "UPDATE LightShows SET Tempo=1e999", "300"},
+    {"AMillion", "UPDATE LightShows SET Tempo=1e6", "300"},
+    {"OfYears", "UPDATE LightShows SET Tempo=1e9", "300"},
+    {"OfAges", "UPDATE LightShows SET Tempo=1e30", "300"},
+};
+
+// Expected: how many beats of count-in are built.
+const StoredCase countInCases[] = {
+    {"SaneCountInStays", "UPDATE ShowMemos SET CountIn=3", "3"},
+    {"Negative", "UPDATE ShowMemos SET CountIn=-5", "0"},
+    {"Zero", "UPDATE ShowMemos SET CountIn=0", "0"},
+    {"MoreThanTheMenuOffers", "UPDATE ShowMemos SET CountIn=9", "8"},
+    {"AHundredThousandAtAMillionBpm", "UPDATE ShowMemos SET CountIn=100000; UPDATE LightShows SET Tempo=1e6", "8"},
+    {"ABillion", "UPDATE ShowMemos SET CountIn=1e9", "8"},
+    {"TheLargestInt", "UPDATE ShowMemos SET CountIn=2147483647", "8"},
+    {"OfAges", "UPDATE ShowMemos SET CountIn=1e30", "0"},
+    {"Infinity", "UPDATE ShowMemos SET CountIn=1e999", "0"},
+    {"MinusInfinity", "UPDATE ShowMemos SET CountIn=-1e999", "0"},
+};
+
+// Expected: the chunk as sent, at 48 kHz.
+const StoredCase messageTimeCases[] = {
+    {"SaneTimeStays", "UPDATE MidiMessages SET Time=1 WHERE Data1=7", "0: 903c64, 48000: b00764, 240000: 803c40"},
+    {"NegativeGoesOutAtTheStart", "UPDATE MidiMessages SET Time=-5 WHERE Data1=7",
+     "0: b00764, 0: 903c64, 240000: 803c40"},
+    {"ZeroGoesOutAtTheStart", "UPDATE MidiMessages SET Time=0 WHERE Data1=7", "0: 903c64, 0: b00764, 240000: 803c40"},
+    {"MinusInfinityIsNotSent", "UPDATE MidiMessages SET Time=-1e999 WHERE Data1=7", "0: 903c64, 240000: 803c40"},
+    {"InfinityIsNotSent", "UPDATE MidiMessages SET Time=1e999 WHERE Data1=7", "0: 903c64, 240000: 803c40"},
+    {"YearsAwayIsNotSent", "UPDATE MidiMessages SET Time=1e9 WHERE Data1=7", "0: 903c64, 240000: 803c40"},
+    {"AgesAwayIsNotSent", "UPDATE MidiMessages SET Time=1e30 WHERE Data1=7", "0: 903c64, 240000: 803c40"},
+};
+
+INSTANTIATE_TEST_SUITE_P (Cases, StoredTrims, testing::ValuesIn (trimCases), nameOf);
+INSTANTIATE_TEST_SUITE_P (Cases, StoredTempos, testing::ValuesIn (tempoCases), nameOf);
+INSTANTIATE_TEST_SUITE_P (Cases, StoredCountIns, testing::ValuesIn (countInCases), nameOf);
+INSTANTIATE_TEST_SUITE_P (Cases, StoredMessageTimes, testing::ValuesIn (messageTimeCases), nameOf);
+} // namespace
+
+TEST_P (StoredTrims, TheSetPlayerPlaysTheSongWithinItsTrackAndTheEngineFiresItOnce)
+{
+    const auto expected = juce::StringArray::fromTokens (GetParam().expected, " ", "");
+    const double start = expected[0].getDoubleValue(), end = expected[1].getDoubleValue();
+
+    const double length = 60.0 - start - end;
+
+    ASSERT_EQ (sequence.getNumElements(), 1);
+    EXPECT_EQ (song().trimStart, start);
+    EXPECT_EQ (song().trimEnd, end);
+    EXPECT_EQ (song().length, length);
+    EXPECT_EQ (sequence.getTotalTimeText(), formatSetTime (length, true));
+    EXPECT_EQ (sequence.getFinishTimeText(), formatSetTime (length, false));
+
+    // Its box fills the set timeline's column, which shows the whole show.
+    EXPECT_EQ (sequence.visibleEnd, length);
+    EXPECT_EQ (SetTimelineGeometry::timelineSpan (sequence.getStartTime (0), song().length,
+                                                  {sequence.visibleStart, sequence.visibleEnd}, 600),
+               SetTimelineGeometry::timelineSpan (0.0, length, {0.0, length}, 600));
+
+    // The player plays the trimmed track, the timeline shows it and counts from its start.
+    ASSERT_TRUE (player.hasCurrentTransport());
+    EXPECT_NEAR (player.getEndSeconds(), length, 1e-4);
+    EXPECT_EQ (editor().window.trimStart, start);
+    EXPECT_EQ (editor().window.trimEnd, end);
+    EXPECT_EQ (Timeline::getTrimmedLength(), (float)length);
+
+    // A song trimmed at its start catches up to there at its first tick.
+    auto firing = firingOf ("120");
+    if (start > 0.0)
+        firing.insert (firing.begin(), {"beginCatchUp", "endCatchUp"});
+    expectPlayedThrough (firing);
+}
+
+TEST_P (StoredTempos, TheControllerGetsATempoTheSliderOffersAndTheCountInFollowsIt)
+{
+    const std::string tempo = GetParam().expected;
+    const double beat = (double)(60.0f / std::stof (tempo));
+
+    EXPECT_EQ (lastTempoGiven(), tempo);
+    EXPECT_EQ (countIns(), (std::vector<std::string>{beatText (20.0 - 2 * beat, beat), beatText (20.0 - beat, beat)}));
+
+    expectPlayedThrough (firingOf (tempo));
+}
+
+TEST_P (StoredCountIns, AreBuiltBeatByBeatNoMoreThanTheMemoOptionsOffer)
+{
+    const int beats = std::stoi (GetParam().expected);
+    const auto tempo = lastTempoGiven();
+    const double beat = (double)(60.0f / std::stof (tempo));
+
+    std::vector<std::string> expected;
+    for (int k = beats; k >= 1; --k)
+        expected.push_back (beatText (20.0 - k * beat, beat));
+    EXPECT_EQ (countIns(), expected);
+
+    expectPlayedThrough (firingOf (tempo, beats));
+}
+
+TEST_P (StoredMessageTimes, AreSentAtTheirTimeOrNotAtAllAndTheChunkStillListsThem)
+{
+    EXPECT_EQ (chunk.getMessageData().size(), 3u);
+    expectPlayedThrough (firingOf ("120"), GetParam().expected);
+}

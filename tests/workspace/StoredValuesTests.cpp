@@ -99,6 +99,16 @@ public:
     {
         player.selectFile (song.audioPath, loop, song.trimStart, song.trimEnd);
     }
+    void emptyPlayers() override
+    {
+        Timeline::clearAudioFile();
+        Timeline::unloadLightShow();
+        player.selectFile ({}, false, 0.0, 0.0);
+    }
+    bool playersHold (const SetSong& song) override
+    {
+        return player.hasCurrentTransport() && player.getPath() == song.audioPath;
+    }
     void startPlayers() override {}
     void stopPlayersWithFade() override {}
     bool playerHasTrack() override { return player.hasCurrentTransport(); }

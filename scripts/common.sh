@@ -74,7 +74,7 @@ ke_sanitizer_options() {
     local supp="$repo_root/scripts/sanitizers"
     case "${KE_SANITIZE:-}" in
         address)
-            export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_init_order=1:check_initialization_order=1"
+            export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
             export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
             export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_error=1:print_suppressions=0"
             ;;

@@ -9,6 +9,7 @@ trap ke_stop_started EXIT
 ke_install_missing
 ke_build
 ke_register_standin
+ke_sanitizer_options
 
 ke_start_xvfb
 ke_start_dummy_audio

@@ -58,6 +58,10 @@ target_include_directories(ke_juce PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/vst2
 # JUCE's module code and the clean-room VST 2 header it includes are not ours to mend: their
 # warnings would only bury those of our own code.
 target_compile_options(ke_juce PRIVATE -w)
+if(KE_SANITIZE STREQUAL "address")
+    # The framework's own conversions are its makers' to check; ours are checked in our code.
+    target_compile_options(ke_juce PRIVATE -fno-sanitize=float-cast-overflow)
+endif()
 
 # Consumers need JUCE's include paths and module definitions, not its sources. As system
 # headers, they keep our warning flags to our own code.

@@ -2,7 +2,17 @@
 # display and audio device a machine without them needs. Sourced, not run.
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build_dir=${KE_BUILD_DIR:-"$repo_root/build"}
+# KE_SANITIZE=address (AddressSanitizer and UndefinedBehaviorSanitizer) or KE_SANITIZE=thread
+# (ThreadSanitizer) builds into a folder of its own, so the everyday build stays as it is.
+case "${KE_SANITIZE:-}" in
+    "") build_dir=${KE_BUILD_DIR:-"$repo_root/build"} ;;
+    address) build_dir=${KE_BUILD_DIR:-"$repo_root/build-asan"} ;;
+    thread) build_dir=${KE_BUILD_DIR:-"$repo_root/build-tsan"} ;;
+    *)
+        echo "KE_SANITIZE is address or thread, not '$KE_SANITIZE'." >&2
+        return 1
+        ;;
+esac
 
 # Debian packages the build, the app and the tests need.
 ke_packages=(
@@ -47,12 +57,31 @@ ke_install_missing() {
 
 # Builds the given targets, or everything when none is given.
 ke_build() {
-    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$repo_root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DKE_SANITIZE="${KE_SANITIZE:-}" >/dev/null
     local targets=() target
     for target in "$@"; do
         targets+=(--target "$target")
     done
     cmake --build "$build_dir" --parallel "${KE_JOBS:-$(nproc)}" "${targets[@]}"
+}
+
+# Under KE_SANITIZE, what the sanitizers report and how: a report of UndefinedBehaviorSanitizer
+# ends the process as AddressSanitizer's and ThreadSanitizer's do (the latter at exit), so a
+# test with one fails; the framework's and system libraries' own reports are suppressed by the
+# files in scripts/sanitizers, each entry saying why.
+ke_sanitizer_options() {
+    local supp="$repo_root/scripts/sanitizers"
+    case "${KE_SANITIZE:-}" in
+        address)
+            export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+            export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+            export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_error=1:print_suppressions=0"
+            ;;
+        thread)
+            export TSAN_OPTIONS="suppressions=$supp/tsan.supp:second_deadlock_stack=1:print_suppressions=0"
+            ;;
+    esac
 }
 
 # Registers the bundled stand-in lighting controller (built into bin/lighting) in the registry

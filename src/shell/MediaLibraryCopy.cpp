@@ -109,8 +109,18 @@ void MediaLibraryCopy::copyFile (const juce::File& from, const juce::File& to)
     // Written beside the target and swapped in by a rename, so that the target is either the
     // old file or the complete new one.
     juce::TemporaryFile temporary (to, juce::TemporaryFile::useHiddenFile);
+    const auto& copied = temporary.getFile();
 
-    if (to.isDirectory() || !fileWriter (from, temporary.getFile()) ||
-        temporary.getFile().getSize() != from.getSize() || !temporary.overwriteTargetFileWithTemporary())
+    if (to.isDirectory() || !fileWriter (from, copied) || copied.getSize() != from.getSize())
+    {
+        failures.add (to.getFullPathName());
+        return;
+    }
+
+    // The copy keeps the file's modification time: a track's overview cache names the time of
+    // the audio it was made from, and is otherwise read again as another version's (which is
+    // all that a volume keeping no such times costs).
+    copied.setLastModificationTime (from.getLastModificationTime());
+    if (!temporary.overwriteTargetFileWithTemporary())
         failures.add (to.getFullPathName());
 }

@@ -12,8 +12,17 @@ constexpr size_t cacheWriteBufferSize = 16384;
 // The thumbnail's own file layout: "jatm", samples per point (int32), samples in the track and
 // samples read (int64 each), points, channels and sample rate (int32 each), 16 reserved bytes,
 // then per point one minimum and one maximum byte per channel. Little-endian.
-constexpr juce::int64 cacheHeaderSize = 4 + 4 + 8 + 8 + 4 + 4 + 4 + 16;
+// The reserved bytes, which the thumbnail skips when it reads, hold the audio file's size and
+// modification time (milliseconds since 1970) as int64 each: a track rendered again in place
+// keeps its length, channels and rate, and only these tell its cache is of the old audio.
+constexpr juce::int64 cacheStampOffset = 4 + 4 + 8 + 8 + 4 + 4 + 4;
+constexpr juce::int64 cacheHeaderSize = cacheStampOffset + 16;
 } // namespace
+
+WaveformOverview::AudioStamp WaveformOverview::AudioStamp::of (const juce::File& audio)
+{
+    return {audio.getSize(), audio.getLastModificationTime().toMilliseconds()};
+}
 
 WaveformOverview::CacheFiles::CacheFiles() : juce::AudioThumbnailCache (5) {}
 
@@ -24,7 +33,7 @@ bool WaveformOverview::CacheFiles::loadNewThumb (juce::AudioThumbnailBase& thumb
         return false;
 
     const std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (track));
-    if (reader == nullptr || !cacheDescribesTrack (cache, *reader, sourceSamplesPerThumbnailSample))
+    if (reader == nullptr || !cacheDescribesTrack (cache, *reader, trackStamp, sourceSamplesPerThumbnailSample))
         return false;
 
     juce::FileInputStream stream (cache);
@@ -42,7 +51,7 @@ juce::File WaveformOverview::cacheFileFor (const juce::String& path)
 }
 
 bool WaveformOverview::cacheDescribesTrack (const juce::File& cache, const juce::AudioFormatReader& track,
-                                            int samplesPerPoint)
+                                            AudioStamp stamp, int samplesPerPoint)
 {
     const juce::int64 trackSamples = track.lengthInSamples;
     const int channels = (int)track.numChannels;
@@ -64,13 +73,14 @@ bool WaveformOverview::cacheDescribesTrack (const juce::File& cache, const juce:
     const juce::int64 points = in.readInt();
     const int cacheChannels = in.readInt();
     const int sampleRate = in.readInt();
+    const AudioStamp cacheStamp{in.readInt64(), in.readInt64()};
 
     // The thumbnail makes one point more than whole points fit, and holds the whole track once
     // fewer than one point's samples are left to read.
     const juce::int64 wholePoints = trackSamples / samplesPerPoint;
-    return pointSamples == samplesPerPoint && total == trackSamples && cacheChannels == channels &&
-           sampleRate == (int)track.sampleRate && points >= wholePoints && points <= wholePoints + 1 &&
-           finished >= trackSamples - samplesPerPoint && finished <= trackSamples &&
+    return cacheStamp == stamp && pointSamples == samplesPerPoint && total == trackSamples &&
+           cacheChannels == channels && sampleRate == (int)track.sampleRate && points >= wholePoints &&
+           points <= wholePoints + 1 && finished >= trackSamples - samplesPerPoint && finished <= trackSamples &&
            in.getTotalLength() == cacheHeaderSize + points * channels * 2;
 }
 
@@ -84,9 +94,14 @@ double WaveformOverview::setAudioFile (const juce::String& path)
     }
 
     audioPath = path;
+    // Taken before the track is read: a file that changes while it is read leaves a cache that
+    // its next load does not take.
+    audioStamp = AudioStamp::of (juce::File (path));
     thumbnailCache.track = juce::File (path);
+    thumbnailCache.trackStamp = audioStamp;
     thumbnailCache.loadedFromFile = false;
-    // The hash ignores the file's time, so a track copied or restored keeps its overview.
+    // The hash ignores the file's time: whether a cache file holds this version of the track is
+    // told by its stamp alone.
     thumbnail.setSource (new juce::FileInputSource (juce::File (path), false));
     thumbnailCache.track = juce::File();
 
@@ -102,6 +117,11 @@ void WaveformOverview::thumbnailChanged()
 
     juce::FileOutputStream stream (cacheFileFor (audioPath), cacheWriteBufferSize);
     if (stream.openedOk() && stream.setPosition (0) && stream.truncate().wasOk())
+    {
         thumbnail.saveTo (stream);
+        stream.setPosition (cacheStampOffset);
+        stream.writeInt64 (audioStamp.size);
+        stream.writeInt64 (audioStamp.modified);
+    }
     overviewNeedsSaving = false;
 }

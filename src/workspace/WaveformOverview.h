@@ -30,11 +30,27 @@ public:
 
     static juce::File cacheFileFor (const juce::String& audioPath);
 
+    // What tells one version of an audio file from another without reading it: its size and
+    // its modification time in milliseconds.
+    struct AudioStamp
+    {
+        juce::int64 size = 0;
+        juce::int64 modified = 0;
+
+        static AudioStamp of (const juce::File& audio);
+        bool operator== (const AudioStamp& other) const noexcept
+        {
+            return size == other.size && modified == other.modified;
+        }
+    };
+
     // True when the cache file holds the whole waveform of a track of that length, channel
-    // count and sample rate, in points of `samplesPerPoint` samples, and nothing else. A file
-    // beside a track may be damaged or stem from another track: handed to the thumbnail
-    // unchecked, its numbers decide what is allocated and what is divided by.
-    static bool cacheDescribesTrack (const juce::File& cache, const juce::AudioFormatReader& track,
+    // count and sample rate, in points of `samplesPerPoint` samples, was made from the version
+    // of the audio file that `stamp` describes, and holds nothing else. A file beside a track
+    // may be damaged, stem from another track or from the track before it was rendered again:
+    // handed to the thumbnail unchecked, its numbers decide what is allocated and what is
+    // divided by, and its waveform is drawn for audio that is no longer there.
+    static bool cacheDescribesTrack (const juce::File& cache, const juce::AudioFormatReader& track, AudioStamp stamp,
                                      int samplesPerPoint);
 
 private:
@@ -47,6 +63,7 @@ private:
         CacheFiles();
 
         juce::File track; // set only while a track is being loaded
+        AudioStamp trackStamp;
         bool loadedFromFile = false;
 
     private:
@@ -56,6 +73,7 @@ private:
     CacheFiles thumbnailCache;
     juce::AudioThumbnail thumbnail;
     juce::String audioPath;
+    AudioStamp audioStamp; // of the audio file when it was loaded
     bool overviewNeedsSaving = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformOverview)

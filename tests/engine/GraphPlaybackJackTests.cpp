@@ -74,7 +74,11 @@ public:
     float getPeak (int port) const { return peaks[(size_t)port].load(); }
 
 private:
-    static int process (jack_nframes_t numFrames, void* arg)
+    // The port buffers read here are JACK's shared memory, written by the device's client in its
+    // own cycle; the JACK server runs that cycle before this one, through futexes that
+    // ThreadSanitizer cannot see, so it is told not to watch these reads, as it could not watch
+    // a sound card's.
+    __attribute__ ((no_sanitize ("thread"))) static int process (jack_nframes_t numFrames, void* arg)
     {
         auto& self = *static_cast<JackProbe*> (arg);
         for (size_t p = 0; p < numProbePorts; ++p)

@@ -67,8 +67,12 @@ TEST_F (MediaLibraryCopyTest, FoldersAndRootLevelTracksWithTheirCachesArriveByte
         "Root.wav",       "Root.wav.luxan"};
     std::map<juce::String, juce::MemoryBlock> written;
     int seed = 1;
+    const auto rendered = juce::Time (2024, 2, 3, 4, 5, 6);
     for (auto* name : sourceFiles)
+    {
         written[name] = write (source.getChildFile (name), 3000 + (size_t)seed * 17, seed++);
+        source.getChildFile (name).setLastModificationTime (rendered);
+    }
     // A loose file that is no track stays behind.
     write (source.getChildFile ("notes.txt"), 10, 99);
 
@@ -77,8 +81,12 @@ TEST_F (MediaLibraryCopyTest, FoldersAndRootLevelTracksWithTheirCachesArriveByte
     EXPECT_TRUE (copy.copy (&progress));
     EXPECT_TRUE (copy.getFailures().isEmpty()) << copy.getFailures().joinIntoString ("\n");
 
+    // With their times, which the overview caches are checked against.
     for (auto& [name, bytes] : written)
+    {
         EXPECT_EQ (read (destination.getChildFile (name)), bytes) << name;
+        EXPECT_EQ (destination.getChildFile (name).getLastModificationTime(), rendered) << name;
+    }
     EXPECT_EQ (filesUnder (destination).size(), (int)written.size()) << filesUnder (destination).joinIntoString (", ");
 
     // One step per folder, in the file system's order, then the root-level track.

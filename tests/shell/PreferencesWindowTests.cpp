@@ -62,13 +62,19 @@ protected:
             steps.begin(), steps.end());
         auto next = std::make_shared<std::function<void()>>();
         auto waits = std::make_shared<int> (0);
-        *next = [this, remaining, next, waits]
+        // The step knows itself only weakly, or it would hold itself forever: the timer that is
+        // to run it next keeps it alive.
+        const std::weak_ptr<std::function<void()>> self = next;
+        *next = [this, remaining, self, waits]
         {
+            const auto runAgainLater = [next = self.lock()]
+            { juce::Timer::callAfterDelay (50, [next] { (*next)(); }); };
+
             // Another modal window (the copy's progress window) may be on top for a while.
             auto* window = dynamic_cast<PreferencesWindow*> (juce::Component::getCurrentlyModalComponent());
             if (window == nullptr && ++*waits < 400)
             {
-                juce::Timer::callAfterDelay (50, [next] { (*next)(); });
+                runAgainLater();
                 return;
             }
             ASSERT_NE (window, nullptr) << "the Preferences window is not the modal one";
@@ -85,7 +91,7 @@ protected:
             auto step = remaining->front();
             remaining->pop_front();
             step (*window, *panel);
-            juce::Timer::callAfterDelay (50, [next] { (*next)(); });
+            runAgainLater();
         };
         juce::Timer::callAfterDelay (50, [next] { (*next)(); });
 

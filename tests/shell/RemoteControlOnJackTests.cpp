@@ -161,6 +161,22 @@ TEST_F (RemoteControlOnJack, TheRemoteControlWindowLearnsWhileTheFootswitchStill
     bool requestedWhileTaught = true;
     juce::String learnedText;
     bool closedByEscape = true;
+    // Should ESC not close the window, this closes it rather than hang. It ends with the test,
+    // unlike a call after a delay, which would be left waiting (and leaked) at exit.
+    struct CloseIfStillOpen final : juce::Timer
+    {
+        juce::Component::SafePointer<juce::Component> window;
+        bool* closedByEscape = nullptr;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (window != nullptr && window->isVisible())
+            {
+                *closedByEscape = false;
+                window->setVisible (false);
+            }
+        }
+    } closeIfStillOpen;
 
     // Inside the window's modal loop: with nothing selected the learned footswitch still starts
     // playback; the start action learns a controller from the MIDI thread, which is not also
@@ -191,17 +207,9 @@ TEST_F (RemoteControlOnJack, TheRemoteControlWindowLearnsWhileTheFootswitchStill
             peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
             peer->handleKeyUpOrDown (false);
 
-            // Should ESC not close it, the test closes it rather than hang.
-            juce::Timer::callAfterDelay (
-                2000,
-                [&, window = juce::Component::SafePointer<juce::Component> (seen->getTopLevelComponent())]
-                {
-                    if (window != nullptr && window->isVisible())
-                    {
-                        closedByEscape = false;
-                        window->setVisible (false);
-                    }
-                });
+            closeIfStillOpen.window = seen->getTopLevelComponent();
+            closeIfStillOpen.closedByEscape = &closedByEscape;
+            closeIfStillOpen.startTimer (2000);
         });
     driver.window().showRemoteControlWindow();
 

@@ -553,7 +553,8 @@ TEST_F (SongEditorOnJack, AddMemoPutsTheNewMemoWhereTheDraggedPlayHeadIsInTheFil
     KeDatabase::getInstance()->forEachRow (
         "SELECT MemoTime, printf('%.2f ', MemoLength) || Memo || ' ' || CountIn FROM ShowMemos WHERE ShortName = "
         "'Bridge'",
-        {}, [&] (const CppSQLite3Query& row)
+        {},
+        [&] (const CppSQLite3Query& row)
         {
             time = floatAt (row, 0);
             stored.add (textAt (row, 1));
@@ -663,15 +664,21 @@ TEST_F (SongEditorWindow, TheControllerHearsASeekAndAPresetDroppedOnACueAsPlayin
     Timeline::refresh();
     editor().layoutObjects();
 
-    // No sound card here: the engine reads a track standing where the test puts it.
+    // No sound card here: the engine reads a track standing where the test puts it, and each
+    // step waits for the tick that has fired up to there, however late the timer comes.
     StandingPlayer player;
     editor().engine.setPlayer (&player);
-    driver.pump (100);
+    const auto playTo = [&] (double position)
+    {
+        player.position = position;
+        ASSERT_TRUE (driver.pumpUntil ([&] { return editor().engine.getLastFiredTime() == position; }, 10000))
+            << "no tick reached " << position << " s; the last fired up to " << editor().engine.getLastFiredTime();
+    };
+    playTo (0.0);
 
     // A seek from the start to 20 s.
     int from = logLines();
-    player.position = 20.0;
-    driver.pump (100);
+    playTo (20.0);
     EXPECT_EQ (bankCalls ("Front Wash", from),
                juce::StringArray ({"triggerPreset 'Front Wash' 'Red' 1.000", "triggerPreset 'Front Wash' 'Cold' 0.000",
                                    "triggerPreset 'Front Wash' 'Off' 0.500"}))
@@ -687,11 +694,9 @@ TEST_F (SongEditorWindow, TheControllerHearsASeekAndAPresetDroppedOnACueAsPlayin
     driver.pump (200);
     EXPECT_TRUE (cueRows().contains ("10.00 4.00 Front Wash Blue")) << cueRows().joinIntoString (" | ");
 
-    player.position = 13.5; // back, from the start
-    driver.pump (100);
+    playTo (13.5); // back, from the start
     from = logLines();
-    player.position = 14.5;
-    driver.pump (100);
+    playTo (14.5);
     EXPECT_EQ (bankCalls ("Front Wash", from), juce::StringArray ("triggerPreset 'Front Wash' 'Off' 0.000"))
         << bankCalls ("Front Wash", from).joinIntoString (" | ");
     editor().engine.setPlayer (nullptr);

@@ -47,7 +47,10 @@ protected:
         };
         auto watch = std::make_shared<Watch>();
         auto poll = std::make_shared<std::function<void()>>();
-        *poll = [this, watch, poll]
+        // The poll knows itself only weakly, or it would hold itself forever: the timer that is
+        // to run it next keeps it alive.
+        const std::weak_ptr<std::function<void()>> self = poll;
+        *poll = [this, watch, self]
         {
             auto* modal = juce::Component::getCurrentlyModalComponent();
             if (modal != nullptr && modal != &window)
@@ -57,11 +60,11 @@ protected:
                 watch->done = true;
             }
             else if (++watch->polls < 100)
-                juce::Timer::callAfterDelay (20, *poll);
+                juce::Timer::callAfterDelay (20, [poll = self.lock()] { (*poll)(); });
             else
                 watch->done = true;
         };
-        juce::Timer::callAfterDelay (20, *poll);
+        juce::Timer::callAfterDelay (20, [poll] { (*poll)(); });
 
         open();
         for (int i = 0; i < 200 && !watch->done; ++i)

@@ -165,6 +165,44 @@ TEST_F (WaveformOverviewTest, ACacheThatDoesNotDescribeItsTrackIsIgnoredAndWritt
     }
 }
 
+TEST_F (WaveformOverviewTest, ATrackRenderedAgainInPlaceIsReadAgainThoughItsShapeIsTheSame)
+{
+    // A new mix of the same length, channels and rate, hence of the same size: its cache header
+    // still fits it, only the file's time has changed, to later or (copied in with its time
+    // kept) to earlier than the cache.
+    struct Case
+    {
+        const char* what;
+        juce::RelativeTime timeAfterCache;
+    };
+    const Case cases[] = {{"saved after the cache", juce::RelativeTime::seconds (2.0)},
+                          {"copied in with an older time", juce::RelativeTime::days (-1.0)}};
+    for (const auto& c : cases)
+    {
+        const auto track = writeToneWav (temporary.folder.getChildFile (juce::String (c.what) + ".wav"), 0.5);
+        const auto cache = WaveformOverview::cacheFileFor (track.getFullPathName());
+        editor.setAudioFile (track.getFullPathName());
+        ASSERT_TRUE (pumpUntil ([&] { return cache.existsAsFile(); })) << c.what;
+        const auto oldSize = track.getSize();
+
+        writeToneWav (track, 0.5, 0.25f);
+        ASSERT_EQ (track.getSize(), oldSize) << c.what;
+        track.setLastModificationTime (cache.getLastModificationTime() + c.timeAfterCache);
+
+        editor.setAudioFile ({});
+        EXPECT_DOUBLE_EQ (editor.overview.setAudioFile (track.getFullPathName()), 0.5) << c.what;
+        EXPECT_TRUE (editor.overview.needsSaving()) << c.what;
+        EXPECT_TRUE (pumpUntil ([&] { return !editor.overview.needsSaving(); })) << c.what;
+        EXPECT_NEAR (editor.overview.getThumbnail().getApproximatePeak(), 0.25f, 0.01f) << c.what;
+
+        // The cache written for the new mix is taken as its own the next time.
+        editor.setAudioFile ({});
+        editor.setAudioFile (track.getFullPathName());
+        EXPECT_FALSE (editor.overview.needsSaving()) << c.what;
+        EXPECT_NEAR (editor.overview.getThumbnail().getApproximatePeak(), 0.25f, 0.01f) << c.what;
+    }
+}
+
 TEST_F (WaveformOverviewTest, UnreadableOrEmptyFileHasNoLengthAndNoCache)
 {
     const auto unreadable = temporary.folder.getChildFile ("Broken.wav");

@@ -6,6 +6,9 @@
 #include "SqlText.h"
 #include "TrackImport.h"
 #include "platform/Dialogs.h"
+#include "platform/WholeFileWrites.h"
+
+#include <cstdio>
 
 namespace
 {
@@ -33,6 +36,20 @@ void deleteFolderIfEmpty (const juce::File& folder)
 void showFileError (const juce::String& text)
 {
     dialogs().showMessageBox (Dialogs::Icon::warning, "File Error", text, "OK", nullptr);
+}
+
+// A folder of the media folder may be another drive, where a move is a copy: the original goes
+// only once the copy is whole.
+bool moveWhole (const juce::File& from, const juce::File& to)
+{
+    if (std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0)
+        return true;
+
+    if (copyFileWhole (from, to) && from.deleteFile())
+        return true;
+
+    to.deleteFile();
+    return false;
 }
 
 // How the messages name a folder of the media folder.
@@ -256,7 +273,7 @@ bool AudioFileModel::moveToFolder (const juce::String& folderName)
     // A file that another track also names is copied, so that track keeps its file.
     const bool shared = countOtherTracksWithPath (oldPath) > 0;
     auto transfer = [shared] (const juce::File& from, const juce::File& to)
-    { return shared ? from.copyFileTo (to) : from.moveFileTo (to); };
+    { return shared ? copyFileWhole (from, to) : moveWhole (from, to); };
 
     if (oldFile.existsAsFile() && !(newFolder.createDirectory() && transfer (oldFile, newFile)))
     {

@@ -5,6 +5,7 @@
 #include "SqlText.h"
 
 #include "platform/Dialogs.h"
+#include "platform/WholeFileWrites.h"
 
 #include <juce_events/juce_events.h>
 
@@ -236,7 +237,7 @@ bool KeDatabase::upgradeSchema (const juce::String& path, int version)
 
     const juce::File file (path);
     const juce::File backup (path + ".backup");
-    if (!file.copyFileTo (backup))
+    if (!copyFileWhole (file, backup))
         return false;
 
     juce::StringArray steps;

@@ -2,6 +2,7 @@
 #include "SupportContact.h"
 
 #include "platform/Dialogs.h"
+#include "platform/WholeFileWrites.h"
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
 
@@ -126,7 +127,7 @@ bool copyAudioFileToMediaFolder (const juce::String& sourcePath)
     const auto destination = mediaFileOf (place);
 
     // Copying a file onto itself succeeds without touching it.
-    if (source != destination && !(source.existsAsFile() && source.copyFileTo (destination)))
+    if (source != destination && !(source.existsAsFile() && copyFileWhole (source, destination)))
     {
         showCopyError ("File Error", "[#2003] Could not copy audio file into Kestrune Setlist media folder.");
         return false;

@@ -10,9 +10,14 @@ namespace
 {
 constexpr std::size_t copyBlockSize = 1 << 20;
 
+// Whatever is at the target goes first: writing through a link there would change the file it
+// points to, which may be the very source of a copy.
 int openForWriting (const juce::File& target)
 {
-    return ::open (target.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const auto path = target.getFullPathName().toRawUTF8();
+    if (::unlink (path) != 0 && errno != ENOENT)
+        return -1;
+    return ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
 
 // Every byte that `fill` wrote is on the disk and the file is closed; otherwise no file is left.

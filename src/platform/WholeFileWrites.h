@@ -17,11 +17,11 @@ bool writeWhole (int fd, const void* bytes, std::size_t count);
 // waited for, not whatever else the machine has still to write.
 bool putOnDisk (const juce::File& fileOrFolder);
 
-// Makes `target` (created, or emptied first) a copy of every byte of `source`, on the disk.
-// False, with no target left behind, when a read, a write or the wait fails, or when the source
-// does not give exactly the bytes it held when it was opened.
+// Makes `target` (a new file in place of whatever file or link was there) a copy of every byte
+// of `source`, on the disk. False, with no target left behind, when a read, a write or the wait
+// fails, or when the source does not give exactly the bytes it held when it was opened.
 bool copyFileWhole (const juce::File& source, const juce::File& target);
 
-// Makes `target` (created, or emptied first) hold exactly the bytes, on the disk. False, with no
-// target left behind, on any failure.
+// Makes `target` (a new file in place of whatever file or link was there) hold exactly the
+// bytes, on the disk. False, with no target left behind, on any failure.
 bool writeFileWhole (const juce::File& target, const void* bytes, std::size_t count);

@@ -1,3 +1,4 @@
+#include "PrivateMounts.h"
 #include "TrackFixture.h"
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
@@ -403,6 +404,55 @@ TEST_F (AudioFileModelTest, AFailedMoveChangesNothingAndSaysSo)
     EXPECT_EQ (dialogs.shown()[0].message, "Could not move 'Intro.wav' into 'Broken'.");
     EXPECT_EQ (track.getString ("Path"), "Gig/Intro.wav");
     EXPECT_TRUE (mediaFile ("Gig/Intro.wav").existsAsFile());
+}
+
+// A file that another track also names is copied, not moved; on a drive too full for a whole
+// copy the move fails and the track keeps its whole file.
+TEST_F (AudioFileModelTest, MovingASharedFileOntoADriveTooFullForAWholeCopyFailsAndKeepsTheTrack)
+{
+    PrivateMounts mounts;
+    if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+        GTEST_SKIP() << "needs the right to mount: " << why;
+
+    ASSERT_TRUE (media.createDirectory());
+    mounts.mountMemory (media, "size=1m");
+    auto track = import (writeWav ("Gig/Intro.wav", 2.0));
+    runSql (dbFile, "INSERT INTO AudioFiles (Name, Path) VALUES ('Intro again', 'Gig/Intro.wav')");
+    const auto file = mediaFile ("Gig/Intro.wav");
+    PrivateMounts::fillDrive (media.getChildFile ("filler"), (size_t)file.getSize() / 2);
+
+    EXPECT_FALSE (track.moveToFolder ("Old"));
+
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].message, "Could not move 'Intro.wav' into 'Old'.");
+    EXPECT_EQ (track.getString ("Path"), "Gig/Intro.wav");
+    EXPECT_FALSE (mediaFile ("Old/Intro.wav").exists())
+        << "a copy of " << mediaFile ("Old/Intro.wav").getSize() << " of " << file.getSize() << " bytes";
+}
+
+// A folder of the media folder that is another drive, too full for the file: the move, which
+// there is a copy, fails, and the track keeps its one whole file.
+TEST_F (AudioFileModelTest, MovingOntoAnotherDriveTooFullForTheWholeFileFailsAndKeepsTheFile)
+{
+    PrivateMounts mounts;
+    if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+        GTEST_SKIP() << "needs the right to mount: " << why;
+
+    const auto drive = folder.getChildFile ("Drive");
+    ASSERT_TRUE (drive.createDirectory());
+    mounts.mountMemory (drive, "size=1m");
+    auto track = import (writeWav ("Gig/Intro.wav", 2.0));
+    const auto file = mediaFile ("Gig/Intro.wav");
+    juce::MemoryBlock original, now;
+    ASSERT_TRUE (file.loadFileAsData (original));
+    ASSERT_TRUE (drive.createSymbolicLink (mediaFile ("Old"), false));
+    PrivateMounts::fillDrive (drive.getChildFile ("filler"), (size_t)file.getSize() / 2);
+
+    EXPECT_FALSE (track.moveToFolder ("Old"));
+
+    EXPECT_EQ (track.getString ("Path"), "Gig/Intro.wav");
+    EXPECT_TRUE (file.loadFileAsData (now) && now == original) << "a file of " << file.getSize() << " bytes";
+    EXPECT_FALSE (drive.getChildFile ("Intro.wav").exists());
 }
 
 TEST_F (AudioFileModelTest, LocatingAMissingFileRefusesAnotherNameWithItsExactText)

@@ -1,3 +1,4 @@
+#include "PrivateMounts.h"
 #include "ScriptedDialogs.h"
 #include "datastore/MediaFolder.h"
 #include "settings/Settings.h"
@@ -204,4 +205,41 @@ TEST_F (MediaFolderFixture, SourcePathThatWouldLeaveTheMediaFolderIsRefused)
     juce::Array<juce::File> found;
     root.findChildFiles (found, juce::File::findFiles, true, "escaped.wav");
     EXPECT_EQ (found.size(), 1) << "nothing was copied anywhere";
+}
+
+// A media folder on a drive too small for the file: the import fails and says so, rather than
+// keeping the first part of the file as the track's audio.
+TEST_F (MediaFolderFixture, AnImportOntoADriveTooFullForTheWholeFileFails)
+{
+    PrivateMounts mounts;
+    if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+        GTEST_SKIP() << "needs the right to mount: " << why;
+
+    ASSERT_TRUE (media.createDirectory());
+    mounts.mountMemory (media, "size=64k");
+    const auto source = writeSource ("Live/Intro.wav", juce::String::repeatedString ("audio ", 40000));
+
+    EXPECT_FALSE (copyAudioFileToMediaFolder (source.getFullPathName()));
+
+    EXPECT_EQ (onlyBox().title, "File Error");
+    EXPECT_TRUE (onlyBox().message.startsWith ("[#2003]")) << onlyBox().message;
+    const auto copy = media.getChildFile ("Live/Intro.wav");
+    EXPECT_FALSE (copy.exists()) << "a copy of " << copy.getSize() << " of " << source.getSize() << " bytes";
+}
+
+// A media file may be a link to the very file imported again: the import replaces the link, and
+// the file it pointed to stays whole.
+TEST_F (MediaFolderFixture, AnImportOverALinkToItsSourceReplacesTheLinkAndKeepsTheSource)
+{
+    const auto source = writeSource ("Live/Intro.wav", "the only copy");
+    const auto copy = media.getChildFile ("Live/Intro.wav");
+    ASSERT_TRUE (copy.getParentDirectory().createDirectory());
+    ASSERT_TRUE (source.createSymbolicLink (copy, false));
+
+    EXPECT_TRUE (copyAudioFileToMediaFolder (source.getFullPathName()));
+
+    EXPECT_TRUE (dialogs.shown().empty());
+    EXPECT_EQ (source.loadFileAsString(), "the only copy");
+    EXPECT_EQ (copy.loadFileAsString(), "the only copy");
+    EXPECT_FALSE (copy.isSymbolicLink());
 }

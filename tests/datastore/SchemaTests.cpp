@@ -1,4 +1,5 @@
 #include "LibraryFixture.h"
+#include "PrivateMounts.h"
 
 #include "datastore/KeDatabase.h"
 #include "datastore/LibraryDatabaseCheck.h"
@@ -387,4 +388,29 @@ TEST_F (LibraryCheckTest, FindByNameListsIdAndValueOfEveryRow)
     KeDatabase::getInstance()->close();
     EXPECT_TRUE (ThingModel (0).findByName ("SchemaVersion").empty());
     EXPECT_TRUE (dialogs.shown().empty());
+}
+
+// The copy kept before an upgrade is the one way back to the file as it was: on a drive too full
+// for a whole copy the upgrade does not go ahead on a partial one.
+TEST_F (LibraryCheckTest, AnUpgradeOnADriveTooFullForAWholeBackupDoesNotGoAheadOnAPartOfOne)
+{
+    PrivateMounts mounts;
+    if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+        GTEST_SKIP() << "needs the right to mount: " << why;
+
+    const auto drive = folder.getChildFile ("Drive");
+    ASSERT_TRUE (drive.createDirectory());
+    mounts.mountMemory (drive, "size=1m");
+    const auto library = drive.getChildFile ("Kestrune.db");
+    const auto backup = drive.getChildFile ("Kestrune.db.backup");
+    writeLibraryOfVersion (library, 5);
+    const auto original = bytesOf (library);
+    PrivateMounts::fillDrive (drive.getChildFile ("filler"), original.getSize() / 2);
+
+    const bool upgraded = KeDatabase::getInstance()->upgradeSchema (library.getFullPathName(), 5);
+
+    EXPECT_FALSE (upgraded);
+    EXPECT_TRUE (!backup.exists() || bytesOf (backup) == original)
+        << "a backup of " << backup.getSize() << " of " << original.getSize() << " bytes";
+    EXPECT_TRUE (bytesOf (library) == original);
 }

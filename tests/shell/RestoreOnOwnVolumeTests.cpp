@@ -4,57 +4,16 @@
 // machine's change and whose mounts the machine never sees; where the test has no right to
 // make one it is skipped and says why.
 #include "BackupFixture.h"
+#include "PrivateMounts.h"
 
 #include "datastore/KeDatabase.h"
 #include "datastore/LibraryDatabaseCheck.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
-#include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace
 {
-class PrivateMounts
-{
-public:
-    ~PrivateMounts()
-    {
-        for (auto folder = mounted.rbegin(); folder != mounted.rend(); ++folder)
-            umount2 (folder->getFullPathName().toRawUTF8(), MNT_DETACH);
-    }
-
-    // Why this thread cannot have mounts of its own; empty when it now has.
-    static juce::String enter()
-    {
-        if (unshare (CLONE_NEWNS) != 0)
-            return "no mount namespace of its own: " + juce::String (std::strerror (errno));
-
-        // Without this a mount below a shared mount would show up in the machine's namespace.
-        if (mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return "mounts not made private: " + juce::String (std::strerror (errno));
-
-        return {};
-    }
-
-    // A memory file system of the given size at the folder, or with new options.
-    void mountMemory (const juce::File& folder, const juce::String& options, unsigned long flags = 0)
-    {
-        const auto path = folder.getFullPathName();
-        ASSERT_EQ (mount ("tmpfs", path.toRawUTF8(), "tmpfs", flags, options.toRawUTF8()), 0)
-            << path << ": " << std::strerror (errno);
-        if ((flags & MS_REMOUNT) == 0)
-            mounted.push_back (folder);
-    }
-
-private:
-    std::vector<juce::File> mounted;
-};
-
 class RestoreOnOwnVolumeTest : public BackupFixture
 {
 protected:
@@ -68,20 +27,7 @@ protected:
         ASSERT_TRUE (KeDatabase::getInstance()->open (dbFile.getFullPathName()));
     }
 
-    // Fills the drive of the program's folder up to `leaveFree` bytes (to its pages) with a file,
-    // which is deleted to make room again.
-    void fillDrive (size_t leaveFree)
-    {
-        const int fd = ::open (filler.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE (fd, 0);
-        std::vector<char> block (1 << 16, 'f');
-        size_t written = 0;
-        for (size_t chunk = block.size(); chunk > 0; chunk /= 2)
-            for (ssize_t n; (n = ::write (fd, block.data(), chunk)) > 0;)
-                written += (size_t)n;
-        ASSERT_EQ (::ftruncate (fd, (off_t)(written > leaveFree ? written - leaveFree : 0)), 0);
-        ::close (fd);
-    }
+    void fillDrive (size_t leaveFree) { PrivateMounts::fillDrive (filler, leaveFree); }
 
     bool checkedByTheProgram (const juce::String& path)
     {

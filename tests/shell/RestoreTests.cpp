@@ -613,6 +613,11 @@ TEST_F (RestoreTest, AJournalThatIsNotThisLibrarysOwnIsLeftAsItIsAndOneBoxSaysWh
 
         ASSERT_EQ (dialogs.titles(), juce::StringArray ({"Interrupted restore"}));
         EXPECT_TRUE (lastMessage().contains (journal.getFullPathName())) << lastMessage();
+        // The way on is to move the journal away, and the next restore then replaces the kept
+        // database: the box names the user's copies.
+        EXPECT_TRUE (lastMessage().contains (kept.getFullPathName())) << lastMessage();
+        EXPECT_TRUE (lastMessage().contains (media.getChildFile (".kestrune-replaced").getFullPathName()))
+            << lastMessage();
         EXPECT_EQ (snapshot(), library) << differences (library, snapshot());
         EXPECT_TRUE (readBytes (kept) == keptBytes) << "the kept database changed";
 

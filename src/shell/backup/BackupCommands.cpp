@@ -61,11 +61,19 @@ bool dealtWithInterruptedRestore (RestoreStaging& staging, juce::Component* pare
             return false;
 
         case RestoreStaging::Recovery::notActedOn:
+            // Moving the journal away is the one way on, and the next restore then replaces the
+            // kept database: the box says where the user's own copies are before that happens.
             warn ("Interrupted restore",
                   "A restore of the library was cut short, and it cannot be finished or undone: its journal "
-                  "cannot be read or does not describe this library's media folder. Nothing of it has been "
-                  "changed, and no restore can be made while it is there.\n\nThe journal is " +
-                      staging.getJournalFile().getFullPathName() + "\n\nPlease contact " + supportContactAddress + ".",
+                  "cannot be read, was written by an earlier version of the program, or does not describe this "
+                  "library's media folder. Nothing of it has been changed, and no restore can be made while it is "
+                  "there.\n\nThe journal is " +
+                      staging.getJournalFile().getFullPathName() +
+                      "\n\nThe library as it was before that restore may be kept in " +
+                      staging.getKeptDatabase().getFullPathName() + ", and the media files it replaced in " +
+                      staging.getSetAsideFolder().getFullPathName() +
+                      ". Copy them to a safe place before moving the journal away: the next restore replaces " +
+                      staging.getKeptDatabase().getFileName() + ".\n\nPlease contact " + supportContactAddress + ".",
                   parent);
             return false;
 

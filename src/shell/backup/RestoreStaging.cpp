@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <set>
 
 namespace
@@ -352,11 +353,12 @@ bool RestoreStaging::undo (Journal journal)
     }
 
     std::vector<Journal::MediaFile> notBack;
+    std::map<juce::File, std::vector<Journal::MediaFile>> changedFolders;
 
     for (auto m = journal.media.rbegin(); m != journal.media.rend(); ++m)
     {
         const auto target = mediaFolder.getChildFile (m->path);
-        bool back = true;
+        bool back = true, changed = false;
 
         // Putting the replaced file back also removes the placed one. A file that did not exist
         // before the restore is removed whether or not it was placed yet.
@@ -366,18 +368,27 @@ bool RestoreStaging::undo (Journal journal)
             if (setAside.existsAsFile())
             {
                 changing();
-                back = renameReplacing (setAside, target);
+                back = changed = renameReplacing (setAside, target);
             }
         }
         else if (target.existsAsFile())
         {
             changing();
-            back = target.deleteFile();
+            back = changed = target.deleteFile();
         }
 
         if (!back)
             notBack.insert (notBack.begin(), *m);
+        if (changed)
+            changedFolders[target.getParentDirectory()].push_back (*m);
     }
+
+    // The media folder may be a drive of its own, whose changes reach the disk apart from the
+    // journal's: what was put back must be there for good before the journal goes. Putting back
+    // again what is already back changes nothing.
+    for (auto& [folder, files] : changedFolders)
+        if (!putOnDisk (folder))
+            notBack.insert (notBack.end(), files.begin(), files.end());
 
     // Innermost first; a folder that is not empty again is left alone.
     for (int i = journal.createdFolders.size(); --i >= 0;)

@@ -78,6 +78,9 @@ public:
     // inside the media folder) takes at most, with the copy that replaces it when it changes.
     static juce::int64 spaceForJournal (const juce::File& mediaFolder, const juce::StringArray& mediaPaths);
 
+    // The folder inside the media folder in which restores set aside the files they replace.
+    juce::File getSetAsideFolder() const { return setAsideFolder; }
+
     // Copies the current database over "Kestrune.db2" beside it.
     bool keepDatabase();
     juce::File getKeptDatabase() const;

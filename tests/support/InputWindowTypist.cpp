@@ -7,6 +7,14 @@ InputWindowTypist::InputWindowTypist (juce::String textToType) : text (std::move
 
 void InputWindowTypist::timerCallback()
 {
+    if (typed)
+    {
+        stopTimer();
+        if (typedInto != nullptr && typedInto->isCurrentlyModal())
+            typedInto->exitModalState (0);
+        return;
+    }
+
     auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
     if (window == nullptr)
         return;
@@ -37,10 +45,6 @@ void InputWindowTypist::timerCallback()
         peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     }
 
-    juce::Timer::callAfterDelay (2000,
-                                 [window = juce::Component::SafePointer<juce::Component> (window)]
-                                 {
-                                     if (window != nullptr && window->isCurrentlyModal())
-                                         window->exitModalState (0);
-                                 });
+    typedInto = window;
+    startTimer (2000);
 }

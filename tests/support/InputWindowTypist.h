@@ -23,4 +23,7 @@ private:
 
     juce::String text;
     int waits = 0;
+    // The window typed into, closed by this typist's own timer if it took none of the keys: a
+    // delayed call of the framework's would outlive the test and its window.
+    juce::Component::SafePointer<juce::Component> typedInto;
 };

@@ -188,6 +188,11 @@ std::vector<SetSong> SetTimeline::readSongs (int id)
     return SetSongStore::readSongs (id);
 }
 
+SetSong SetTimeline::readSong (int setElementId, int lightShowId)
+{
+    return SetSongStore::read (setElementId, lightShowId);
+}
+
 bool SetTimeline::readGridMode (int id)
 {
     const bool on = SetSongStore::readGridMode (id);

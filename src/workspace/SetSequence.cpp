@@ -60,6 +60,9 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
     reloadElements (true);
     host.preload (songs);
 
+    // The song deleted from the show while it plays goes on as well: its end still leads on to
+    // the song that followed it.
+    const bool deletedSongPlaysOn = remember && deletedSongPlays();
     if (!songs.empty())
     {
         if (remember && loadedIndex != -1)
@@ -68,7 +71,7 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
             // stays loaded and playing rather than being reloaded from its start.
             songs[(size_t)loadedIndex].selected = true;
         }
-        else
+        else if (!deletedSongPlaysOn)
         {
             // A song that cannot be played is passed over, as the show passes over it when it
             // reaches one.
@@ -81,7 +84,7 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
 
     // A show with nothing to play must not leave the song of the show before it in the players,
     // for SPACE and the footswitch to play with its lights.
-    if (loadedIndex == -1)
+    if (loadedIndex == -1 && !deletedSongPlaysOn)
         host.emptyPlayers();
 
     if (remember)
@@ -514,11 +517,10 @@ bool SetSequence::loadedSongUnchanged()
 
     // The song deleted from the show plays on to its end unless the edit changed what it plays;
     // stopped, it gives way to the song that followed it, as before.
-    if (loadedIndex == -1 && goneSong.playing)
+    if (deletedSongPlays())
     {
         const auto& gone = goneSong.song;
-        return host.isPlaying() && host.playersHold (gone) &&
-               playsAsBefore (host.readSong (gone.setElementId, gone.lightShowId), gone);
+        return host.playersHold (gone) && playsAsBefore (host.readSong (gone.setElementId, gone.lightShowId), gone);
     }
 
     if (loadedIndex < 0 || loadedIndex >= (int)songs.size())

@@ -80,6 +80,8 @@ public:
     void reloadElements (bool resetZoom);
     void clearElements();
     void loadElement (int index, bool force, bool start, bool loop);
+    // The loaded song's row was deleted while it played, and it still plays.
+    bool deletedSongPlays() { return loadedIndex == -1 && goneSong.playing && host.isPlaying(); }
     // True when a library edit has left the loaded song as the players have it: its row, light
     // show, track, click track and trims; or, for the song deleted from the show while it
     // plays, its light show, track, click track and trims. It can then play on through the edit.

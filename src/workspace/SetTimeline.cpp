@@ -82,7 +82,8 @@ SetTimeline::~SetTimeline()
 
 void SetTimeline::setCurrentSet (int newSetId, bool keepView)
 {
-    keepPlayingSong = keepView && newSetId == sequence.setId && sequence.loadedIndex != -1;
+    keepPlayingSong =
+        keepView && newSetId == sequence.setId && (sequence.loadedIndex != -1 || sequence.deletedSongPlays());
     sequence.setCurrentSet (newSetId, keepView);
     keepPlayingSong = false;
     updateRuler();

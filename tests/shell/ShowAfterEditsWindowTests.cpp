@@ -446,10 +446,10 @@ TEST_F (ShowAfterEditsOnJack, DeletingThePlayingSongLeadsOnToTheSongAfterItAtIts
     EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[1].lightShowId);
 }
 
-// The playing song deleted from the show, then a library edit that leaves its track and light
-// show alone: it plays on in the set player, and the footswitch's next still goes on to the
-// song that followed it.
-TEST_F (ShowAfterEditsOnJack, ALibraryEditWhileTheDeletedSongPlaysLetsItPlayOn)
+// The playing song deleted from the show, then edits that leave its track and light show
+// alone: it plays on in the set player, and the footswitch's next still goes on to the song
+// that followed it.
+TEST_F (ShowAfterEditsOnJack, EditsWhileTheDeletedSongPlaysLetItPlayOn)
 {
     const auto imported = driver.executableFolder().getSiblingFile ("Imports").getChildFile ("New Tone.wav");
     juce::AudioBuffer<float> silence (1, 44100);
@@ -474,6 +474,7 @@ TEST_F (ShowAfterEditsOnJack, ALibraryEditWhileTheDeletedSongPlaysLetsItPlayOn)
              driver.window().refreshAll (false); // as "Rename show..." does
          }},
         {"a track imported", [&] { driver.window().importFiles ({imported}); }},
+        {"a track dropped into the show", [&] { timeline().songsDropped ({library().tracks[2].id}); }},
     };
     for (const auto& [name, edit] : edits)
     {
@@ -490,7 +491,7 @@ TEST_F (ShowAfterEditsOnJack, ALibraryEditWhileTheDeletedSongPlaysLetsItPlayOn)
     nextSongRequested = true;
     ASSERT_TRUE (driver.pumpUntil ([&] { return mainFilePlayer->getPath() != pathOf (0); }));
     EXPECT_EQ (mainFilePlayer->getPath(), pathOf (1));
-    EXPECT_EQ (timeline().loadedIndex(), 0);
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[1].lightShowId);
     EXPECT_TRUE (playingPast (0.2));
 }
 

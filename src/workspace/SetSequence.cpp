@@ -60,6 +60,9 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
     reloadElements (true);
     host.preload (songs);
 
+    // The song deleted from the show while it plays goes on as well: its end still leads on to
+    // the song that followed it.
+    const bool deletedSongPlaysOn = remember && deletedSongPlays();
     if (!songs.empty())
     {
         if (remember && loadedIndex != -1)
@@ -68,7 +71,7 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
             // stays loaded and playing rather than being reloaded from its start.
             songs[(size_t)loadedIndex].selected = true;
         }
-        else
+        else if (!deletedSongPlaysOn)
         {
             // A song that cannot be played is passed over, as the show passes over it when it
             // reaches one.
@@ -81,7 +84,7 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
 
     // A show with nothing to play must not leave the song of the show before it in the players,
     // for SPACE and the footswitch to play with its lights.
-    if (loadedIndex == -1)
+    if (loadedIndex == -1 && !deletedSongPlaysOn)
         host.emptyPlayers();
 
     if (remember)
@@ -124,10 +127,10 @@ void SetSequence::reloadElements (bool resetZoom)
     // first of them still there when the song in the players ends.
     // The songs before it, nearest first, are where previous goes on from.
     std::vector<int> idsAfterLoaded, idsBeforeLoaded;
-    bool loadedAutoStart = false;
+    SetSong loadedSong;
     if (loadedIndex >= 0 && loadedIndex < (int)songs.size())
     {
-        loadedAutoStart = songs[(size_t)loadedIndex].autoStart;
+        loadedSong = songs[(size_t)loadedIndex];
         for (size_t i = (size_t)loadedIndex + 1; i < songs.size(); ++i)
             idsAfterLoaded.push_back (songs[i].setElementId);
         for (int i = loadedIndex - 1; i >= 0; --i)
@@ -177,8 +180,12 @@ void SetSequence::reloadElements (bool resetZoom)
                     return id;
             return -1;
         };
-        goneSong = GoneSong{true, loadedAutoStart, loadedElementId, firstStillThere (idsAfterLoaded),
-                            firstStillThere (idsBeforeLoaded)};
+        goneSong = GoneSong{true,
+                            loadedSong.autoStart,
+                            loadedElementId,
+                            firstStillThere (idsAfterLoaded),
+                            firstStillThere (idsBeforeLoaded),
+                            loadedSong};
         loadedElementId = -1;
     }
 
@@ -492,9 +499,31 @@ void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
     }
 }
 
+namespace
+{
+bool playsAsBefore (const SetSong& now, const SetSong& before)
+{
+    return !now.missing && now.lightShowId == before.lightShowId && now.audioFileId == before.audioFileId &&
+           now.audioPath == before.audioPath && now.clickPath == before.clickPath &&
+           now.fileExists == before.fileExists && now.trimStart == before.trimStart && now.trimEnd == before.trimEnd &&
+           now.libraryOpening == before.libraryOpening;
+}
+} // namespace
+
 bool SetSequence::loadedSongUnchanged()
 {
-    if (songOutOfPlayers || loadedIndex < 0 || loadedIndex >= (int)songs.size())
+    if (songOutOfPlayers)
+        return false;
+
+    // The song deleted from the show plays on to its end unless the edit changed what it plays;
+    // stopped, it gives way to the song that followed it, as before.
+    if (deletedSongPlays())
+    {
+        const auto& gone = goneSong.song;
+        return host.playersHold (gone) && playsAsBefore (host.readSong (gone.setElementId, gone.lightShowId), gone);
+    }
+
+    if (loadedIndex < 0 || loadedIndex >= (int)songs.size())
         return false;
 
     const auto& loaded = songs[(size_t)loadedIndex];
@@ -503,10 +532,7 @@ bool SetSequence::loadedSongUnchanged()
 
     for (const auto& row : host.readSongs (setId))
         if (row.setElementId == loaded.setElementId)
-            return !row.missing && row.lightShowId == loaded.lightShowId && row.audioFileId == loaded.audioFileId &&
-                   row.audioPath == loaded.audioPath && row.clickPath == loaded.clickPath &&
-                   row.fileExists == loaded.fileExists && row.trimStart == loaded.trimStart &&
-                   row.trimEnd == loaded.trimEnd && row.libraryOpening == loaded.libraryOpening;
+            return playsAsBefore (row, loaded);
     return false;
 }
 
@@ -517,7 +543,7 @@ void SetSequence::reloadAfterLibraryEdit (bool shown, bool songKept)
 
     reloadElements (false);
     host.preload (songs);
-    if (songKept && loadedIndex != -1)
+    if (songKept && (loadedIndex != -1 || goneSong.playing))
         return;
 
     songOutOfPlayers = true;

@@ -41,6 +41,8 @@ public:
 
         // The show's songs in PlayOrder, ties by element id; its layout (true for the grid).
         virtual std::vector<SetSong> readSongs (int setId) = 0;
+        // One song as its light show and track are now, whether or not its row is still there.
+        virtual SetSong readSong (int setElementId, int lightShowId) = 0;
         virtual bool readGridMode (int setId) = 0;
 
         // The main and the click player, always moved together.
@@ -78,8 +80,11 @@ public:
     void reloadElements (bool resetZoom);
     void clearElements();
     void loadElement (int index, bool force, bool start, bool loop);
+    // The loaded song's row was deleted while it played, and it still plays.
+    bool deletedSongPlays() { return loadedIndex == -1 && goneSong.playing && host.isPlaying(); }
     // True when a library edit has left the loaded song as the players have it: its row, light
-    // show, track, click track and trims. It can then play on through the edit.
+    // show, track, click track and trims; or, for the song deleted from the show while it
+    // plays, its light show, track, click track and trims. It can then play on through the edit.
     bool loadedSongUnchanged();
     // After a library edit the show is read again. A song kept in the players plays on; when
     // the edit emptied them, its song goes back into them (putSongBack) at once when the set
@@ -153,6 +158,7 @@ private:
         int elementId = -1;
         int nextElementId = -1;
         int previousElementId = -1;
+        SetSong song; // as it was read when it was loaded, for a library edit to compare with
     };
     GoneSong goneSong;
 

@@ -82,7 +82,8 @@ SetTimeline::~SetTimeline()
 
 void SetTimeline::setCurrentSet (int newSetId, bool keepView)
 {
-    keepPlayingSong = keepView && newSetId == sequence.setId && sequence.loadedIndex != -1;
+    keepPlayingSong =
+        keepView && newSetId == sequence.setId && (sequence.loadedIndex != -1 || sequence.deletedSongPlays());
     sequence.setCurrentSet (newSetId, keepView);
     keepPlayingSong = false;
     updateRuler();
@@ -186,6 +187,11 @@ void SetTimeline::toggleAutoZoom()
 std::vector<SetSong> SetTimeline::readSongs (int id)
 {
     return SetSongStore::readSongs (id);
+}
+
+SetSong SetTimeline::readSong (int setElementId, int lightShowId)
+{
+    return SetSongStore::read (setElementId, lightShowId);
 }
 
 bool SetTimeline::readGridMode (int id)

@@ -129,6 +129,7 @@ public:
 private:
     // SetSequence::Host
     std::vector<SetSong> readSongs (int setId) override;
+    SetSong readSong (int setElementId, int lightShowId) override;
     bool readGridMode (int setId) override;
     void preload (const std::vector<SetSong>&) override;
     void selectInPlayers (const SetSong&, bool loop) override;

@@ -446,6 +446,55 @@ TEST_F (ShowAfterEditsOnJack, DeletingThePlayingSongLeadsOnToTheSongAfterItAtIts
     EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[1].lightShowId);
 }
 
+// The playing song deleted from the show, then edits that leave its track and light show
+// alone: it plays on in the set player, and the footswitch's next still goes on to the song
+// that followed it.
+TEST_F (ShowAfterEditsOnJack, EditsWhileTheDeletedSongPlaysLetItPlayOn)
+{
+    const auto imported = driver.executableFolder().getSiblingFile ("Imports").getChildFile ("New Tone.wav");
+    juce::AudioBuffer<float> silence (1, 44100);
+    silence.clear();
+    writeWavFile (imported, silence, 44100.0);
+
+    fadeTimeSetting = 0.1f;
+    setPlayImmediateSetting = 1;
+    showSetPlayer (library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (playingPast (0.2));
+    driver.click (timeline(), timeline().getElement (0)->getBounds().getCentre());
+    driver.dialogs().answerOkCancel (true);
+    driver.pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_EQ (timeline().getNumElements(), 2);
+
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"the show renamed",
+         [&]
+         {
+             SetModel (library().showId).setString ("Name", "Saturday Gig");
+             driver.window().refreshAll (false); // as "Rename show..." does
+         }},
+        {"a track imported", [&] { driver.window().importFiles ({imported}); }},
+        {"a track dropped into the show", [&] { timeline().songsDropped ({library().tracks[2].id}); }},
+    };
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        const double before = mainFilePlayer->getPosition();
+        edit();
+        EXPECT_TRUE (mainFilePlayer->isPlaying());
+        EXPECT_GE (mainFilePlayer->getPosition(), before);
+        EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
+        EXPECT_TRUE (setPlayerInstance->isVisible());
+        EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[0].lightShowId);
+    }
+
+    nextSongRequested = true;
+    ASSERT_TRUE (driver.pumpUntil ([&] { return mainFilePlayer->getPath() != pathOf (0); }));
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (1));
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[1].lightShowId);
+    EXPECT_TRUE (playingPast (0.2));
+}
+
 // The wrong box deleted mid-show, the playing one: the footswitch's next cues the song that
 // followed it, not the show's last song.
 TEST_F (ShowAfterEditsOnJack, NextAfterThePlayingSongWasDeletedCuesTheSongThatFollowedIt)

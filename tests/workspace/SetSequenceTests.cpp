@@ -37,6 +37,15 @@ public:
     std::vector<int> deletedIds;
 
     std::vector<SetSong> readSongs (int) override { return rows; }
+    // The light shows and tracks as they are now, with or without a row in the show.
+    std::vector<SetSong> library;
+    SetSong readSong (int setElementId, int) override
+    {
+        for (const auto& s : library)
+            if (s.setElementId == setElementId)
+                return s;
+        return {};
+    }
     bool readGridMode (int) override { return grid; }
     void preload (const std::vector<SetSong>&) override {}
     void selectInPlayers (const SetSong& s, bool loop) override
@@ -475,6 +484,43 @@ TEST_F (SetSequenceTest, ALibraryEditKeepsTheLoadedSongOnlyWhenItLeftItAsItWas)
         EXPECT_FALSE (sequence.loadedSongUnchanged());
         host.rows = rows;
     }
+}
+
+// The playing song deleted from the show: a library edit keeps it while it plays and its light
+// show, track and trims are as they were; stopped, or changed, it is not kept.
+TEST_F (SetSequenceTest, ALibraryEditKeepsTheDeletedSongThatPlaysOnlyWhileItPlaysAsItWas)
+{
+    const std::pair<const char*, std::function<void (SetSong&)>> edits[] = {
+        {"another light show", [] (SetSong& s) { s.lightShowId = 999; }},
+        {"the track moved", [] (SetSong& s) { s.audioPath = "Moved/Song.wav"; }},
+        {"a trim", [] (SetSong& s) { s.trimStart = 1.5; }},
+        {"its light show gone", [] (SetSong& s) { s.missing = true; }},
+    };
+
+    load ({song (1, 10), song (2, 10), song (3, 10)});
+    host.library = host.rows;
+    sequence.loadElement (1, true, true, false);
+    sequence.deleteSelectedSongs();
+    ASSERT_EQ (sequence.loadedIndex, -1);
+    EXPECT_TRUE (sequence.loadedSongUnchanged());
+    const auto selectionsBefore = host.selectedIds.size();
+    sequence.reloadAfterLibraryEdit (true, true);
+    EXPECT_EQ (host.selectedIds.size(), selectionsBefore) << "the deleted song is not replaced: it plays on";
+
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        const auto library = host.library;
+        edit (host.library[1]);
+        EXPECT_FALSE (sequence.loadedSongUnchanged());
+        host.library = library;
+    }
+    host.playing = false;
+    EXPECT_FALSE (sequence.loadedSongUnchanged()) << "stopped, the song that followed it takes its place";
+
+    host.playing = true;
+    sequence.playerStateChanged (3, true);
+    EXPECT_EQ (loadedId(), 3) << "its end still leads on to the song that followed it";
 }
 
 // An undo reads the show again, with a song added before the current one meanwhile: the same

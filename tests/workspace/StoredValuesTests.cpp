@@ -81,6 +81,13 @@ public:
         }
         return songs;
     }
+    SetSong readSong (int setElementId, int lightShowId) override
+    {
+        auto song = SetSongStore::read (setElementId, lightShowId);
+        song.audioPath = file.getFullPathName();
+        song.fileExists = true;
+        return song;
+    }
     bool readGridMode (int) override { return false; }
 
     void preload (const std::vector<SetSong>& songs) override

@@ -545,7 +545,8 @@ TEST_F (ExportDialogs, AFailedWriteKeepsTheOldFileAndAsksAgain)
 
 TEST_F (ExportDialogs, ARefusedExportShowsWhyAndAsksForNoFile)
 {
-    exportCuesToMidiFile (cues, 0.0f, presets);
+    // Later than a MIDI file can hold at 120 bpm and 960 ppq.
+    exportCuesToMidiFile ({{140000.0f, 0.0f, "Wash", "Red"}}, 120.0f, presets);
 
     EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Cannot export lightshow"}));
     EXPECT_EQ (dialogs.shown()[0].icon, Dialogs::Icon::warning);

@@ -57,6 +57,12 @@ juce::String describeMediaFolder (const juce::String& folderName)
 {
     return folderName.isEmpty() ? juce::String ("the media folder itself") : "'" + folderName + "'";
 }
+
+// Written so that a value that is not a number fails the test.
+bool isKnownLength (double seconds)
+{
+    return seconds > 0.0 && seconds <= AudioFileModel::longestLengthSecs;
+}
 } // namespace
 
 bool AudioFileModel::importFile (const juce::String& sourcePath)
@@ -357,8 +363,15 @@ float AudioFileModel::updateLengthSecs()
 
 void AudioFileModel::ensureLengthSecs()
 {
-    if (getFloat ("LengthSecs") == 0.0f)
+    if (!isKnownLength (getFloat ("LengthSecs")))
         updateLengthSecs();
+}
+
+double AudioFileModel::getLengthSecs()
+{
+    ensureLengthSecs();
+    const double stored = getFloat ("LengthSecs");
+    return isKnownLength (stored) ? stored : 0.0;
 }
 
 std::vector<LightShowModel> AudioFileModel::getLightShows() const

@@ -65,9 +65,17 @@ public:
     // that would land on another track's file is refused with a box.
     bool locateMissingFile();
 
+    // The longest a track can last: a stored length beyond it is damaged.
+    static constexpr double longestLengthSecs = 24.0 * 60.0 * 60.0;
+
     // Reads the length from the file and stores it; 0 when no format opens the file.
     float updateLengthSecs();
+    // Reads it from the file when the stored length is not known: 0, or damaged (not a number
+    // of seconds above 0 and within the longest a track can last).
     void ensureLengthSecs();
+    // The length as the show counts it: the stored one, else the file's (read and stored as
+    // ensureLengthSecs does); 0 when neither is known.
+    double getLengthSecs();
 
     // The light shows of this track, in the order the database gives them.
     std::vector<LightShowModel> getLightShows() const;

@@ -1,4 +1,6 @@
 #include "LightShowModel.h"
+
+#include "AudioFileModel.h"
 #include "KeDatabase.h"
 #include "LuxanCueModel.h"
 #include "ShowMemoModel.h"
@@ -21,8 +23,8 @@ float LightShowModel::getTempo() const
 
 LightShowModel::Trims LightShowModel::trimsWithinTrack (double storedStart, double storedEnd, double trackLength)
 {
-    constexpr double aDay = 24.0 * 60.0 * 60.0;
-    const double length = trackLength > 0.0 && std::isfinite (trackLength) ? trackLength : aDay;
+    const double length =
+        trackLength > 0.0 && std::isfinite (trackLength) ? trackLength : AudioFileModel::longestLengthSecs;
 
     // Written so that a value that is not a number fails each test.
     Trims trims;

@@ -30,7 +30,7 @@ public:
 
     // A trim that is not a number of seconds within the track, or that leaves nothing of it to
     // play, counts as 0: the song plays whole rather than not at all. A track of no known
-    // length counts as a day.
+    // length counts as the longest a track can last.
     static Trims trimsWithinTrack (double storedStart, double storedEnd, double trackLength);
     Trims getTrims (double trackLength) const;
 

@@ -98,12 +98,9 @@ MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues,
 {
     MidiExportResult result;
 
-    if (!(tempo > 0.0f))
-    {
-        result.problem = MidiExportProblem{"Cannot export lightshow",
-                                           "The lightshow's tempo must be above 0 BPM to export it to a MIDI file."};
-        return result;
-    }
+    // The tempo the show plays at: its microseconds per quarter note fit the tempo event's three
+    // bytes, and its ticks the file, as the song editor's slider has it.
+    tempo = LightShowModel::tempoWithinLimits (tempo);
 
     const auto bankNames = source.getBankNames();
     const auto ppq = settings.ppq;
@@ -284,5 +281,5 @@ void exportLightShowToMidiFile (int lightShowId)
                          cue.getString ("PresetName")});
 
     ControlTablePresetSource source (lightingControlTable);
-    exportCuesToMidiFile (cues, lightShow.getFloat ("Tempo"), source);
+    exportCuesToMidiFile (cues, lightShow.getTempo(), source);
 }

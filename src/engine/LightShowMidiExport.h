@@ -65,10 +65,10 @@ struct MidiExportResult
     std::optional<MidiExportProblem> problem; // set when nothing may be written
 };
 
-// Builds the file for cues already in the light show's order. Refuses a tempo of 0 or less, a
-// bank or preset numbered above 127 (a MIDI note can't carry it) and notes later than the file's
-// last tick rather than write wrong notes. Cues whose bank, preset or "Off" preset the controller
-// lacks are left out.
+// Builds the file for cues already in the light show's order, at the tempo the show plays
+// (LightShowModel::tempoWithinLimits). Refuses a bank or preset numbered above 127 (a MIDI note
+// can't carry it) and notes later than the file's last tick rather than write wrong notes. Cues
+// whose bank, preset or "Off" preset the controller lacks are left out.
 MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues, float tempo, LightingPresetSource&,
                                          const MidiExportSettings&);
 

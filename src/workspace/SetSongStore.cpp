@@ -67,12 +67,12 @@ SetSong read (int setElementId, int lightShowId)
     song.fileExists = track.fileExists();
     if (const int clickId = track.getClickTrackId(); clickId > 0)
         song.clickPath = AudioFileModel (clickId).getFullPath();
-    track.ensureLengthSecs();
-    const double trackLength = track.getFloat ("LengthSecs");
+    const double trackLength = track.getLengthSecs();
     const auto trims = show.getTrims (trackLength);
     song.trimStart = trims.start;
     song.trimEnd = trims.end;
-    song.length = trackLength - trims.start - trims.end;
+    // Trims that are kept within no known length could leave less than nothing.
+    song.length = trackLength > 0.0 ? trackLength - trims.start - trims.end : 0.0;
     return song;
 }
 

@@ -326,7 +326,38 @@ TEST (LightShowMidiExport, CuesTheControllerLacksAreLeftOutButKeepTheirTime)
     EXPECT_EQ (file.events[1].tick, (juce::uint32)juce::roundToInt ((double)start * 1920.0));
 }
 
-TEST (LightShowMidiExport, TempoAndNoteNumbersAMidiFileCannotCarryAreRefused)
+TEST (LightShowMidiExport, ATempoIsExportedAsTheShowPlaysIt)
+{
+    struct Case
+    {
+        float tempo;
+        juce::uint32 microsecondsPerQuarter, tickOfTenSeconds; // at 960 ppq
+    };
+
+    const auto check = [] (const Case& c)
+    {
+        SCOPED_TRACE (c.tempo);
+        const auto file = parseSmf (build ({{10.0f, 0.0f, "Wash", "Red"}}, c.tempo));
+
+        ASSERT_EQ (file.events.size(), 6u); // tempo, 4 notes, end
+        const auto us = c.microsecondsPerQuarter;
+        EXPECT_EQ (file.events[0].bytes, (std::vector<juce::uint8>{0xff, 0x51, 0x03, (juce::uint8) (us >> 16),
+                                                                   (juce::uint8) (us >> 8), (juce::uint8)us}));
+        EXPECT_EQ (file.events[1].bytes, (std::vector<juce::uint8>{0x9e, 0, 127}));
+        EXPECT_EQ (file.events[1].tick, c.tickOfTenSeconds);
+    };
+
+    // Beyond the tempos the song editor offers (30 to 300 bpm) the show plays at the nearer end,
+    // and at 120 bpm a tempo that is not a number.
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (auto c : {Case{96.0f, 625000, 15360}, Case{0.0f, 2000000, 4800}, Case{-10.0f, 2000000, 4800},
+                   Case{-infinity, 2000000, 4800}, Case{1e-30f, 2000000, 4800},
+                   Case{std::numeric_limits<float>::quiet_NaN(), 500000, 19200}, Case{1e6f, 200000, 48000},
+                   Case{1e30f, 200000, 48000}, Case{infinity, 200000, 48000}})
+        check (c);
+}
+
+TEST (LightShowMidiExport, NoteNumbersAMidiFileCannotCarryAreRefused)
 {
     FakePresets presets;
     for (int i = 0; i <= 130; ++i)
@@ -337,26 +368,20 @@ TEST (LightShowMidiExport, TempoAndNoteNumbersAMidiFileCannotCarryAreRefused)
 
     struct Case
     {
-        float tempo;
         MidiExportCue cue;
         juce::String message; // empty: exported
     };
     const Case cases[] = {
-        {0.0f, {0.0f, 0.0f, "Bank 5", "Red"}, "The lightshow's tempo must be above 0 BPM to export it to a MIDI file."},
-        {-10.0f,
-         {0.0f, 0.0f, "Bank 5", "Red"},
-         "The lightshow's tempo must be above 0 BPM to export it to a MIDI file."},
-        {120.0f,
-         {0.0f, 0.0f, "Bank 130", "Red"},
+        {{0.0f, 0.0f, "Bank 130", "Red"},
          "Bank 'Bank 130' is number 130 in the lighting controller's list, but MIDI notes only go up to 127."},
-        {120.0f, {0.0f, 0.0f, "Bank 127", "Red"}, {}}, // the highest note there is
-        {120.0f, {0.0f, 0.0f, "Bank 5", "Red"}, {}},
+        {{0.0f, 0.0f, "Bank 127", "Red"}, {}}, // the highest note there is
+        {{0.0f, 0.0f, "Bank 5", "Red"}, {}},
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.message);
-        auto result = buildLightShowMidiFile ({c.cue}, c.tempo, presets, {});
+        auto result = buildLightShowMidiFile ({c.cue}, 120.0f, presets, {});
         if (c.message.isEmpty())
         {
             EXPECT_FALSE (result.problem.has_value());
@@ -520,7 +545,8 @@ TEST_F (ExportDialogs, AFailedWriteKeepsTheOldFileAndAsksAgain)
 
 TEST_F (ExportDialogs, ARefusedExportShowsWhyAndAsksForNoFile)
 {
-    exportCuesToMidiFile (cues, 0.0f, presets);
+    // Later than a MIDI file can hold at 120 bpm and 960 ppq.
+    exportCuesToMidiFile ({{140000.0f, 0.0f, "Wash", "Red"}}, 120.0f, presets);
 
     EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Cannot export lightshow"}));
     EXPECT_EQ (dialogs.shown()[0].icon, Dialogs::Icon::warning);

@@ -1,8 +1,9 @@
 // Numbers of a light show as a damaged disk, a crash, a hand edit or a library from elsewhere
-// may leave them: trims, a tempo, a count-in and the times of a MIDI chunk's messages below 0,
-// infinite, ages long or missing. The set player loads the song, the engine plays it through and
-// sends its chunk: what is heard and seen stays within what the editors allow, nothing is sent
-// at a time its row does not hold, and the rows stay as they were stored.
+// may leave them: trims, a tempo, a count-in, the times of a MIDI chunk's messages and the
+// track's length below 0, infinite, ages long or missing. The set player loads the song, the
+// engine plays it through and sends its chunk: what is heard and seen stays within what the
+// editors allow, nothing is sent at a time its row does not hold, and the rows stay as they
+// were stored.
 #include "FakeLighting.h"
 #include "LibraryFixture.h"
 #include "WaveformTestSupport.h"
@@ -14,6 +15,7 @@
 #include "engine/FilePlayerProcessor.h"
 #include "settings/AppState.h"
 #include "settings/AudioFormats.h"
+#include "settings/Settings.h"
 #include "workspace/SetSequence.h"
 #include "workspace/SetSongStore.h"
 #include "workspace/SetTimelineGeometry.h"
@@ -145,7 +147,8 @@ private:
     const juce::File& file;
 };
 
-// A show of one song: a light show at 120 bpm on a track of 60 s, with a cue "Wash | Red" at
+// A show of one song: a light show at 120 bpm on a track of 60 s (its file in the media
+// folder), with a cue "Wash | Red" at
 // 10 s for 5 s with fades 1 and 2 and a memo "Verse" at 20 s for 4 s with a count-in of 2
 // that sends the chunk "Keys: Pads" at its start: a note on at 0 s, a controller at 2.5 s and
 // a note off at 5 s.
@@ -159,7 +162,8 @@ protected:
         openFreshLibrary();
         const int trackId = addTrack ("Opener");
         runSql (dbFile, "UPDATE AudioFiles SET LengthSecs=60");
-        track = writeToneWav (temporary.folder.getChildFile ("Opener.wav"), 60.0, 0.1f);
+        mediaFolderPath = temporary.folder.getFullPathName() + "/";
+        track = writeToneWav (temporary.folder.getChildFile ("Folder/Opener.wav"), 60.0, 0.1f);
 
         chunk.create ("Keys", "Pads");
         chunk.addMessage (0.0f, "Synth", 0, 144, 60, 100);
@@ -181,7 +185,11 @@ protected:
         sequence.setCurrentSet (show.getId(), false);
     }
 
-    void TearDown() override { appInitialised = false; }
+    void TearDown() override
+    {
+        appInitialised = false;
+        mediaFolderPath = mediaFolderBefore;
+    }
 
     WaveEditor& editor() { return *timeline.waveEditor; }
 
@@ -294,6 +302,7 @@ protected:
     RecordingSink sink;
     StandingPlayer standing;
     TemporaryFolder temporary;
+    const juce::String mediaFolderBefore = mediaFolderPath;
     juce::File track;
     MidiEventModel chunk;
     LightShowModel lightShow;
@@ -318,6 +327,10 @@ class StoredCountIns : public StoredValues
 };
 
 class StoredMessageTimes : public StoredValues
+{
+};
+
+class StoredLengths : public StoredValues
 {
 };
 
@@ -378,10 +391,28 @@ const StoredCase messageTimeCases[] = {
     {"AgesAwayIsNotSent", "UPDATE MidiMessages SET Time=1e30 WHERE Data1=7", "0: 903c64, 240000: 803c40"},
 };
 
+// Expected: the song's length in the show, and the track's stored length once it is loaded.
+const StoredCase lengthCases[] = {
+    {"SaneLengthStays", "UPDATE AudioFiles SET LengthSecs=59.5", "59.5 59.5"},
+    {"ADayStays", "UPDATE AudioFiles SET LengthSecs=86400", "86400 86400.0"},
+    {"ZeroIsReadFromTheFile", "UPDATE AudioFiles SET LengthSecs=0", "60 60.0"},
+    {"NegativeIsReadFromTheFile", "UPDATE AudioFiles SET LengthSecs=-5", "60 60.0"},
+    {"MinusInfinityIsReadFromTheFile", "UPDATE AudioFiles SET LengthSecs=-1e999", "60 60.0"},
+    {"InfinityIsReadFromTheFile", "UPDATE AudioFiles SET LengthSecs=1e999", "60 60.0"},
+    {"YearsAreReadFromTheFile", "UPDATE AudioFiles SET LengthSecs=1e9", "60 60.0"},
+    {"AgesAreReadFromTheFile", "UPDATE AudioFiles SET LengthSecs=1e30", "60 60.0"},
+    {"InfinityTrimmedIsReadFromTheFile", "UPDATE AudioFiles SET LengthSecs=1e999; UPDATE LightShows SET TrimEnd=5",
+     "55 60.0"},
+    {"InfinityWithTheFileGoneTakesNoTime", "UPDATE AudioFiles SET LengthSecs=1e999, Path='Folder/Gone.wav'", "0 Inf"},
+    {"NegativeTrimmedWithTheFileGoneTakesNoTime",
+     "UPDATE AudioFiles SET LengthSecs=-5, Path='Folder/Gone.wav'; UPDATE LightShows SET TrimEnd=10", "0 -5.0"},
+};
+
 INSTANTIATE_TEST_SUITE_P (Cases, StoredTrims, testing::ValuesIn (trimCases), nameOf);
 INSTANTIATE_TEST_SUITE_P (Cases, StoredTempos, testing::ValuesIn (tempoCases), nameOf);
 INSTANTIATE_TEST_SUITE_P (Cases, StoredCountIns, testing::ValuesIn (countInCases), nameOf);
 INSTANTIATE_TEST_SUITE_P (Cases, StoredMessageTimes, testing::ValuesIn (messageTimeCases), nameOf);
+INSTANTIATE_TEST_SUITE_P (Cases, StoredLengths, testing::ValuesIn (lengthCases), nameOf);
 } // namespace
 
 TEST_P (StoredTrims, TheSetPlayerPlaysTheSongWithinItsTrackAndTheEngineFiresItOnce)
@@ -447,4 +478,29 @@ TEST_P (StoredMessageTimes, AreSentAtTheirTimeOrNotAtAllAndTheChunkStillListsThe
 {
     EXPECT_EQ (chunk.getMessageData().size(), 3u);
     expectPlayedThrough (firingOf ("120"), GetParam().expected);
+}
+
+TEST_P (StoredLengths, TheShowCountsTheTrackOrItsFileAndASongOfNoKnownLengthTakesNoTime)
+{
+    const auto expected = juce::StringArray::fromTokens (GetParam().expected, " ", "");
+    const double length = expected[0].getDoubleValue();
+
+    ASSERT_EQ (sequence.getNumElements(), 1);
+    EXPECT_EQ (song().length, length);
+    EXPECT_EQ (sequence.getTotalTimeText(), formatSetTime (length, true));
+    EXPECT_EQ (sequence.getFinishTimeText(), formatSetTime (length, false));
+
+    // Its box fills the set timeline's column, which shows the whole show: 30 s of nothing when
+    // the song takes no time, the first half hour of a long one.
+    const double shown = length > 0.0 ? std::min (length, 1800.0) : 30.0;
+    EXPECT_EQ (sequence.visibleEnd, shown);
+    EXPECT_EQ (SetTimelineGeometry::timelineSpan (sequence.getStartTime (0), song().length,
+                                                  {sequence.visibleStart, sequence.visibleEnd}, 600),
+               SetTimelineGeometry::timelineSpan (0.0, length, {0.0, shown}, 600));
+
+    // A length read from the file is kept, as for a track not measured yet; a damaged one stays
+    // when the file cannot be read.
+    EXPECT_EQ (rows ("SELECT LengthSecs FROM AudioFiles"), (Rows{{expected[1].toStdString()}}));
+
+    expectPlayedThrough (firingOf ("120"));
 }

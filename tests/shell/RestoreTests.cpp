@@ -57,6 +57,31 @@ protected:
         entries.push_back (extra);
         return entries;
     }
+
+    static constexpr int killed = 42, completed = 43;
+
+    // Runs the restore in a child process that is killed before its killAt-th change on disk;
+    // `killed`, or `completed` when the restore ended first with a box titled titleAtTheEnd.
+    int restoreKilledBeforeChange (int killAt, const juce::File& archive, const juce::String& titleAtTheEnd)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            int changes = 0;
+            beforeRestoreChange = [&]
+            {
+                if (++changes == killAt)
+                    _exit (killed);
+            };
+            restore (archive);
+            _exit (lastTitle() == titleAtTheEnd ? completed : 1);
+        }
+
+        int status = 0;
+        if (child < 0 || waitpid (child, &status, 0) != child || !WIFEXITED (status))
+            return -1;
+        return WEXITSTATUS (status);
+    }
 };
 
 void flipByteOf (const juce::File& archive, const std::string& marker)
@@ -400,7 +425,6 @@ TEST_F (RestoreTest, ARestoreKilledAtAnyStepIsUndoneOrFinishedByTheNextStartOrRe
     media.getChildFile ("Encore").deleteRecursively();
     const auto before = snapshot();
 
-    constexpr int killed = 42, completed = 43;
     int code = killed;
     for (int killAt = 1; code == killed && killAt < 200; ++killAt)
     {
@@ -408,24 +432,7 @@ TEST_F (RestoreTest, ARestoreKilledAtAnyStepIsUndoneOrFinishedByTheNextStartOrRe
         KeDatabase::getInstance()->close();
         recreate (before);
 
-        const pid_t child = fork();
-        ASSERT_GE (child, 0);
-        if (child == 0)
-        {
-            int changes = 0;
-            beforeRestoreChange = [&]
-            {
-                if (++changes == killAt)
-                    _exit (killed);
-            };
-            restore (archive);
-            _exit (lastTitle() == "Restore finished" ? completed : 1);
-        }
-
-        int status = 0;
-        ASSERT_EQ (waitpid (child, &status, 0), child);
-        ASSERT_TRUE (WIFEXITED (status));
-        code = WEXITSTATUS (status);
+        code = restoreKilledBeforeChange (killAt, archive, "Restore finished");
         ASSERT_TRUE (code == killed || code == completed) << "exit code " << code;
         dialogs.clear();
 
@@ -666,7 +673,6 @@ TEST_F (RestoreTest, ARestoreKilledWhileItIsUndoneLeavesTheLibraryAsItWasAtTheNe
     checkDatabase = [&] (const juce::String& path)
     { return path != dbFile.getFullPathName() && LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr); };
 
-    constexpr int killed = 42, completed = 43;
     int code = killed;
     for (int killAt = 1; code == killed && killAt < 200; ++killAt)
     {
@@ -674,24 +680,7 @@ TEST_F (RestoreTest, ARestoreKilledWhileItIsUndoneLeavesTheLibraryAsItWasAtTheNe
         KeDatabase::getInstance()->close();
         recreate (before);
 
-        const pid_t child = fork();
-        ASSERT_GE (child, 0);
-        if (child == 0)
-        {
-            int changes = 0;
-            beforeRestoreChange = [&]
-            {
-                if (++changes == killAt)
-                    _exit (killed);
-            };
-            restore (archive);
-            _exit (lastTitle() == "Restore failed" ? completed : 1);
-        }
-
-        int status = 0;
-        ASSERT_EQ (waitpid (child, &status, 0), child);
-        ASSERT_TRUE (WIFEXITED (status));
-        code = WEXITSTATUS (status);
+        code = restoreKilledBeforeChange (killAt, archive, "Restore failed");
         ASSERT_TRUE (code == killed || code == completed) << "exit code " << code;
         dialogs.clear();
 

@@ -101,6 +101,14 @@ protected:
         driver.pump (100);
     }
 
+    // The show's first song, the one that plays, deleted by a click on its box and the Delete key.
+    void deleteTheFirstSongsBox()
+    {
+        driver.click (timeline(), timeline().getElement (0)->getBounds().getCentre());
+        driver.dialogs().answerOkCancel (true);
+        driver.pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
+    }
+
     bool playingPast (double seconds, int timeoutMs = 5000)
     {
         return driver.pumpUntil (
@@ -432,10 +440,7 @@ TEST_F (ShowAfterEditsOnJack, DeletingThePlayingSongLeadsOnToTheSongAfterItAtIts
     driver.click (*holder().playButton, {10, 10});
     ASSERT_TRUE (playingPast (0.2));
 
-    auto& box = *timeline().getElement (0);
-    driver.click (timeline(), box.getBounds().getCentre());
-    driver.dialogs().answerOkCancel (true);
-    driver.pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
+    deleteTheFirstSongsBox();
     ASSERT_EQ (timeline().getNumElements(), 2);
     EXPECT_TRUE (mainFilePlayer->isPlaying());
     EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
@@ -461,9 +466,7 @@ TEST_F (ShowAfterEditsOnJack, EditsWhileTheDeletedSongPlaysLetItPlayOn)
     showSetPlayer (library().showId);
     driver.click (*holder().playButton, {10, 10});
     ASSERT_TRUE (playingPast (0.2));
-    driver.click (timeline(), timeline().getElement (0)->getBounds().getCentre());
-    driver.dialogs().answerOkCancel (true);
-    driver.pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
+    deleteTheFirstSongsBox();
     ASSERT_EQ (timeline().getNumElements(), 2);
 
     const std::pair<const char*, std::function<void()>> edits[] = {
@@ -505,9 +508,7 @@ TEST_F (ShowAfterEditsOnJack, NextAfterThePlayingSongWasDeletedCuesTheSongThatFo
     driver.click (*holder().playButton, {10, 10});
     ASSERT_TRUE (playingPast (0.2));
 
-    driver.click (timeline(), timeline().getElement (0)->getBounds().getCentre());
-    driver.dialogs().answerOkCancel (true);
-    driver.pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
+    deleteTheFirstSongsBox();
     ASSERT_EQ (timeline().getNumElements(), 2);
 
     nextSongRequested = true;

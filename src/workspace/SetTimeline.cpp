@@ -83,7 +83,7 @@ SetTimeline::~SetTimeline()
 void SetTimeline::setCurrentSet (int newSetId, bool keepView)
 {
     keepPlayingSong =
-        keepView && newSetId == sequence.setId && (sequence.loadedIndex != -1 || sequence.deletedSongPlays());
+        keepView && newSetId == sequence.setId && (sequence.loadedIndex() != -1 || sequence.deletedSongPlays());
     sequence.setCurrentSet (newSetId, keepView);
     keepPlayingSong = false;
     updateRuler();
@@ -92,6 +92,9 @@ void SetTimeline::setCurrentSet (int newSetId, bool keepView)
 void SetTimeline::reloadElements (bool resetZoom)
 {
     sequence.reloadElements (resetZoom);
+    // An undo or redo may have taken the loaded song's row: stopped, it gives way now.
+    if (SetPlayer::isShown())
+        sequence.putSongBack();
 }
 
 void SetTimeline::reloadAfterLibraryEdit (bool shown, bool songKept)
@@ -215,7 +218,7 @@ void SetTimeline::preload (const std::vector<SetSong>& songs)
 
     // The song that stays loaded lost its source with all the others: it is selected again,
     // where it stood, or Play would find nothing to play.
-    const int loaded = sequence.loadedIndex;
+    const int loaded = sequence.loadedIndex();
     if (keepPlayingSong && loaded >= 0 && loaded < (int)songs.size())
     {
         selectInPlayers (songs[(size_t)loaded], songs[(size_t)loaded].loop);

@@ -108,8 +108,8 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
         }
         else if (remember && standing.gone)
         {
-            // The song deleted from the show while it plays goes on as well: its end still
-            // leads on to the song that followed it.
+            // The song deleted from the show while it plays goes on as well, its end leading on
+            // to the song that followed it; stopped, it gives way to that song now.
             giveWayWhenStopped();
         }
         else
@@ -580,9 +580,11 @@ void SetSequence::putSongBack()
 
     // When the loaded song's row went with the edit (its track was deleted), the song that
     // followed it takes its place.
-    const int index = standing.gone         ? songAfterLoaded()
-                      : loadedIndex() != -1 ? playableWrappingFrom (loadedIndex())
-                                            : -1;
+    int index = -1;
+    if (standing.gone)
+        index = songAfterLoaded();
+    else if (loadedIndex() != -1)
+        index = playableWrappingFrom (loadedIndex());
     if (index != -1)
         loadElement (index, true, false, songs[(size_t)index].loop);
     else

@@ -882,6 +882,15 @@ protected:
         model.load (0, false);
     }
 
+    // The show as first loaded, nothing deleted, nothing to undo.
+    void restart()
+    {
+        host = FakeHost{};
+        model = ShowModel{};
+        sequence.clearElements();
+        SetUp();
+    }
+
     int idAt (int place) const { return place == -1 ? -1 : model.all[(size_t)place].setElementId; }
 
     int indexInShow (int place) const
@@ -1111,10 +1120,7 @@ TEST_F (RunningOrderModel, NamedSequencesEndWhereTheShowMustStand)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        host = FakeHost{};
-        model = ShowModel{};
-        sequence.clearElements();
-        SetUp();
+        restart();
         const auto wrong = run (c.ops);
         EXPECT_TRUE (wrong.isEmpty()) << wrong;
         EXPECT_EQ (host.held.setElementId, c.loadedId);
@@ -1129,10 +1135,7 @@ TEST_F (RunningOrderModel, RandomSequencesKeepToTheModel)
     juce::Random random (4242);
     for (int sequenceNumber = 0; sequenceNumber < 2000; ++sequenceNumber)
     {
-        host = FakeHost{};
-        model = ShowModel{};
-        sequence.clearElements();
-        SetUp();
+        restart();
         std::vector<Op> ops;
         for (int i = 0; i < 16; ++i)
             ops.push_back ((Op)random.nextInt (12));

@@ -752,3 +752,19 @@ TEST_F (ShowAfterEditsOnJack, AShowOfMissingSongsPlaysNothingAndShowsEverySongWi
             << timeline().getBounds().toString();
     }
 }
+
+// "We skip the opener tonight": the first song deleted before the show starts leaves the second
+// one loaded, with its light show, and the footswitch starts that one.
+TEST_F (ShowAfterEditsOnJack, TheOpenerDeletedBeforeTheShowLeavesTheSecondSongForTheFootswitch)
+{
+    showSetPlayer (library().showId);
+    deleteTheFirstSongsBox();
+    ASSERT_EQ (timeline().getNumElements(), 2);
+    EXPECT_EQ (timeline().loadedIndex(), 0);
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (1));
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[1].lightShowId);
+
+    startStopRequested = true;
+    EXPECT_TRUE (playingPast (0.2));
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (1));
+}

@@ -183,7 +183,12 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
         return;
 
     releaseAllSources();
+    addSources (paths, trimStarts, trimEnds);
+}
 
+void FilePlayerProcessor::addSources (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
+                                      const juce::Array<double>& trimEnds)
+{
     std::vector<juce::AudioTransportSource*> added;
     for (int i = 0; i < paths.size(); ++i)
     {
@@ -260,6 +265,11 @@ void FilePlayerProcessor::prepareTransports (const std::vector<juce::AudioTransp
             });
     for (auto& thread : threads)
         thread.join();
+}
+
+bool FilePlayerProcessor::hasSource (const juce::String& filePath, double trimStart, double trimEnd) const
+{
+    return readerSources.count (makeSourceKey (filePath, trimStart, trimEnd)) > 0;
 }
 
 void FilePlayerProcessor::preloadFile (const juce::String& filePath, double trimStart, double trimEnd)

@@ -139,7 +139,6 @@ void MediaLibraryCopy::copyFolder (const juce::File& from, const juce::File& to)
         else
             copyFile (file, target);
     }
-    syncFolder (to);
 
     for (auto& folder : from.findChildFiles (juce::File::findDirectories, false))
     {
@@ -149,6 +148,9 @@ void MediaLibraryCopy::copyFolder (const juce::File& from, const juce::File& to)
         else
             copyFolder (folder, target);
     }
+
+    // The files renamed into it and the folders made in it.
+    syncFolder (to);
 }
 
 void MediaLibraryCopy::copyFile (const juce::File& from, const juce::File& to)

@@ -1,4 +1,5 @@
 // Copying the media library, on temporary folders and without a window.
+#include "SyncRecorder.h"
 #include "shell/MediaLibraryCopy.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,34 @@ TEST_F (MediaLibraryCopyTest, ANameStartingWithATildeIsCopiedUnderThatName)
     EXPECT_EQ (filesUnder (destination), juce::StringArray ({"~Old/Song.wav", "~Root.wav"}));
     EXPECT_EQ (read (at (destination, "~Old/Song.wav")), old);
     EXPECT_EQ (read (at (destination, "~Root.wav")), rootTrack);
+}
+
+// The old media folder may be unplugged as soon as the copy ends: each copied file is on the
+// disk before it takes its name, and each folder that got a file is on the disk before the end.
+TEST_F (MediaLibraryCopyTest, EveryCopiedFileAndItsFolderAreOnTheDiskWhenTheCopyEnds)
+{
+    write (source.getChildFile ("Live/Intro.wav"), 3000, 1);
+    write (source.getChildFile ("Live/Encore/Outro.wav"), 2000, 2);
+    write (source.getChildFile ("Root.wav"), 1000, 3);
+
+    SyncRecorder recorder;
+    MediaLibraryCopy copy (source, destination, {"Root.wav"});
+    EXPECT_TRUE (copy.copy());
+
+    const auto events = recorder.events();
+    int renames = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto& e = events[i];
+        if (e.kind != SyncRecorder::Event::Kind::rename || e.failed || !juce::File (e.to).isAChildOf (destination))
+            continue;
+        ++renames;
+        EXPECT_TRUE (recorder.syncedBetween (e.path, 0, i)) << e.to << " was not on the disk before its rename";
+        EXPECT_TRUE (
+            recorder.syncedBetween (juce::File (e.to).getParentDirectory().getFullPathName(), i + 1, events.size()))
+            << e.to << ": its folder was not on the disk";
+    }
+    EXPECT_EQ (renames, 3);
 }
 
 TEST_F (MediaLibraryCopyTest, SameFolderOrOneInsideTheSourceIsRefused)

@@ -48,7 +48,7 @@ juce::String describeBytes (juce::int64 bytes)
     constexpr double megabyte = 1 << 20, gigabyte = 1 << 30;
     if ((double)bytes >= gigabyte)
         return juce::String ((double)bytes / gigabyte, 1) + " GB";
-    return juce::String (juce::jmax (0.1, (double)bytes / megabyte), 1) + " MB";
+    return juce::String ((double)bytes / megabyte, 1) + " MB";
 }
 
 void warn (const juce::String& title, const juce::String& message, juce::Component* parent)
@@ -432,9 +432,9 @@ bool BackupCommands::hasSpaceFor (juce::int64 besideDatabase, juce::int64 inMedi
         if (free < needs[i])
         {
             warn ("Insufficient disk space",
-                  "You need " + describeBytes (needs[i]) +
-                      " of free disk space to restore this backup.\n\nThe drive "
-                      "that holds " +
+                  // Never "0.0 MB" for a need that is not nothing.
+                  "You need " + describeBytes (juce::jmax (needs[i], (juce::int64) (1 << 20) / 10)) +
+                      " of free disk space to restore this backup.\n\nThe drive that holds " +
                       drives[i].getFullPathName() + " has " + describeBytes (free) + " free.",
                   env.parent);
             return false;

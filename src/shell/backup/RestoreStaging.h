@@ -59,7 +59,8 @@ public:
         nothingLeft,
         undone,
         finished,
-        incomplete, // a set-aside file or the database could not be put back: all is kept for another try
+        incomplete, // a set-aside file or the database could not be put back, or the media folder
+                    // cannot be found: all is kept for another try
         notActedOn  // a journal that cannot be read or is not this library's: nothing was touched
     };
 

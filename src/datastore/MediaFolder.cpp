@@ -6,6 +6,10 @@
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
 
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+
 namespace
 {
 juce::String normalisedSourcePath (const juce::String& sourcePath)
@@ -32,6 +36,24 @@ juce::String normalisedSourcePath (const juce::String& sourcePath)
 bool isOneFolderStep (const juce::String& name)
 {
     return name.isNotEmpty() && name != "." && name != ".." && !name.containsAnyOf ("/\\");
+}
+
+// The path with every link on the way resolved: the nearest part of it that exists, resolved,
+// followed by the rest, which holds no link since it does not exist yet. Nothing when the part
+// that exists cannot be resolved (a link that leads nowhere).
+std::optional<juce::String> resolvedPath (const juce::File& file)
+{
+    auto existing = file;
+    struct stat status;
+    while (::lstat (existing.getFullPathName().toRawUTF8(), &status) != 0 && existing != existing.getParentDirectory())
+        existing = existing.getParentDirectory();
+
+    char resolved[PATH_MAX];
+    if (::realpath (existing.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return std::nullopt;
+
+    const auto rest = file.getRelativePathFrom (existing);
+    return existing == file ? juce::String::fromUTF8 (resolved) : juce::String::fromUTF8 (resolved) + "/" + rest;
 }
 
 void showCopyError (const juce::String& title, const juce::String& text)
@@ -88,6 +110,23 @@ juce::File overviewCacheOf (const juce::File& mediaFile)
     return juce::File (mediaFile.getFullPathName() + ".luxan");
 }
 
+juce::File fileInside (const juce::File& folder, const juce::String& relativePath)
+{
+    // An absolute path is never read for "~".
+    return juce::File (folder.getFullPathName() + "/" + relativePath);
+}
+
+bool liesInside (const juce::File& folder, const juce::File& file)
+{
+    if (!file.isAChildOf (folder))
+        return false;
+
+    const auto realFolder = resolvedPath (folder);
+    const auto realParent = resolvedPath (file.getParentDirectory());
+    return realFolder && realParent &&
+           (*realParent == *realFolder || realParent->startsWith (realFolder->trimCharactersAtEnd ("/") + "/"));
+}
+
 bool isEmptyFolder (const juce::File& folder)
 {
     return folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") == 0;
@@ -126,8 +165,9 @@ bool copyAudioFileToMediaFolder (const juce::String& sourcePath)
     const juce::File source (juce::File::getCurrentWorkingDirectory().getChildFile (sourcePath));
     const auto destination = mediaFileOf (place);
 
-    // Copying a file onto itself succeeds without touching it.
-    if (source != destination && !(source.existsAsFile() && copyFileWhole (source, destination)))
+    // Copying a file onto itself succeeds without touching it. The copy is written beside the
+    // file it replaces (an overwritten track's own): a full drive or a kill leaves the old one.
+    if (source != destination && !(source.existsAsFile() && replaceWithCopyWhole (source, destination)))
     {
         showCopyError ("File Error", "[#2003] Could not copy audio file into Kestrune Setlist media folder.");
         return false;

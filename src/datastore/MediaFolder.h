@@ -45,6 +45,16 @@ juce::String trackNameOf (const juce::String& fileName);
 // The waveform overview cache that lies beside a media file.
 juce::File overviewCacheOf (const juce::File& mediaFile);
 
+// The file at a path relative to the folder ("/" separators), every character of it taken as it
+// is: unlike juce::File::getChildFile, a leading "~" names a folder of that name, not a home
+// folder.
+juce::File fileInside (const juce::File& folder, const juce::String& relativePath);
+
+// Whether `file` lies inside `folder` once every link on the way to it is resolved: a link in
+// the media folder to a folder elsewhere must not lead a restore or a copy to act there. The
+// file itself may be a link (replacing or deleting one acts on the link alone).
+bool liesInside (const juce::File& folder, const juce::File& file);
+
 // True when the folder holds no entries at all, hidden ones included.
 bool isEmptyFolder (const juce::File& folder);
 

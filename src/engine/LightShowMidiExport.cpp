@@ -3,6 +3,7 @@
 #include "LightingHost.h"
 #include "datastore/LightShowModel.h"
 #include "platform/Dialogs.h"
+#include "platform/WholeFileWrites.h"
 #include "settings/Settings.h"
 
 #include <algorithm>
@@ -179,26 +180,6 @@ juce::MemoryBlock writeMidiFileBytes (const juce::MidiFile& file)
     return stream.getMemoryBlock();
 }
 
-bool writeFileReplacing (const juce::File& target, const juce::MemoryBlock& bytes)
-{
-    auto temporary = target.getSiblingFile ("." + target.getFileName() + ".partial");
-
-    if (!temporary.replaceWithData (bytes.getData(), bytes.getSize()))
-    {
-        temporary.deleteFile();
-        return false;
-    }
-
-    // rename() replaces the target in one step; JUCE's move deletes it first.
-    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-    {
-        temporary.deleteFile();
-        return false;
-    }
-
-    return true;
-}
-
 void exportCuesToMidiFile (const std::vector<MidiExportCue>& cues, float tempo, LightingPresetSource& source)
 {
     if (cues.empty())
@@ -252,7 +233,8 @@ void exportCuesToMidiFile (const std::vector<MidiExportCue>& cues, float tempo, 
             continue;
         }
 
-        if (!writeFileReplacing (file, bytes))
+        // Written beside the earlier export, which stays as it was when the drive is full.
+        if (!replaceWithBytesWhole (file, bytes.getData(), bytes.getSize()))
         {
             dialogs().showMessageBox (Dialogs::Icon::warning, "Error",
                                       "Could not save the MIDI file! Please try choosing a different location");

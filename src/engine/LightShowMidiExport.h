@@ -75,10 +75,6 @@ MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues,
 // The file's bytes as type 1.
 juce::MemoryBlock writeMidiFileBytes (const juce::MidiFile&);
 
-// Writes the bytes beside the target first and moves them over it only once complete, so a
-// failed write leaves any earlier file as it was. False on failure.
-bool writeFileReplacing (const juce::File& target, const juce::MemoryBlock& bytes);
-
 // The whole export after the cues are known: the empty check, the building, the save chooser
 // and its questions, the write and the closing message. All boxes go through dialogs(); the
 // chosen folder is kept in "exportMidiDir".

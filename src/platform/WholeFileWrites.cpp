@@ -1,6 +1,7 @@
 #include "WholeFileWrites.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,4 +102,42 @@ bool copyFileWhole (const juce::File& source, const juce::File& target)
 bool writeFileWhole (const juce::File& target, const void* bytes, std::size_t count)
 {
     return writeFileWith (target, [&] (int output) { return writeWhole (output, bytes, count); });
+}
+
+bool renameReplacing (const juce::File& from, const juce::File& to)
+{
+    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+}
+
+juce::File partialFileFor (const juce::File& target)
+{
+    // A name may take at most 255 bytes; a target whose own name takes nearly as many gets a
+    // name made from it that fits.
+    constexpr size_t longestName = 255;
+    const auto name = "." + target.getFileName() + ".partial";
+    if (name.getNumBytesAsUTF8() <= longestName)
+        return target.getSiblingFile (name);
+    return target.getSiblingFile ("." + juce::String::toHexString (target.getFileName().hashCode64()) + ".partial");
+}
+
+bool putInPlace (const juce::File& written, const juce::File& target)
+{
+    if (!putOnDisk (written) || !renameReplacing (written, target))
+    {
+        written.deleteFile();
+        return false;
+    }
+    return putOnDisk (target.getParentDirectory());
+}
+
+bool replaceWithCopyWhole (const juce::File& source, const juce::File& target)
+{
+    const auto partial = partialFileFor (target);
+    return copyFileWhole (source, partial) && putInPlace (partial, target);
+}
+
+bool replaceWithBytesWhole (const juce::File& target, const void* bytes, std::size_t count)
+{
+    const auto partial = partialFileFor (target);
+    return writeFileWhole (partial, bytes, count) && putInPlace (partial, target);
 }

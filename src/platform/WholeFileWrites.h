@@ -25,3 +25,22 @@ bool copyFileWhole (const juce::File& source, const juce::File& target);
 // Makes `target` (a new file in place of whatever file or link was there) hold exactly the
 // bytes, on the disk. False, with no target left behind, on any failure.
 bool writeFileWhole (const juce::File& target, const void* bytes, std::size_t count);
+
+// Moves `from` over `to` in one step (both on one volume), so that `to` is always either the
+// old file or the whole new one. JUCE's move deletes the target first.
+bool renameReplacing (const juce::File& from, const juce::File& to);
+
+// The hidden file beside `target` in which its replacement is written.
+juce::File partialFileFor (const juce::File& target);
+
+// Puts a complete file, written beside `target` on its volume, in place of `target`: the file
+// on the disk first, then renamed over the target, then the folder's new entry on the disk. A
+// power cut at any moment leaves the old file or the whole new one. False when a step fails;
+// `written` is then deleted unless it already took the target's place.
+bool putInPlace (const juce::File& written, const juce::File& target);
+
+// copyFileWhole and writeFileWhole for a target that must never be found cut short or gone:
+// the new file is written beside it and put in place (putInPlace). On failure the target is
+// left as it was.
+bool replaceWithCopyWhole (const juce::File& source, const juce::File& target);
+bool replaceWithBytesWhole (const juce::File& target, const void* bytes, std::size_t count);

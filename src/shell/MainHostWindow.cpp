@@ -58,10 +58,9 @@ MainHostWindow::MainHostWindow()
     loadSettingsIntoGlobals();
 
     // A restore cut short by a kill or a power cut is finished or undone before the library
-    // it was replacing is opened.
-    recoverInterruptedRestore (this);
-
-    if (!openDatabase())
+    // it was replacing is opened; while its undo waits, the library stays closed (the box
+    // of the recovery said why).
+    if (recoverInterruptedRestore (this) && !openDatabase())
         dialogs().showMessageBox (Dialogs::Icon::info, "[#1020] Kestrune Setlist error", "Could not open database.",
                                   "OK", this);
 

@@ -1,8 +1,31 @@
 #include "MediaLibraryCopy.h"
 
 #include "datastore/MediaFolder.h"
+#include "platform/WholeFileWrites.h"
 
-#include <filesystem>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+
+namespace
+{
+std::optional<juce::String> realPathOf (const juce::File& file)
+{
+    char resolved[PATH_MAX];
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return std::nullopt;
+    return juce::String::fromUTF8 (resolved);
+}
+
+// A link is copied only as the file it leads to inside the source: a link to a folder is never
+// followed (one back to the media folder would copy the library into itself over and over), nor
+// one that leads outside the library.
+bool isCopiedLink (const juce::File& source, const juce::File& link)
+{
+    const auto realSource = realPathOf (source), realTarget = realPathOf (link);
+    return link.existsAsFile() && realSource && realTarget && realTarget->startsWith (*realSource + "/");
+}
+} // namespace
 
 MediaLibraryCopy::MediaLibraryCopy (const juce::File& sourceFolder, const juce::File& destinationFolder,
                                     juce::StringArray rootFileNames)
@@ -24,12 +47,7 @@ juce::String MediaLibraryCopy::check (const juce::File& from, const juce::File& 
 
 bool MediaLibraryCopy::writeFileCopy (const juce::File& from, const juce::File& to)
 {
-    // The kernel's own copy: as fast as the system's copy command, and never a partial file
-    // reported as whole.
-    std::error_code error;
-    return std::filesystem::copy_file (from.getFullPathName().toStdString(), to.getFullPathName().toStdString(),
-                                       error) &&
-           !error;
+    return copyFileWhole (from, to);
 }
 
 bool MediaLibraryCopy::copy (TaskProgress* progress)
@@ -47,12 +65,18 @@ bool MediaLibraryCopy::copy (TaskProgress* progress)
     if (source.isDirectory())
     {
         for (auto& folder : source.findChildFiles (juce::File::findDirectories, false))
-            steps.push_back ({folder, true});
+        {
+            if (folder.isSymbolicLink())
+                failures.add (fileInside (destination, folder.getFileName()).getFullPathName());
+            else
+                steps.push_back ({folder, true});
+        }
 
         for (auto& name : rootFiles)
         {
-            const auto file = source.getChildFile (name);
-            if (file.getParentDirectory() == source && file.existsAsFile())
+            const auto file = fileInside (source, name);
+            if (file.getParentDirectory() == source && file.existsAsFile() &&
+                (!file.isSymbolicLink() || isCopiedLink (source, file)))
                 steps.push_back ({file, false});
         }
     }
@@ -72,7 +96,7 @@ bool MediaLibraryCopy::copy (TaskProgress* progress)
             progress->setStatusMessage ("Copying " + step.from.getFileName() + "...");
         }
 
-        const auto to = destination.getChildFile (step.from.getFileName());
+        const auto to = fileInside (destination, step.from.getFileName());
         if (step.isFolder)
         {
             copyFolder (step.from, to);
@@ -86,7 +110,17 @@ bool MediaLibraryCopy::copy (TaskProgress* progress)
         }
     }
 
+    if (!steps.empty())
+        syncFolder (destination);
+
     return failures.isEmpty() && !stopRequested;
+}
+
+// The files renamed into a folder are there for good only once the folder is on the disk.
+void MediaLibraryCopy::syncFolder (const juce::File& folder)
+{
+    if (!putOnDisk (folder))
+        failures.add (folder.getFullPathName());
 }
 
 void MediaLibraryCopy::copyFolder (const juce::File& from, const juce::File& to)
@@ -98,10 +132,25 @@ void MediaLibraryCopy::copyFolder (const juce::File& from, const juce::File& to)
     }
 
     for (auto& file : from.findChildFiles (juce::File::findFiles, false))
-        copyFile (file, to.getChildFile (file.getFileName()));
+    {
+        const auto target = fileInside (to, file.getFileName());
+        if (file.isSymbolicLink() && !isCopiedLink (source, file))
+            failures.add (target.getFullPathName());
+        else
+            copyFile (file, target);
+    }
 
     for (auto& folder : from.findChildFiles (juce::File::findDirectories, false))
-        copyFolder (folder, to.getChildFile (folder.getFileName()));
+    {
+        const auto target = fileInside (to, folder.getFileName());
+        if (folder.isSymbolicLink())
+            failures.add (target.getFullPathName());
+        else
+            copyFolder (folder, target);
+    }
+
+    // The files renamed into it and the folders made in it.
+    syncFolder (to);
 }
 
 void MediaLibraryCopy::copyFile (const juce::File& from, const juce::File& to)

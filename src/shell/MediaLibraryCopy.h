@@ -11,9 +11,10 @@
 // folder with everything in it, and the tracks that lie in the media folder itself with their
 // overview caches. Nothing in the source is changed.
 //
-// A file already at the destination is replaced only once its new copy is complete, so a copy
-// that fails leaves the old file as it was. The copy goes on after a failure and reports every
-// file and folder it could not copy.
+// A file already at the destination is replaced only once its new copy is complete and on the
+// disk, so a copy that fails leaves the old file as it was. A link is not followed: a link to a
+// folder, or to a file outside the media folder, is reported as not copied. The copy goes on
+// after a failure and reports every file and folder it could not copy.
 //
 // Threads: check() on any thread; copy() runs on one thread at a time (the task's worker);
 // requestStop() from any thread.
@@ -44,12 +45,13 @@ public:
 
     void setFileWriter (FileWriter writer) { fileWriter = std::move (writer); }
 
-    // The plain byte copy of the file writer.
+    // The file writer's copy: every byte, on the disk.
     static bool writeFileCopy (const juce::File& from, const juce::File& to);
 
 private:
     void copyFolder (const juce::File& from, const juce::File& to);
     void copyFile (const juce::File& from, const juce::File& to);
+    void syncFolder (const juce::File&);
 
     juce::File source, destination;
     juce::StringArray rootFiles;

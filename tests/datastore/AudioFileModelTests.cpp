@@ -5,6 +5,7 @@
 #include "datastore/MediaFolder.h"
 #include "datastore/SetModel.h"
 #include "settings/Settings.h"
+#include <sys/mount.h>
 
 namespace
 {
@@ -453,6 +454,49 @@ TEST_F (AudioFileModelTest, MovingOntoAnotherDriveTooFullForTheWholeFileFailsAnd
     EXPECT_EQ (track.getString ("Path"), "Gig/Intro.wav");
     EXPECT_TRUE (file.loadFileAsData (now) && now == original) << "a file of " << file.getSize() << " bytes";
     EXPECT_FALSE (drive.getChildFile ("Intro.wav").exists());
+}
+
+// A move into a folder that is another drive is a copy: the original goes once the copy is
+// whole, and when the original cannot be deleted (its drive read-only) the copy goes instead and
+// the move fails. One whole file is left either way.
+TEST_F (AudioFileModelTest, AMoveOntoAnotherDriveLeavesExactlyOneWholeFile)
+{
+    PrivateMounts mounts;
+    if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+        GTEST_SKIP() << "needs the right to mount: " << why;
+
+    ASSERT_TRUE (mediaFile ("Away").createDirectory());
+    mounts.mountMemory (mediaFile ("Away"), "size=4m");
+
+    struct Case
+    {
+        const char* path;
+        bool originalDeletable;
+    };
+    for (auto c : {Case{"Gig/Intro.wav", true}, Case{"Set/Outro.wav", false}})
+    {
+        SCOPED_TRACE (c.path);
+        auto track = import (writeWav (c.path, 1.0));
+        const auto file = mediaFile (c.path);
+        juce::MemoryBlock original, now;
+        ASSERT_TRUE (file.loadFileAsData (original));
+        if (!c.originalDeletable)
+        {
+            mounts.mountMemory (file.getParentDirectory(), "size=4m");
+            ASSERT_TRUE (file.replaceWithData (original.getData(), original.getSize()));
+            mounts.mountMemory (file.getParentDirectory(), "size=4m", MS_REMOUNT | MS_RDONLY);
+        }
+        const auto moved = mediaFile ("Away").getChildFile (file.getFileName());
+
+        EXPECT_EQ (track.moveToFolder ("Away"), c.originalDeletable);
+
+        const auto& kept = c.originalDeletable ? moved : file;
+        const auto& gone = c.originalDeletable ? file : moved;
+        EXPECT_TRUE (kept.loadFileAsData (now) && now == original) << kept.getFullPathName();
+        EXPECT_FALSE (gone.exists()) << gone.getFullPathName();
+        EXPECT_EQ (track.getString ("Path"),
+                   c.originalDeletable ? "Away/" + file.getFileName() : juce::String (c.path));
+    }
 }
 
 TEST_F (AudioFileModelTest, LocatingAMissingFileRefusesAnotherNameWithItsExactText)

@@ -227,6 +227,29 @@ TEST_F (MediaFolderFixture, AnImportOntoADriveTooFullForTheWholeFileFails)
     EXPECT_FALSE (copy.exists()) << "a copy of " << copy.getSize() << " of " << source.getSize() << " bytes";
 }
 
+// A track imported again over its own file ("Overwrite"), with no room on the drive for the new
+// file beside the old one: the import fails and the track keeps its old file whole.
+TEST_F (MediaFolderFixture, AnOverwriteOnADriveTooFullForTheNewFileKeepsTheTracksFile)
+{
+    PrivateMounts mounts;
+    if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+        GTEST_SKIP() << "needs the right to mount: " << why;
+
+    ASSERT_TRUE (media.createDirectory());
+    mounts.mountMemory (media, "size=64k");
+    const auto track = media.getChildFile ("Live/Intro.wav");
+    ASSERT_TRUE (track.getParentDirectory().createDirectory());
+    const auto old = juce::String::repeatedString ("old audio ", 3000);
+    ASSERT_TRUE (track.replaceWithText (old));
+    const auto source = writeSource ("Live/Intro.wav", juce::String::repeatedString ("new audio ", 4000));
+
+    EXPECT_FALSE (copyAudioFileToMediaFolder (source.getFullPathName()));
+
+    EXPECT_TRUE (onlyBox().message.startsWith ("[#2003]")) << onlyBox().message;
+    EXPECT_EQ (track.loadFileAsString(), old);
+    EXPECT_EQ (track.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+}
+
 // A media file may be a link to the very file imported again: the import replaces the link, and
 // the file it pointed to stays whole.
 TEST_F (MediaFolderFixture, AnImportOverALinkToItsSourceReplacesTheLinkAndKeepsTheSource)

@@ -1,5 +1,6 @@
 #include "engine/LightShowMidiExport.h"
 
+#include "PrivateMounts.h"
 #include "ScriptedDialogs.h"
 #include "settings/Settings.h"
 
@@ -541,6 +542,29 @@ TEST_F (ExportDialogs, AFailedWriteKeepsTheOldFileAndAsksAgain)
     EXPECT_EQ (dialogs.shown()[2].message, "Could not save the MIDI file! Please try choosing a different location");
     EXPECT_EQ (existing.loadFileAsString(), "old");
     EXPECT_TRUE (elsewhere.existsAsFile());
+}
+
+// The drive fills up: the export says so and the earlier export stays as it was, instead of an
+// empty file reported as exported.
+TEST_F (ExportDialogs, AFullDriveKeepsTheEarlierExportAndSaysTheWriteFailed)
+{
+    PrivateMounts mounts;
+    if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+        GTEST_SKIP() << "needs the right to mount: " << why;
+    mounts.mountMemory (folder, "size=64k");
+    auto existing = folder.getChildFile ("show.mid");
+    existing.replaceWithText ("the earlier export");
+    PrivateMounts::fillDrive (folder.getChildFile ("filler"), 0);
+
+    dialogs.answerChooser ({existing});
+    dialogs.answerOkCancel (true);
+    dialogs.answerChooser ({});
+
+    exportCuesToMidiFile (cues, 120.0f, presets);
+
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Export lightshow to MIDI file...", "Overwrite?", "Error",
+                                                     "Export lightshow to MIDI file..."}));
+    EXPECT_EQ (existing.loadFileAsString(), "the earlier export");
 }
 
 TEST_F (ExportDialogs, ARefusedExportShowsWhyAndAsksForNoFile)

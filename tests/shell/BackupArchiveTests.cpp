@@ -1,4 +1,5 @@
 #include "BackupFixture.h"
+#include "SyncRecorder.h"
 
 #include "datastore/AudioFileModel.h"
 #include "settings/Settings.h"
@@ -305,4 +306,24 @@ TEST_F (BackupArchiveTest, ASourceThatShrinksOrFailsWhileItIsReadFailsTheBackup)
         EXPECT_EQ (readBytes (previous), "the previous backup");
         EXPECT_EQ (backups.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
     }
+}
+
+// "Backup finished" may be the last thing the user sees before the power goes or the stick is
+// pulled: the new archive is on the disk before it takes the previous one's place, and its new
+// name is on the disk before the backup reports success. Either archive is then whole.
+TEST_F (BackupArchiveTest, TheNewArchiveIsOnTheDiskBeforeItReplacesThePreviousOneAndItsNameAfter)
+{
+    addTrack ("Intro", "Live/Intro.wav", "intro");
+    const auto archive = backUp();
+
+    SyncRecorder recorder;
+    dialogs.answerOkCancel (true); // "Overwrite?"
+    backUp();
+
+    const auto events = recorder.events();
+    const auto replacing = recorder.renameOnto (archive.getFullPathName());
+    ASSERT_LT (replacing, events.size()) << "the archive never took its name by a rename";
+    EXPECT_TRUE (recorder.syncedBetween (events[replacing].path, 0, replacing)) << "the archive was not on the disk";
+    EXPECT_TRUE (recorder.syncedBetween (backups.getFullPathName(), replacing + 1, events.size()))
+        << "its name was not on the disk";
 }

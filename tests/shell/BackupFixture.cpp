@@ -8,6 +8,8 @@
 #include "shell/backup/BackupArchive.h"
 #include "shell/backup/RestoreStaging.h"
 
+#include <cstring>
+#include <fstream>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -149,8 +151,11 @@ int BackupFixture::addTrack (const std::string& name, const std::string& path, c
     if (bytes != nullptr)
     {
         const juce::File file (AudioFileModel (id).getFullPath());
+        // Written in place: JUCE's replaceWithText writes beside the file first, under a name
+        // too long for a file whose own name takes the most a name may.
         file.getParentDirectory().createDirectory();
-        EXPECT_TRUE (file.replaceWithText (bytes)) << file.getFullPathName();
+        std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary);
+        EXPECT_TRUE (out.write (bytes, (std::streamsize)std::strlen (bytes)) && out.flush()) << file.getFullPathName();
     }
     return id;
 }

@@ -1,4 +1,5 @@
 // Copying the media library, on temporary folders and without a window.
+#include "SyncRecorder.h"
 #include "shell/MediaLibraryCopy.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,81 @@ TEST_F (MediaLibraryCopyTest, ACopyStoppedPartWayIsNoSuccessAndStartsNoFurtherFo
 
     EXPECT_TRUE (copy.getFailures().isEmpty());
     EXPECT_EQ (filesUnder (destination).size(), 1); // the folder under way ends, the next one never starts
+}
+
+// A link is not followed: one back into the library (which copied a 2-track library into 82
+// files), one to a folder or a file outside it. Each is reported as not copied. A link to a
+// track inside the library is copied as that track's bytes.
+TEST_F (MediaLibraryCopyTest, LinksAreNotFollowedBackIntoOrOutOfTheLibrary)
+{
+    const auto intro = write (source.getChildFile ("Live/Intro.wav"), 3000, 1);
+    write (root.getChildFile ("Elsewhere/Secret.wav"), 100, 2);
+    ASSERT_TRUE (source.createSymbolicLink (source.getChildFile ("Loop"), false));
+    ASSERT_TRUE (source.createSymbolicLink (source.getChildFile ("Live/Back"), false));
+    ASSERT_TRUE (root.getChildFile ("Elsewhere").createSymbolicLink (source.getChildFile ("Live/Away"), false));
+    ASSERT_TRUE (
+        root.getChildFile ("Elsewhere/Secret.wav").createSymbolicLink (source.getChildFile ("Live/Secret.wav"), false));
+    ASSERT_TRUE (
+        source.getChildFile ("Live/Intro.wav").createSymbolicLink (source.getChildFile ("Live/Again.wav"), false));
+
+    MediaLibraryCopy copy (source, destination);
+    EXPECT_FALSE (copy.copy());
+
+    auto failures = copy.getFailures();
+    failures.sort (false);
+    juce::StringArray expected;
+    for (auto* path : {"Live/Away", "Live/Back", "Live/Secret.wav", "Loop"})
+        expected.add (destination.getChildFile (path).getFullPathName());
+    EXPECT_EQ (failures, expected);
+    EXPECT_EQ (filesUnder (destination), juce::StringArray ({"Live/Again.wav", "Live/Intro.wav"}));
+    EXPECT_EQ (read (destination.getChildFile ("Live/Again.wav")), intro);
+    EXPECT_FALSE (destination.getChildFile ("Live/Again.wav").isSymbolicLink());
+}
+
+// A folder or a track whose name starts with "~" is copied under that name, not into a home
+// folder or the working folder.
+TEST_F (MediaLibraryCopyTest, ANameStartingWithATildeIsCopiedUnderThatName)
+{
+    // juce::File::getChildFile would itself read the "~" as a home folder.
+    const auto at = [] (const juce::File& folder, const char* path)
+    { return juce::File (folder.getFullPathName() + "/" + path); };
+    const auto old = write (at (source, "~Old/Song.wav"), 500, 1);
+    const auto rootTrack = write (at (source, "~Root.wav"), 400, 2);
+
+    MediaLibraryCopy copy (source, destination, {"~Root.wav"});
+    EXPECT_TRUE (copy.copy()) << copy.getFailures().joinIntoString ("\n");
+
+    EXPECT_EQ (filesUnder (destination), juce::StringArray ({"~Old/Song.wav", "~Root.wav"}));
+    EXPECT_EQ (read (at (destination, "~Old/Song.wav")), old);
+    EXPECT_EQ (read (at (destination, "~Root.wav")), rootTrack);
+}
+
+// The old media folder may be unplugged as soon as the copy ends: each copied file is on the
+// disk before it takes its name, and each folder that got a file is on the disk before the end.
+TEST_F (MediaLibraryCopyTest, EveryCopiedFileAndItsFolderAreOnTheDiskWhenTheCopyEnds)
+{
+    write (source.getChildFile ("Live/Intro.wav"), 3000, 1);
+    write (source.getChildFile ("Live/Encore/Outro.wav"), 2000, 2);
+    write (source.getChildFile ("Root.wav"), 1000, 3);
+
+    SyncRecorder recorder;
+    MediaLibraryCopy copy (source, destination, {"Root.wav"});
+    EXPECT_TRUE (copy.copy());
+
+    const auto events = recorder.events();
+    int renames = 0;
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto& e = events[i];
+        if (e.kind != SyncRecorder::Event::Kind::rename || e.failed || !juce::File (e.to).isAChildOf (destination))
+            continue;
+        ++renames;
+        EXPECT_TRUE (recorder.syncedBetween (e.path, 0, i)) << e.to << " was not on the disk before its rename";
+        EXPECT_TRUE (
+            recorder.syncedBetween (juce::File (e.to).getParentDirectory().getFullPathName(), i + 1, events.size()))
+            << e.to << ": its folder was not on the disk";
+    }
+    EXPECT_EQ (renames, 3);
 }
 
 TEST_F (MediaLibraryCopyTest, SameFolderOrOneInsideTheSourceIsRefused)

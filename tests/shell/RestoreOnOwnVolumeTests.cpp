@@ -79,7 +79,11 @@ TEST_F (RestoreOnOwnVolumeTest, AMediaFolderOnADriveOfItsOwnInAFolderThatCannotB
     restore (archive);
 
     EXPECT_EQ (lastTitle(), "Insufficient disk space");
-    EXPECT_EQ (lastMessage(), "You need 0.0 GB of free disk space to restore this backup.");
+    // In megabytes, naming the drive that is short: "0.0 GB" said nothing.
+    EXPECT_TRUE (lastMessage().startsWith ("You need 2.0 MB of free disk space to restore this backup.\n\nThe drive "
+                                           "that holds " +
+                                           media.getFullPathName() + " has "))
+        << lastMessage();
     EXPECT_EQ (snapshot(), library);
 }
 
@@ -132,7 +136,7 @@ TEST_F (RestoreOnOwnVolumeTest, AFullDriveWhileARestoreIsUndoneNeverPassesOffADa
 
 // The drive fills up once the backup's files are staged, just before the journal is written: the
 // restore stops there, with nothing of the library changed and no journal that no start could
-// read.
+// read, and says that the drive is full (not that the backup could not be loaded).
 TEST_F (RestoreOnOwnVolumeTest, AFullDriveWhenTheJournalIsWrittenStopsTheRestoreBeforeAnythingChanges)
 {
     PrivateMounts mounts;
@@ -154,12 +158,14 @@ TEST_F (RestoreOnOwnVolumeTest, AFullDriveWhenTheJournalIsWrittenStopsTheRestore
             fillDrive (0);
         return passes;
     };
+    askTheVolumes = true;
 
     restore (archive);
     filler.deleteFile();
 
     EXPECT_EQ (lastTitle(), "Restore failed");
-    EXPECT_EQ (lastMessage(), "The backup file could not be loaded. Original data restored.");
+    EXPECT_EQ (lastMessage(), "The drive that holds " + programFolder.getFullPathName() +
+                                  " became full during the restore. Original data restored.");
     EXPECT_TRUE (snapshot() == before) << differences (before, snapshot());
     dialogs.clear();
 
@@ -167,4 +173,41 @@ TEST_F (RestoreOnOwnVolumeTest, AFullDriveWhenTheJournalIsWrittenStopsTheRestore
 
     EXPECT_EQ (dialogs.titles(), juce::StringArray());
     EXPECT_TRUE (snapshot() == before) << differences (before, snapshot());
+}
+
+// A restore fails once its journal is written, on a drive that its staged copies have filled:
+// the undo deletes them first, and so has the room to copy the database back.
+TEST_F (RestoreOnOwnVolumeTest, AnUndoOnAFullDriveMakesRoomWithTheStagedCopiesBeforeCopyingTheDatabaseBack)
+{
+    PrivateMounts mounts;
+    if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+        GTEST_SKIP() << "needs the right to mount: " << why;
+    putProgramFolderOnDrive (mounts, "1m");
+
+    // The backup's database is larger than the library is by the time it is restored.
+    KeDatabase::getInstance()->close();
+    runSql (dbFile, "CREATE TABLE Ballast (b BLOB); INSERT INTO Ballast VALUES (zeroblob (200000))");
+    const auto archive = writeArchive (
+        "ballast.kxq", {{"KesBackup/Kestrune.db", readBytes (dbFile)}, {"KesBackup/MediaFiles/Live/New.wav", "new"}});
+    runSql (dbFile, "DROP TABLE Ballast; VACUUM");
+    ASSERT_TRUE (KeDatabase::getInstance()->open (dbFile.getFullPathName()));
+    const auto library = readBytes (dbFile);
+
+    // Once the journal is written the drive is full, and a folder has taken the new file's place.
+    const auto journal = programFolder.getChildFile (".Kestrune.db.restore-journal");
+    beforeRestoreChange = [&]
+    {
+        if (journal.exists() && !filler.exists())
+        {
+            fillDrive (0);
+            media.getChildFile ("Live/New.wav/in the way").create();
+        }
+    };
+
+    restore (archive);
+
+    EXPECT_EQ (lastTitle(), "Restore failed") << lastMessage();
+    EXPECT_EQ (lastMessage(), "The backup file could not be loaded. Original data restored.");
+    EXPECT_TRUE (readBytes (dbFile) == library) << "the library is not as it was";
+    EXPECT_FALSE (journal.exists());
 }

@@ -1,11 +1,18 @@
 #include "BackupFixture.h"
+#include "SyncRecorder.h"
 
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LibraryDatabaseCheck.h"
+#include "settings/Settings.h"
 #include "shell/backup/BackupArchive.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <utility>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,6 +90,41 @@ protected:
         return WEXITSTATUS (status);
     }
 };
+
+// A path inside a folder; juce::File::getChildFile would read a leading "~" as a home folder.
+juce::File inside (const juce::File& folder, const std::string& path)
+{
+    return juce::File (folder.getFullPathName() + "/" + juce::String::fromUTF8 (path.c_str()));
+}
+
+// Points the home folder at a folder of the test's own while it lives, so that a path read
+// as "~/..." can do no harm and shows.
+struct HomeFolderOfItsOwn
+{
+    explicit HomeFolderOfItsOwn (const juce::File& folder) : home (folder)
+    {
+        if (const char* old = std::getenv ("HOME"))
+            previous = old;
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    }
+    ~HomeFolderOfItsOwn() { setenv ("HOME", previous.c_str(), 1); }
+
+    juce::File home;
+    std::string previous;
+};
+
+// A journal as an interrupted restore of the media file at `path` would leave it, with the
+// database still to be put back, and the restore's set-aside folder.
+juce::String journalPlacing (const juce::File& mediaFolder, const juce::String& path)
+{
+    mediaFolder.getChildFile (".kestrune-replaced/0123456789abcdef0123456789abcdef").createDirectory();
+    return "{\"restore\": \"0123456789abcdef0123456789abcdef\", \"database\": \"being replaced\", "
+           "\"mediaFolder\": " +
+           juce::JSON::toString (mediaFolder.getFullPathName()) +
+           ", \"media\": [{\"path\": " + juce::JSON::toString (path) +
+           ", \"replaces\": false}], \"createdFolders\": []}";
+}
 
 void flipByteOf (const juce::File& archive, const std::string& marker)
 {
@@ -213,7 +255,10 @@ TEST_F (RestoreTest, TooLittleSpaceWhereTheLibraryLiesIsRefusedBeforeAnythingCha
     restore (archive);
 
     EXPECT_EQ (lastTitle(), "Insufficient disk space");
-    EXPECT_EQ (lastMessage(), "You need 0.1 GB of free disk space to restore this backup.");
+    EXPECT_TRUE (lastMessage().startsWith ("You need 10")) << lastMessage();
+    EXPECT_TRUE (lastMessage().endsWith (" MB of free disk space to restore this backup.\n\nThe drive that holds " +
+                                         programFolder.getFullPathName() + " has 50.0 MB free."))
+        << lastMessage();
     EXPECT_EQ (spaceAskedFor, juce::Array<juce::File> ({programFolder})); // not the backup's folder
     EXPECT_EQ (snapshot(), library);
     EXPECT_FALSE (programFolder.getChildFile ("Kestrune.db2").exists());
@@ -367,13 +412,19 @@ TEST_F (RestoreTest, EveryPathABackupTakesIsRestoredWhereItsTrackLooksForIt)
 }
 
 // Beside the database a restore writes the staged database, the kept copy of the current one
-// and its journal: a drive with room for the entries alone fills up part-way.
-TEST_F (RestoreTest, TheFreeSpaceCheckCountsTheKeptDatabaseAndTheJournal)
+// and its journal, and a staged database of an older version is upgraded there (a copy of it,
+// and SQLite's journal as large as the file): a drive with room for less fills up part-way, and
+// the restore fails late with a box that names a hidden staging file.
+TEST_F (RestoreTest, TheFreeSpaceCheckCountsTheKeptDatabaseTheJournalAndAnUpgradeOfTheStagedOne)
 {
     const auto archive = backUp();
-    juce::int64 entryBytes = 0;
+    juce::int64 entryBytes = 0, databaseBytes = 0;
     for (auto& entry : listWithPython (archive))
+    {
         entryBytes += entry.size;
+        if (entry.name == BackupNames::databaseEntry)
+            databaseBytes = entry.size;
+    }
 
     const auto journal = programFolder.getChildFile (".Kestrune.db.restore-journal");
     juce::int64 journalBytes = 0;
@@ -391,8 +442,10 @@ TEST_F (RestoreTest, TheFreeSpaceCheckCountsTheKeptDatabaseAndTheJournal)
         bool refused;
     };
 
+    const auto upgradeBytes = 2 * databaseBytes;
     for (auto c : {Case{entryBytes, true}, Case{entryBytes + keptBytes + journalBytes - 1, true},
-                   Case{entryBytes + keptBytes + 64 * 1024, false}})
+                   Case{entryBytes + keptBytes + upgradeBytes + journalBytes - 1, true},
+                   Case{entryBytes + keptBytes + upgradeBytes + 64 * 1024, false}})
     {
         SCOPED_TRACE (c.free);
         freeBytes = c.free;
@@ -711,5 +764,407 @@ TEST_F (RestoreTest, WhenTheKeptDatabaseCannotBeCopiedBackTheBoxSaysSo)
 
     EXPECT_EQ (dialogs.titles(),
                juce::StringArray ({"Warning!!!", "Choose a backup to load...", "Fatal error #1010."}));
-    EXPECT_TRUE (programFolder.getChildFile (".Kestrune.db.restore-journal").existsAsFile());
+    const auto journal = programFolder.getChildFile (".Kestrune.db.restore-journal");
+    EXPECT_TRUE (journal.existsAsFile());
+    EXPECT_TRUE (lastMessage().contains (journal.getFullPathName())) << lastMessage();
+    EXPECT_TRUE (lastMessage().contains (kept.getFullPathName())) << lastMessage();
+
+    // The restored database is the one the undo is still to replace: edits made in it would be
+    // thrown away without a word. It is not opened, now or at the next start.
+    EXPECT_FALSE (KeDatabase::getInstance()->isOpen());
+    dialogs.clear();
+    EXPECT_FALSE (recoverInterruptedRestore (nullptr));
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Fatal error #1010."}));
+}
+
+// Every path a track can have is backed up, and restored (placed anew and over a changed file)
+// where its track looks for it: the journal that each restore writes and reads back before it
+// replaces anything holds each of them exactly. Nothing reaches the home folder.
+TEST_F (RestoreTest, AwkwardPathsAreBackedUpAndRestoredWhereTheirTracksLookForThem)
+{
+    HomeFolderOfItsOwn home (root.getChildFile ("Home"));
+    const std::vector<std::string> paths{"Live/Fire \xf0\x9f\x94\xa5.wav",
+                                         "\xf0\x9d\x84\x9e Clef/Song.wav",
+                                         "~Old/Song.wav",
+                                         "~/Home.wav",
+                                         " Spaced  Out /  two  spaces .wav",
+                                         "Say \"Hi\"/Tab\there.wav",
+                                         "Long/" + std::string (251, 'x') + ".wav",
+                                         "/Caf\xc3\xa9 \xf0\x9f\x8e\xb8.wav"};
+    for (auto& path : paths)
+        addTrack (path, path, ("backed up " + path).c_str());
+    const auto archive = backUp();
+    const auto backedUp = snapshot();
+
+    for (auto& path : paths)
+        std::ofstream (inside (media, path).getFullPathName().toStdString()) << "changed";
+    inside (media, paths[0]).deleteFile();
+    inside (media, paths[1]).getParentDirectory().deleteRecursively();
+
+    restore (archive);
+
+    EXPECT_EQ (lastTitle(), "Restore finished") << lastMessage();
+    EXPECT_TRUE (snapshot() == backedUp) << differences (backedUp, snapshot());
+    EXPECT_EQ (home.home.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+// A media folder whose own name has a character beyond U+FFFF: its journal names it exactly,
+// so a restore goes through and nothing is left for the next start.
+TEST_F (RestoreTest, AMediaFolderNamedWithAnEmojiRestores)
+{
+    const auto renamed = dataFolder.getChildFile ("Media \xf0\x9f\x8e\xb8");
+    ASSERT_TRUE (media.moveFileTo (renamed));
+    media = renamed;
+    mediaFolderPath = media.getFullPathName() + "/";
+    addTrack ("Riff", "Live/Riff.wav", "riff");
+    const auto archive = backUp();
+    const auto backedUp = snapshot();
+    inside (media, "Live/Riff.wav").replaceWithText ("changed");
+
+    restore (archive);
+
+    EXPECT_EQ (lastTitle(), "Restore finished") << lastMessage();
+    EXPECT_TRUE (snapshot() == backedUp) << differences (backedUp, snapshot());
+    dialogs.clear();
+
+    recoverInterruptedRestore (nullptr);
+
+    EXPECT_EQ (dialogs.titles(), juce::StringArray());
+}
+
+// A "~" at the start of a journal's path is a character of a name in the media folder, as it is
+// in a track's stored path: an undo deletes media/~/file, never the file of that name at home.
+TEST_F (RestoreTest, AJournalPathStartingWithATildeNamesAFileInTheMediaFolder)
+{
+    HomeFolderOfItsOwn home (root.getChildFile ("Home"));
+    const auto atHome = home.home.getChildFile ("file");
+    atHome.replaceWithText ("the user's own file at home");
+    inside (media, "~/file").getParentDirectory().createDirectory();
+    inside (media, "~/file").replaceWithText ("placed by the restore");
+    KeDatabase::getInstance()->close();
+    ASSERT_TRUE (dbFile.copyFileTo (programFolder.getChildFile ("Kestrune.db2")));
+    programFolder.getChildFile (".Kestrune.db.restore-journal").replaceWithText (journalPlacing (media, "~/file"));
+
+    recoverInterruptedRestore (nullptr);
+
+    EXPECT_EQ (dialogs.titles(), juce::StringArray());
+    EXPECT_EQ (atHome.loadFileAsString(), "the user's own file at home");
+    EXPECT_FALSE (inside (media, "~/file").exists());
+}
+
+// A link inside the media folder to a folder elsewhere: a restore writes nothing through it, a
+// journal that leads through it is acted on by nobody, and a backup of a track that lies behind
+// it is refused before anything is written, since its restore could not put it back.
+TEST_F (RestoreTest, NothingIsWrittenOrDeletedThroughALinkToAFolderOutsideTheMediaFolder)
+{
+    const auto outside = dataFolder.getChildFile ("Elsewhere");
+    outside.getChildFile ("Song.wav").create();
+    outside.getChildFile ("Song.wav").replaceWithText ("the user's song elsewhere");
+    ASSERT_TRUE (outside.createSymbolicLink (media.getChildFile ("Linked"), false));
+    const auto theirs = [&] { return outside.getChildFile ("Song.wav").loadFileAsString(); };
+
+    const auto archive = writeArchive ("linked.kxq", {{BackupNames::databaseEntry, readBytes (dbFile)},
+                                                      {"KesBackup/MediaFiles/Linked/Song.wav", "from the backup"},
+                                                      {"KesBackup/MediaFiles/Linked/New.wav", "new"}});
+    const auto before = snapshot();
+
+    restore (archive);
+
+    EXPECT_EQ (lastTitle(), "Restore failed") << lastMessage();
+    EXPECT_EQ (theirs(), "the user's song elsewhere");
+    EXPECT_FALSE (outside.getChildFile ("New.wav").exists());
+    EXPECT_TRUE (snapshot() == before) << differences (before, snapshot());
+
+    KeDatabase::getInstance()->close();
+    ASSERT_TRUE (dbFile.copyFileTo (programFolder.getChildFile ("Kestrune.db2")));
+    programFolder.getChildFile (".Kestrune.db.restore-journal")
+        .replaceWithText (journalPlacing (media, "Linked/Song.wav"));
+    dialogs.clear();
+
+    recoverInterruptedRestore (nullptr);
+
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Interrupted restore"}));
+    EXPECT_EQ (theirs(), "the user's song elsewhere");
+
+    programFolder.getChildFile (".Kestrune.db.restore-journal").deleteFile();
+    ASSERT_TRUE (KeDatabase::getInstance()->open (dbFile.getFullPathName()));
+    addTrack ("Song", "Linked/Song.wav", nullptr);
+    dialogs.clear();
+    dialogs.answerOkCancel (true);
+
+    commands().backupShows();
+
+    EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Backup shows...", "Backup not possible"}));
+    EXPECT_TRUE (lastMessage().contains ("Song (Linked/Song.wav)")) << lastMessage();
+}
+
+// Every file that a restore, or its undo, puts in place by a rename is on the disk before it
+// takes its name, and every folder that a rename changed is on the disk before the next step
+// that relies on it: the database's rename, the journal's next state, the end of the restore.
+// (A file set aside is the user's own, on the disk already.)
+TEST_F (RestoreTest, EveryFileAndFolderIsOnTheDiskBeforeTheStepThatReliesOnIt)
+{
+    const auto archive = backUp();
+    runSql (dbFile, "UPDATE AudioFiles SET Name = Name || ' changed'");
+    media.getChildFile ("Live/Intro.wav").replaceWithText ("changed");
+    media.getChildFile ("root.wav").deleteFile();
+    const auto journal = programFolder.getChildFile (".Kestrune.db.restore-journal").getFullPathName();
+    const auto setAside = media.getChildFile (".kestrune-replaced").getFullPathName();
+
+    for (bool undone : {false, true})
+    {
+        SCOPED_TRACE (undone ? "undone" : "finished");
+        checkDatabase = [&] (const juce::String& path) {
+            return (!undone || path != dbFile.getFullPathName()) &&
+                   LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr);
+        };
+        dialogs.clear();
+        SyncRecorder recorder;
+
+        restore (archive);
+
+        ASSERT_EQ (lastTitle(), undone ? "Restore failed" : "Restore finished") << lastMessage();
+        const auto events = recorder.events();
+        std::vector<size_t> reliedOn;
+        for (size_t i = 0; i < events.size(); ++i)
+            if (events[i].kind == SyncRecorder::Event::Kind::rename &&
+                (events[i].to == dbFile.getFullPathName() || events[i].to == journal))
+                reliedOn.push_back (i);
+        reliedOn.push_back (events.size());
+
+        int renames = 0;
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            const auto& e = events[i];
+            if (e.kind != SyncRecorder::Event::Kind::rename || e.failed)
+                continue;
+            ++renames;
+            const auto folder = juce::File (e.to).getParentDirectory().getFullPathName();
+            const auto next = *std::upper_bound (reliedOn.begin(), reliedOn.end(), i);
+            if (!e.to.startsWith (setAside) && !e.path.startsWith (setAside))
+                EXPECT_TRUE (recorder.syncedBetween (e.path, 0, i)) << e.path << " not on the disk before its rename";
+            EXPECT_TRUE (recorder.syncedBetween (folder, i + 1, next))
+                << folder << " not on the disk after " << e.to << " before step " << next;
+        }
+        EXPECT_GT (renames, 4);
+    }
+}
+
+// The media folder cannot be found while a restore is undone (its drive unplugged, or only its
+// empty mount point there), and still not at the next start: no file that cannot be seen is
+// taken for put back, the box says the undo waits and why, the library stays closed, and the
+// first start with the folder back finishes the undo.
+TEST_F (RestoreTest, AnUndoWaitsWhileTheMediaFolderCannotBeFound)
+{
+    const auto archive = backUp();
+    runSql (dbFile, "UPDATE AudioFiles SET Name = Name || ' changed'");
+    media.getChildFile ("Live/Intro.wav").replaceWithText ("the user's changed intro");
+    media.getChildFile ("root.wav").deleteFile();
+    const auto before = snapshot();
+    const auto journal = programFolder.getChildFile (".Kestrune.db.restore-journal");
+    const auto unplugged = root.getChildFile ("Unplugged");
+
+    for (bool emptyMountPoint : {false, true})
+    {
+        SCOPED_TRACE (emptyMountPoint ? "an empty mount point" : "no media folder");
+        checkDatabase = [&] (const juce::String& path)
+        {
+            if (path != dbFile.getFullPathName())
+                return LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr);
+            EXPECT_TRUE (media.moveFileTo (unplugged));
+            if (emptyMountPoint)
+                media.createDirectory();
+            return false;
+        };
+
+        restore (archive);
+
+        EXPECT_EQ (lastTitle(), "Restore not undone yet");
+        EXPECT_TRUE (lastMessage().contains (media.getFullPathName())) << lastMessage();
+        EXPECT_TRUE (lastMessage().contains (journal.getFullPathName())) << lastMessage();
+        EXPECT_FALSE (KeDatabase::getInstance()->isOpen());
+        dialogs.clear();
+
+        EXPECT_FALSE (recoverInterruptedRestore (nullptr));
+        EXPECT_EQ (dialogs.titles(), juce::StringArray ({"Restore not undone yet"}));
+        dialogs.clear();
+
+        media.deleteRecursively();
+        ASSERT_TRUE (unplugged.moveFileTo (media));
+
+        EXPECT_TRUE (recoverInterruptedRestore (nullptr));
+        EXPECT_EQ (dialogs.titles(), juce::StringArray());
+        EXPECT_TRUE (snapshot() == before) << differences (before, snapshot());
+        ASSERT_TRUE (KeDatabase::getInstance()->open (dbFile.getFullPathName()));
+        checkDatabase = nullptr;
+        dialogs.clear();
+    }
+}
+
+// An undo that could put back all but one file cannot rewrite its journal (a failed sync): the
+// journal on disk still says the database is to be copied back, so the library is not opened,
+// where a session's edits would be lost and a file imported at a restored path deleted by the
+// next start's undo. The next start, with the disk well, finishes the undo.
+TEST_F (RestoreTest, AnUndoWhoseJournalCannotBeRewrittenOpensNothingItWouldThrowAway)
+{
+    const auto archive = backUp();
+    const auto intro = media.getChildFile ("Live/Intro.wav");
+    intro.replaceWithText ("the only copy of the changed intro");
+    runSql (dbFile, "UPDATE AudioFiles SET Name = Name || ' changed'");
+    const auto before = snapshot();
+
+    bool failing = false;
+    SyncRecorder recorder;
+    recorder.failSyncsWhere ([&] (const juce::String& path, int)
+                             { return failing && path.endsWith (".restore-journal.partial"); });
+    checkDatabase = [&] (const juce::String& path)
+    {
+        if (path != dbFile.getFullPathName())
+            return LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr);
+        failing = true;
+        intro.deleteFile();
+        intro.getChildFile ("in the way").create();
+        return false;
+    };
+
+    restore (archive);
+
+    EXPECT_EQ (lastTitle(), "Fatal error #1010.");
+    EXPECT_FALSE (KeDatabase::getInstance()->isOpen());
+
+    failing = false;
+    intro.deleteRecursively();
+    dialogs.clear();
+
+    EXPECT_TRUE (recoverInterruptedRestore (nullptr));
+    EXPECT_EQ (dialogs.titles(), juce::StringArray());
+    EXPECT_TRUE (snapshot() == before) << differences (before, snapshot());
+}
+
+// An earlier restore whose undo could not be finished holds the only copy of the library in the
+// kept database: a new restore does not begin, and the kept database stays as it is.
+TEST_F (RestoreTest, NoRestoreBeginsOverOneThatCouldNotBeUndone)
+{
+    const auto archive = backUp();
+    runSql (dbFile, "UPDATE AudioFiles SET Name = Name || ' changed'");
+    const auto library = readBytes (dbFile);
+    const auto kept = programFolder.getChildFile ("Kestrune.db2");
+    // The database's copy back never reaches the disk.
+    SyncRecorder recorder;
+    recorder.failSyncsWhere ([] (const juce::String& path, int) { return path.endsWith ("/.Kestrune.db.partial"); });
+    checkDatabase = [&] (const juce::String& path)
+    { return path != dbFile.getFullPathName() && LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr); };
+
+    restore (archive);
+    ASSERT_EQ (lastTitle(), "Fatal error #1010.");
+    ASSERT_TRUE (readBytes (kept) == library);
+    checkDatabase = nullptr;
+    dialogs.clear();
+
+    restore (archive);
+
+    EXPECT_EQ (lastTitle(), "Fatal error #1010.");
+    EXPECT_TRUE (readBytes (kept) == library) << "the kept database, the only copy of the library, changed";
+}
+
+// The mark that the restore stands cannot be written (its file never reaches the disk): the
+// restore is undone and says so. A "Restore finished" there would be undone by the next start.
+TEST_F (RestoreTest, ARestoreWhoseStandingCannotBeRecordedIsUndoneAndSaysSo)
+{
+    const auto archive = backUp();
+    runSql (dbFile, "UPDATE AudioFiles SET Name = Name || ' changed'");
+    media.getChildFile ("Live/Intro.wav").replaceWithText ("changed");
+    const auto before = snapshot();
+
+    int toFail = 0;
+    SyncRecorder recorder;
+    recorder.failSyncsWhere ([&] (const juce::String& path, int)
+                             { return path.endsWith (".restore-journal.partial") && toFail > 0 && toFail-- > 0; });
+    checkDatabase = [&] (const juce::String& path)
+    {
+        if (path == dbFile.getFullPathName())
+            toFail = 1;
+        return LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr);
+    };
+
+    restore (archive);
+
+    EXPECT_EQ (lastTitle(), "Restore failed");
+    EXPECT_EQ (lastMessage(), "The backup file could not be loaded. Original data restored.");
+    EXPECT_TRUE (snapshot() == before) << differences (before, snapshot());
+    dialogs.clear();
+    recoverInterruptedRestore (nullptr);
+    EXPECT_EQ (dialogs.titles(), juce::StringArray());
+    EXPECT_TRUE (snapshot() == before) << differences (before, snapshot());
+}
+
+// The journal reads back otherwise than it was written (a disk or another program changed it
+// on its way): nothing it was to protect is changed, neither by the restore nor by its undo,
+// which goes by what the restore meant to record.
+TEST_F (RestoreTest, AJournalThatDoesNotReadBackAsWrittenStopsTheRestoreBeforeAnythingChanges)
+{
+    const auto archive = backUp();
+    media.getChildFile ("Live/Intro.wav").replaceWithText ("the user's changed intro");
+    const auto before = snapshot();
+
+    SyncRecorder recorder;
+    bool changed = false;
+    recorder.beforeRename (
+        [&] (const juce::String& from, const juce::String&)
+        {
+            if (!from.endsWith (".restore-journal.partial") || std::exchange (changed, true))
+                return;
+            const juce::File journal (from);
+            const auto text = journal.loadFileAsString();
+            std::FILE* out = std::fopen (from.toRawUTF8(), "w");
+            std::fputs (text.replace ("\"replaces\": true", "\"replaces\": false").toRawUTF8(), out);
+            std::fclose (out);
+        });
+
+    restore (archive);
+
+    EXPECT_EQ (lastTitle(), "Restore failed");
+    EXPECT_TRUE (snapshot() == before) << differences (before, snapshot());
+}
+
+// Two syncs fail in a row: the one that puts the mark that the restore stands on the disk, and
+// the one of the undo that would take it back. The mark may be on the disk and the next start
+// then finishes the restore: the user is told that it stands, not that it failed.
+TEST_F (RestoreTest, AMarkThatCannotBeTakenBackLeavesARestoreThatIsReportedAsStanding)
+{
+    const auto archive = backUp();
+    const auto backedUp = snapshot();
+    runSql (dbFile, "UPDATE AudioFiles SET Name = Name || ' changed'");
+    media.getChildFile ("Live/Intro.wav").replaceWithText ("changed");
+
+    bool armed = false;
+    int failed = 0;
+    SyncRecorder recorder;
+    recorder.failSyncsWhere (
+        [&] (const juce::String& path, int)
+        {
+            if (!armed || failed >= 2)
+                return false;
+            const bool fails =
+                failed == 0 ? path == programFolder.getFullPathName() : path.endsWith (".restore-journal.partial");
+            failed += fails ? 1 : 0;
+            return fails;
+        });
+    checkDatabase = [&] (const juce::String& path)
+    {
+        armed = armed || path == dbFile.getFullPathName();
+        return LibraryDatabaseCheck::checkDatabaseVersion (path, nullptr);
+    };
+
+    restore (archive);
+
+    ASSERT_EQ (failed, 2);
+    EXPECT_EQ (lastTitle(), "Restore finished") << lastMessage();
+    EXPECT_TRUE (KeDatabase::getInstance()->isOpen());
+    KeDatabase::getInstance()->close();
+    dialogs.clear();
+
+    EXPECT_TRUE (recoverInterruptedRestore (nullptr));
+    EXPECT_EQ (dialogs.titles(), juce::StringArray());
+    EXPECT_TRUE (snapshot() == backedUp) << differences (backedUp, snapshot());
 }

@@ -2,6 +2,8 @@
 
 #include "TaskProgress.h"
 
+#include "platform/WholeFileWrites.h"
+
 #include <minizip/zip.h>
 
 #include <algorithm>
@@ -131,8 +133,10 @@ bool writeBackupArchive (const juce::String& archivePath, const juce::StringArra
     if (!juce::File::isAbsolutePath (archivePath))
         return false;
 
+    // The previous archive goes only once the new one is on the disk: a power cut or a drive
+    // pulled right after leaves one of them whole.
     const juce::File target (archivePath);
-    const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial");
+    const auto partial = partialFileFor (target);
 
     if (!writeArchive (partial, sourcePaths, entryNames, task, openSource ? openSource : openSourceFile))
     {
@@ -140,18 +144,7 @@ bool writeBackupArchive (const juce::String& archivePath, const juce::StringArra
         return false;
     }
 
-    if (!renameReplacing (partial, target))
-    {
-        partial.deleteFile();
-        return false;
-    }
-
-    return true;
-}
-
-bool renameReplacing (const juce::File& from, const juce::File& to)
-{
-    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+    return putInPlace (partial, target);
 }
 
 juce::String normaliseEntryName (const juce::String& name)

@@ -39,10 +39,6 @@ bool writeBackupArchive (const juce::String& archivePath, const juce::StringArra
                          const juce::StringArray& entryNames, TaskProgress& task,
                          const BackupSourceOpener& openSource = {});
 
-// Moves `from` over `to` in one step (both on one volume), so that `to` is always either the
-// old file or the whole new one. JUCE's move deletes the target first.
-bool renameReplacing (const juce::File& from, const juce::File& to);
-
 // Every "\" becomes "/", then every "//" becomes "/" in one pass, so "///" becomes "//".
 juce::String normaliseEntryName (const juce::String& name);
 

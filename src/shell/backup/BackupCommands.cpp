@@ -39,15 +39,45 @@ bool onSameVolume (const juce::File& a, const juce::File& b)
     return statA.st_dev == statB.st_dev;
 }
 
+// A drive with less room than this left when a restore failed is one that filled up.
+constexpr juce::int64 fullDriveBytes = 64 * 1024;
+
+// Below a gigabyte a figure in gigabytes says nothing ("0.0 GB" for 17 MB).
+juce::String describeBytes (juce::int64 bytes)
+{
+    constexpr double megabyte = 1 << 20, gigabyte = 1 << 30;
+    if ((double)bytes >= gigabyte)
+        return juce::String ((double)bytes / gigabyte, 1) + " GB";
+    return juce::String ((double)bytes / megabyte, 1) + " MB";
+}
+
 void warn (const juce::String& title, const juce::String& message, juce::Component* parent)
 {
     dialogs().showMessageBox (Dialogs::Icon::warning, title, message, "OK", parent);
 }
 
-void warnOriginalNotRestored (juce::Component* parent)
+// Why an undo could not be finished, what happens next and where its journal is.
+void warnOriginalNotRestored (const RestoreStaging& staging, juce::Component* parent)
 {
+    const auto closed =
+        staging.libraryMayOpen() ? juce::String() : juce::String (" Until then the library stays closed.");
+    const auto journal = "\n\nThe restore's journal is " + staging.getJournalFile().getFullPathName() + ".";
+
+    if (staging.undoWaitsForMedia())
+    {
+        warn ("Restore not undone yet",
+              "The restore could not be undone yet: " + staging.getUndoProblem() +
+                  " Is its drive connected?\n\nNothing more has been changed. The undo is finished when Kestrune "
+                  "Setlist starts with the folder back." +
+                  closed + journal,
+              parent);
+        return;
+    }
+
     warn ("Fatal error #1010.",
-          juce::String ("Could not restore original data. Please contact ") + supportContactAddress, parent);
+          juce::String ("Could not restore original data. Please contact ") + supportContactAddress + "\n\n" +
+              staging.getUndoProblem().trim() + "\n\nThe next start tries again." + closed + journal,
+          parent);
 }
 
 // What an interrupted restore left is dealt with before the library opens or another restore
@@ -57,7 +87,7 @@ bool dealtWithInterruptedRestore (RestoreStaging& staging, juce::Component* pare
     switch (staging.recoverInterrupted())
     {
         case RestoreStaging::Recovery::incomplete:
-            warnOriginalNotRestored (parent);
+            warnOriginalNotRestored (staging, parent);
             return false;
 
         case RestoreStaging::Recovery::notActedOn:
@@ -92,8 +122,11 @@ bool isRestorableTrackPath (const juce::String& path)
     if (name.getNumBytesAsUTF8() > (size_t)BackupArchiveReader::maxEntryNameBytes)
         return false;
 
+    // A file reached through a link to a folder outside the media folder is one that a restore
+    // will not write through.
     const auto restoredAt = mediaPathOfEntry (normaliseEntryName (name));
-    return restoredAt && mediaFolder().getChildFile (*restoredAt) == juce::File (AudioFileModel::fullPathOf (path));
+    const juce::File trackFile (AudioFileModel::fullPathOf (path));
+    return restoredAt && fileInside (mediaFolder(), *restoredAt) == trackFile && liesInside (mediaFolder(), trackFile);
 }
 
 bool runBackup (const juce::String& destination, TaskProgress& task)
@@ -114,10 +147,11 @@ bool runBackup (const juce::String& destination, TaskProgress& task)
     return writeBackupArchive (destination, sources, names, task);
 }
 
-void recoverInterruptedRestore (juce::Component* parent)
+bool recoverInterruptedRestore (juce::Component* parent)
 {
     RestoreStaging staging (juce::File (LibraryDatabaseCheck::libraryPath()), mediaFolder());
     dealtWithInterruptedRestore (staging, parent);
+    return staging.libraryMayOpen();
 }
 
 BackupCommands::BackupCommands (Environment environment) : env (std::move (environment)) {}
@@ -266,7 +300,8 @@ void BackupCommands::restoreFrom (const juce::File& backup)
     // this one is about to replace, and its journal the place this one's would take.
     if (!dealtWithInterruptedRestore (staging, env.parent))
     {
-        openAndCheckDatabase (databaseFile);
+        if (staging.libraryMayOpen())
+            openAndCheckDatabase (databaseFile);
         return;
     }
 
@@ -284,22 +319,47 @@ void BackupCommands::restoreFrom (const juce::File& backup)
     database->close();
     restored = restored && staging.commit() && openAndCheckDatabase (databaseFile) && staging.finish();
 
-    if (restored)
+    const auto reportRestored = [&] (const juce::String& afterwards)
     {
         if (env.refreshAll)
             env.refreshAll();
-        dialogs().showMessageBox (Dialogs::Icon::info, "Restore finished", "Backup restored successfully!", "OK",
-                                  env.parent);
+        dialogs().showMessageBox (Dialogs::Icon::info, "Restore finished", "Backup restored successfully!" + afterwards,
+                                  "OK", env.parent);
+    };
+
+    if (restored)
+    {
+        reportRestored ({});
         return;
     }
 
-    database->close();
-    if (staging.rollback())
-        warn ("Restore failed", "The backup file could not be loaded. Original data restored.", env.parent);
-    else
-        warnOriginalNotRestored (env.parent);
+    // Asked before the undo frees the room that the staged copies took.
+    const auto fullDrive = fullRestoreDrive();
 
-    openAndCheckDatabase (databaseFile);
+    database->close();
+    const bool undone = staging.rollback();
+
+    // The restore was recorded as standing and that could not be taken back: it stands, and
+    // saying that it failed would be told to a user whose next start finishes it.
+    if (!undone && staging.restoreStands() && openAndCheckDatabase (databaseFile))
+    {
+        reportRestored ("\n\nThe disk reported an error as the restore was recorded. The files it replaced are "
+                        "deleted when Kestrune Setlist next starts.");
+        return;
+    }
+
+    if (undone)
+        warn ("Restore failed",
+              fullDrive == juce::File() ? juce::String ("The backup file could not be loaded. Original data restored.")
+                                        : "The drive that holds " + fullDrive.getFullPathName() +
+                                              " became full during the restore. Original data restored.",
+              env.parent);
+    else
+        warnOriginalNotRestored (staging, env.parent);
+
+    // After an undo that is not finished the library opens only when nothing will replace it.
+    if (staging.libraryMayOpen())
+        openAndCheckDatabase (databaseFile);
 }
 
 bool BackupCommands::openAndCheckDatabase (const juce::File& file)
@@ -337,7 +397,11 @@ bool BackupCommands::checkArchive (const juce::File& archive)
         }
     }
 
-    const auto besideDatabase = databaseBytes + juce::File (LibraryDatabaseCheck::libraryPath()).getSize() +
+    // A staged database of an older version is upgraded where it is staged: a copy of it is
+    // kept first, and SQLite's journal of the upgrade can grow as large as the file.
+    const auto upgradeBytes = 2 * databaseBytes;
+    const auto besideDatabase = databaseBytes + upgradeBytes +
+                                juce::File (LibraryDatabaseCheck::libraryPath()).getSize() +
                                 RestoreStaging::spaceForJournal (mediaFolder(), mediaPaths);
     if (!hasSpaceFor (besideDatabase, mediaBytes))
         return false;
@@ -357,32 +421,44 @@ bool BackupCommands::checkArchive (const juce::File& archive)
 // database back needs no more, since the staged copies are deleted first.
 bool BackupCommands::hasSpaceFor (juce::int64 besideDatabase, juce::int64 inMediaFolder)
 {
-    struct Need
+    const auto drives = restoreDrives();
+    std::vector<juce::int64> needs{besideDatabase + inMediaFolder};
+    if (drives.size() > 1)
+        needs = {besideDatabase, inMediaFolder};
+
+    for (size_t i = 0; i < drives.size(); ++i)
     {
-        juce::File folder;
-        juce::int64 bytes;
-    };
-
-    const auto databaseFolder = juce::File (LibraryDatabaseCheck::libraryPath()).getParentDirectory();
-    const auto mediaVolume = nearestExistingFolder (mediaFolder());
-
-    std::vector<Need> needs;
-    if (onSameVolume (databaseFolder, mediaVolume))
-        needs = {{databaseFolder, besideDatabase + inMediaFolder}};
-    else
-        needs = {{databaseFolder, besideDatabase}, {mediaVolume, inMediaFolder}};
-
-    for (auto& need : needs)
-    {
-        if (env.freeBytesOf (need.folder) < need.bytes)
+        const auto free = env.freeBytesOf (drives[i]);
+        if (free < needs[i])
         {
-            const double gigabytes = (double)need.bytes / (double)(1 << 30);
             warn ("Insufficient disk space",
-                  "You need " + juce::String (gigabytes, 1) + " GB of free disk space to restore this backup.",
+                  // Never "0.0 MB" for a need that is not nothing.
+                  "You need " + describeBytes (juce::jmax (needs[i], (juce::int64) (1 << 20) / 10)) +
+                      " of free disk space to restore this backup.\n\nThe drive that holds " +
+                      drives[i].getFullPathName() + " has " + describeBytes (free) + " free.",
                   env.parent);
             return false;
         }
     }
 
     return true;
+}
+
+// The folder beside the database, and the nearest existing folder of the media folder when
+// that lies on another volume.
+std::vector<juce::File> BackupCommands::restoreDrives() const
+{
+    const auto databaseFolder = juce::File (LibraryDatabaseCheck::libraryPath()).getParentDirectory();
+    const auto mediaVolume = nearestExistingFolder (mediaFolder());
+    if (onSameVolume (databaseFolder, mediaVolume))
+        return {databaseFolder};
+    return {databaseFolder, mediaVolume};
+}
+
+juce::File BackupCommands::fullRestoreDrive() const
+{
+    for (auto& drive : restoreDrives())
+        if (env.freeBytesOf (drive) < fullDriveBytes)
+            return drive;
+    return {};
 }

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <vector>
 
 class RestoreStaging;
 class TaskProgress;
@@ -50,6 +51,8 @@ private:
     bool reportUnrestorableTracks();
     bool checkArchive (const juce::File& archive);
     bool hasSpaceFor (juce::int64 besideDatabase, juce::int64 inMediaFolder);
+    std::vector<juce::File> restoreDrives() const;
+    juce::File fullRestoreDrive() const; // none when no drive of the restore is full
     bool openAndCheckDatabase (const juce::File&);
     Dialogs::ChooserRequest chooserFor (Dialogs::ChooserMode, const juce::String& title,
                                         const juce::String& patterns) const;
@@ -67,5 +70,6 @@ bool runBackup (const juce::String& destination, TaskProgress&);
 bool isRestorableTrackPath (const juce::String& path);
 
 // Finishes or undoes a restore that the last run of the program did not end (a kill, a crash,
-// a power cut), before the library database is opened. Shows why when it cannot.
-void recoverInterruptedRestore (juce::Component* parent);
+// a power cut), before the library database is opened. Shows why when it cannot. False when
+// the library database must not be opened: an undo still to be finished would replace it.
+bool recoverInterruptedRestore (juce::Component* parent);

@@ -14,32 +14,23 @@
 
 namespace
 {
-juce::File partialOf (const juce::File& target)
+// A JSON string that JUCE's reader gives back exactly. JUCE's writer escapes a character beyond
+// U+FFFF as two UTF-16 halves, which its reader takes as two characters of their own: a path with
+// an emoji would never read back as written. Such characters are written as they are, in UTF-8.
+juce::String jsonText (const juce::String& text)
 {
-    return target.getSiblingFile ("." + target.getFileName() + ".partial");
-}
-
-// The copy is written beside the target and on the disk before it takes the target's place,
-// so the target is either the old file or the whole new one, whatever happens.
-bool copyFileReplacing (const juce::File& source, const juce::File& target)
-{
-    const auto partial = partialOf (target);
-    if (copyFileWhole (source, partial) && renameReplacing (partial, target))
-        return putOnDisk (target.getParentDirectory());
-
-    partial.deleteFile();
-    return false;
-}
-
-bool writeFileReplacing (const juce::File& target, const juce::String& text)
-{
-    const auto partial = partialOf (target);
-    const auto bytes = text.toStdString();
-    if (writeFileWhole (partial, bytes.data(), bytes.size()) && renameReplacing (partial, target))
-        return putOnDisk (target.getParentDirectory());
-
-    partial.deleteFile();
-    return false;
+    juce::String quoted ("\"");
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '"' || c == '\\')
+            quoted << '\\' << juce::String::charToString (c);
+        else if (c < 0x20)
+            quoted << "\\u" << juce::String::toHexString ((int)c).paddedLeft ('0', 4);
+        else
+            quoted << juce::String::charToString (c);
+    }
+    return quoted + "\"";
 }
 
 // The journal's names of RestoreStaging::Journal::Database, in its order.
@@ -113,7 +104,7 @@ std::optional<RestorePlace> RestoreStaging::placeOf (const juce::String& entryNa
         return RestorePlace{true, {}, "Database"};
 
     const auto relativePath = mediaPathOfEntry (entryName);
-    if (!relativePath || !mediaFolder.getChildFile (*relativePath).isAChildOf (mediaFolder))
+    if (!relativePath || !fileInside (mediaFolder, *relativePath).isAChildOf (mediaFolder))
         return std::nullopt;
 
     return RestorePlace{false, *relativePath, entryName.fromFirstOccurrenceOf ("MediaFiles", false, false)};
@@ -122,7 +113,7 @@ std::optional<RestorePlace> RestoreStaging::placeOf (const juce::String& entryNa
 bool RestoreStaging::keepDatabase()
 {
     changing();
-    return copyFileReplacing (databaseFile, getKeptDatabase());
+    return replaceWithCopyWhole (databaseFile, getKeptDatabase());
 }
 
 juce::File RestoreStaging::getKeptDatabase() const
@@ -200,9 +191,9 @@ bool RestoreStaging::stageEntry (BackupArchiveReader& reader, juce::int64 index,
                                [&] (const StagedMedia& m) { return m.relativePath == place.relativePath; });
     if (found == media.end())
         found = media.insert (media.end(),
-                              StagedMedia{place.relativePath, stagingOf (restore).getChildFile (place.relativePath)});
+                              StagedMedia{place.relativePath, fileInside (stagingOf (restore), place.relativePath)});
 
-    return extractBackupEntry (reader, index, found->staged);
+    return liesInside (mediaFolder, found->staged) && extractBackupEntry (reader, index, found->staged);
 }
 
 bool RestoreStaging::stageDatabaseCopy (const juce::File& databaseCopy)
@@ -225,8 +216,10 @@ bool RestoreStaging::commit()
 
     for (auto& m : media)
     {
-        const auto target = mediaFolder.getChildFile (m.relativePath);
-        if (target.isDirectory())
+        // Nothing is written through a link to a folder outside the media folder.
+        const auto target = fileInside (mediaFolder, m.relativePath);
+        if (target.isDirectory() || !liesInside (mediaFolder, target) ||
+            !liesInside (mediaFolder, fileInside (setAsideOf (restore), m.relativePath)))
             return false;
 
         journal.media.push_back ({m.relativePath, target.existsAsFile()});
@@ -248,6 +241,16 @@ bool RestoreStaging::commit()
         if (!putOnDisk (m.staged))
             return false;
 
+    // This restore's set-aside folder stands for the media folder it changes: an undo that does
+    // not find it (a drive not connected, an empty mount point) waits instead of taking every
+    // file it cannot see for one that was never set aside or placed.
+    if (!media.empty())
+    {
+        changing();
+        if (!setAsideOf (restore).createDirectory() || !putOnDisk (setAsideFolder) || !putOnDisk (mediaFolder))
+            return false;
+    }
+
     return writeJournal (journal) && moveIntoPlace (journal);
 }
 
@@ -256,7 +259,7 @@ bool RestoreStaging::moveIntoPlace (const Journal& journal)
     for (auto& folder : journal.createdFolders)
     {
         changing();
-        if (!mediaFolder.getChildFile (folder).createDirectory())
+        if (!fileInside (mediaFolder, folder).createDirectory())
             return false;
     }
 
@@ -264,14 +267,14 @@ bool RestoreStaging::moveIntoPlace (const Journal& journal)
 
     for (size_t i = 0; i < media.size(); ++i)
     {
-        const auto target = mediaFolder.getChildFile (media[i].relativePath);
+        const auto target = fileInside (mediaFolder, media[i].relativePath);
 
         if (journal.media[i].replacesFile)
         {
             // A set-aside file is never replaced: on a drive that ignores case, two paths of the
             // backup can name one file, and the second would set aside the first one's new copy
             // over the original.
-            const auto setAside = setAsideOf (restore).getChildFile (media[i].relativePath);
+            const auto setAside = fileInside (setAsideOf (restore), media[i].relativePath);
             changing();
             if (setAside.exists() || !setAside.getParentDirectory().createDirectory() ||
                 !renameReplacing (target, setAside))
@@ -291,8 +294,10 @@ bool RestoreStaging::moveIntoPlace (const Journal& journal)
         if (!putOnDisk (folder))
             return false;
 
+    // The journal's mark that the restore stands must never reach the disk before the
+    // database's new name does.
     changing();
-    return renameReplacing (getStagedDatabase(), databaseFile);
+    return renameReplacing (getStagedDatabase(), databaseFile) && putOnDisk (databaseFile.getParentDirectory());
 }
 
 bool RestoreStaging::rollback()
@@ -303,7 +308,9 @@ bool RestoreStaging::rollback()
         return true;
     }
 
-    const auto journal = readJournal();
+    // What this restore meant to record, rather than what may have reached the disk in its
+    // place: a journal that did not read back as written is not trusted for the undo either.
+    const auto journal = lastJournal ? lastJournal : readJournal();
     return journal && undo (*journal);
 }
 
@@ -344,12 +351,30 @@ RestoreStaging::Recovery RestoreStaging::recoverInterrupted()
 
 bool RestoreStaging::undo (Journal journal)
 {
+    undoProblem = {};
+    mediaMissing = false;
+    stands = false;
+
+    if (!journal.media.empty() && (!mediaFolder.isDirectory() || !setAsideOf (journal.restore).isDirectory()))
+    {
+        mediaMissing = true;
+        undoProblem = "The media folder " + mediaFolder.getFullPathName() + " cannot be found.";
+        return false;
+    }
+
     // From here on an interruption must undo, not finish.
     if (journal.database == Journal::Database::replaced)
     {
         journal.database = Journal::Database::beingReplaced;
         if (!writeJournal (journal))
+        {
+            // The mark that the restore stands may be on the disk, and then the next start
+            // finishes the restore: it stands, and nothing of it has been undone.
+            const auto onDisk = readJournal();
+            stands = onDisk && onDisk->database == Journal::Database::replaced;
+            undoProblem = "The restore's journal could not be written.";
             return false;
+        }
     }
 
     std::vector<Journal::MediaFile> notBack;
@@ -357,14 +382,14 @@ bool RestoreStaging::undo (Journal journal)
 
     for (auto m = journal.media.rbegin(); m != journal.media.rend(); ++m)
     {
-        const auto target = mediaFolder.getChildFile (m->path);
+        const auto target = fileInside (mediaFolder, m->path);
         bool back = true, changed = false;
 
         // Putting the replaced file back also removes the placed one. A file that did not exist
         // before the restore is removed whether or not it was placed yet.
         if (m->replacesFile)
         {
-            const auto setAside = setAsideOf (journal.restore).getChildFile (m->path);
+            const auto setAside = fileInside (setAsideOf (journal.restore), m->path);
             if (setAside.existsAsFile())
             {
                 changing();
@@ -393,7 +418,7 @@ bool RestoreStaging::undo (Journal journal)
     // Innermost first; a folder that is not empty again is left alone.
     for (int i = journal.createdFolders.size(); --i >= 0;)
     {
-        const auto folder = mediaFolder.getChildFile (journal.createdFolders[i]);
+        const auto folder = fileInside (mediaFolder, journal.createdFolders[i]);
         if (isEmptyFolder (folder))
         {
             changing();
@@ -409,20 +434,33 @@ bool RestoreStaging::undo (Journal journal)
     if (journal.database == Journal::Database::beingReplaced)
     {
         changing();
-        if (copyFileReplacing (getKeptDatabase(), databaseFile))
+        if (replaceWithCopyWhole (getKeptDatabase(), databaseFile))
             journal.database = Journal::Database::putBack;
+        else
+            undoProblem << "The library database could not be copied back from " << getKeptDatabase().getFullPathName()
+                        << ". ";
+    }
+
+    if (!notBack.empty())
+    {
+        undoProblem << "These media files could not be put back:";
+        for (auto& m : notBack)
+            undoProblem << "\n" << m.path;
+        undoProblem << "\nThey are kept in " << setAsideOf (journal.restore).getFullPathName() << ".";
     }
 
     // The user's only copies of what could not be put back stay where they are, with a journal
-    // that leads the next start to them alone: the library may be used and changed meanwhile.
-    if (!notBack.empty() || journal.database != Journal::Database::putBack)
-    {
-        journal.media = notBack;
-        writeJournal (journal);
-        return false;
-    }
+    // that leads the next start to them alone: the library may be used and changed meanwhile
+    // once the journal says that its database is back.
+    journal.media = notBack;
+    if (!writeJournal (journal))
+        undoProblem << " The restore's journal could not be written.";
 
-    // Only folders are left in this restore's set-aside folder.
+    if (undoProblem.isNotEmpty())
+        return false;
+
+    // Only folders are left in this restore's set-aside folder, and the journal no longer
+    // needs it to tell that the media folder is there.
     const auto setAside = setAsideOf (journal.restore);
     if (setAside.exists())
     {
@@ -435,11 +473,20 @@ bool RestoreStaging::undo (Journal journal)
     return true;
 }
 
+bool RestoreStaging::libraryMayOpen() const
+{
+    // A journal nobody acts on never replaces the database.
+    if (!journalFile.exists())
+        return true;
+    const auto journal = readJournal();
+    return !journal || journal->database != Journal::Database::beingReplaced;
+}
+
 void RestoreStaging::finish (const Journal& journal)
 {
     for (auto& m : journal.media)
     {
-        const auto cache = overviewCacheOf (mediaFolder.getChildFile (m.path));
+        const auto cache = overviewCacheOf (fileInside (mediaFolder, m.path));
         if (cache.exists())
         {
             changing();
@@ -465,12 +512,18 @@ void RestoreStaging::finish (const Journal& journal)
 bool RestoreStaging::discardStaging()
 {
     juce::Array<juce::File> leftovers;
+    juce::StringArray restoreNames;
     for (const auto& entry : juce::RangedDirectoryIterator (databaseStaging, false, "*", juce::File::findDirectories))
+    {
         if (const auto name = entry.getFile().getFileName(); isRestoreName (name))
+        {
             leftovers.add (stagingOf (name));
+            restoreNames.add (name);
+        }
+    }
 
-    leftovers.addArray (
-        {databaseStaging, partialOf (getKeptDatabase()), partialOf (databaseFile), partialOf (journalFile)});
+    leftovers.addArray ({databaseStaging, partialFileFor (getKeptDatabase()), partialFileFor (databaseFile),
+                         partialFileFor (journalFile)});
 
     bool found = false;
     for (auto& leftover : leftovers)
@@ -481,6 +534,23 @@ bool RestoreStaging::discardStaging()
             changing();
             leftover.deleteRecursively();
         }
+    }
+
+    // Without a journal a restore had set nothing aside yet: its set-aside folder, made just
+    // before the journal, holds no file of the user's.
+    if (!journalFile.exists())
+    {
+        for (auto& name : restoreNames)
+        {
+            const auto setAside = setAsideOf (name);
+            if (setAside.isDirectory() && setAside.findChildFiles (juce::File::findFiles, true).isEmpty())
+            {
+                found = true;
+                changing();
+                setAside.deleteRecursively();
+            }
+        }
+        removeIfEmpty (setAsideFolder);
     }
 
     removeIfEmpty (mediaStaging);
@@ -509,8 +579,10 @@ bool RestoreStaging::Journal::operator== (const Journal& other) const
 // Nothing it protects may change until the journal reads back as it was meant.
 bool RestoreStaging::writeJournal (const Journal& journal)
 {
+    lastJournal = journal;
     changing();
-    if (!writeFileReplacing (journalFile, textOf (journal)))
+    const auto text = textOf (journal).toStdString();
+    if (!replaceWithBytesWhole (journalFile, text.data(), text.size()))
         return false;
 
     const auto written = readJournal();
@@ -519,24 +591,16 @@ bool RestoreStaging::writeJournal (const Journal& journal)
 
 juce::String RestoreStaging::textOf (const Journal& journal)
 {
-    juce::Array<juce::var> files, folders;
+    juce::StringArray files, folders;
     for (auto& m : journal.media)
-    {
-        auto* file = new juce::DynamicObject();
-        file->setProperty ("path", m.path);
-        file->setProperty ("replaces", m.replacesFile);
-        files.add (juce::var (file));
-    }
+        files.add ("{\"path\": " + jsonText (m.path) + ", \"replaces\": " + (m.replacesFile ? "true" : "false") + "}");
     for (auto& folder : journal.createdFolders)
-        folders.add (folder);
+        folders.add (jsonText (folder));
 
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("restore", journal.restore);
-    object->setProperty ("database", databaseStateNames[(int)journal.database]);
-    object->setProperty ("mediaFolder", journal.mediaFolder.getFullPathName());
-    object->setProperty ("media", files);
-    object->setProperty ("createdFolders", folders);
-    return juce::JSON::toString (juce::var (object));
+    return "{\"restore\": " + jsonText (journal.restore) +
+           ", \"database\": " + jsonText (databaseStateNames[(int)journal.database]) +
+           ", \"mediaFolder\": " + jsonText (journal.mediaFolder.getFullPathName()) + ", \"media\": [" +
+           files.joinIntoString (", ") + "], \"createdFolders\": [" + folders.joinIntoString (", ") + "]}";
 }
 
 // A journal that does not read back whole, names another media folder (a journal is only a
@@ -569,14 +633,15 @@ std::optional<RestoreStaging::Journal> RestoreStaging::readJournal() const
     for (auto& file : *files)
     {
         const auto path = file["path"].toString();
-        if (!isMediaPath (path))
+        if (!isMediaPath (path) || !liesInside (mediaFolder, fileInside (mediaFolder, path)) ||
+            !liesInside (mediaFolder, fileInside (setAsideOf (restoreName), path)))
             return std::nullopt;
         journal.media.push_back ({path, (bool)file["replaces"]});
     }
 
     for (auto& folder : *folders)
     {
-        if (!isMediaPath (folder.toString()))
+        if (!isMediaPath (folder.toString()) || !liesInside (mediaFolder, fileInside (mediaFolder, folder.toString())))
             return std::nullopt;
         journal.createdFolders.add (folder.toString());
     }

@@ -42,8 +42,12 @@ struct RestorePlace
 // recovery itself is recovered the same way. A journal that does not read back whole, or that
 // names another media folder or anything outside this one, is acted on by nobody.
 //
-// Every file that this relies on is written whole and waited for on the disk; a write that
-// fails, a full drive included, fails its step.
+// Every file that this relies on is written whole and waited for on the disk, and so is every
+// folder that a rename changed before the next step relies on it; a write or a wait that fails,
+// a full drive included, fails its step. Nothing is written or deleted through a link that
+// leads out of the media folder. While the media folder cannot be found (its drive is not
+// connected: this restore's set-aside folder, made before its journal, is not there) an undo
+// waits for it rather than take what it cannot see for never set aside or placed.
 //
 // stageArchive runs on the restore task's worker thread while the library database is closed;
 // everything else on the message thread with the database closed.
@@ -55,7 +59,8 @@ public:
         nothingLeft,
         undone,
         finished,
-        incomplete, // a set-aside file or the database could not be put back: all is kept for another try
+        incomplete, // a set-aside file or the database could not be put back, or the media folder
+                    // cannot be found: all is kept for another try
         notActedOn  // a journal that cannot be read or is not this library's: nothing was touched
     };
 
@@ -102,8 +107,22 @@ public:
     bool commit();
 
     // Undoes whatever was staged or committed. False when something could not be put back;
-    // the journal and the set-aside files then stay for the next start.
+    // the journal and the set-aside files then stay for the next start. While the media folder
+    // cannot be found (its drive not connected), nothing is undone and the undo waits for it.
     bool rollback();
+
+    // Why the last undo (rollback or recovery) could not be finished; whether it waits for the
+    // media folder.
+    juce::String getUndoProblem() const { return undoProblem; }
+    bool undoWaitsForMedia() const { return mediaMissing; }
+
+    // Whether the last undo found the restore recorded as one that stands, and could not take
+    // that back: the restored library is in place and the next start finishes the restore.
+    bool restoreStands() const { return stands; }
+
+    // Whether the library database may be opened: not while a journal says that an undo is yet
+    // to copy the kept database over it, which would throw away every change made meanwhile.
+    bool libraryMayOpen() const;
 
     // After a commit whose database has passed its check in place: marks the restore as one that
     // stands, then deletes its set-aside files, the overview caches of the placed files, which
@@ -165,4 +184,8 @@ private:
     juce::File databaseStaging, mediaStaging, setAsideFolder, journalFile;
     const juce::String restore; // this restore's name, for the folders it stages and sets aside in
     std::vector<StagedMedia> media;
+    std::optional<Journal> lastJournal; // the state this object last recorded, or tried to
+    juce::String undoProblem;
+    bool mediaMissing = false;
+    bool stands = false;
 };

@@ -184,10 +184,9 @@ void LsInfoPanel::changeListenerCallback (juce::ChangeBroadcaster*)
 //==============================================================================
 LsMemoPanel::LsMemoPanel() : ColouredBox (guiShadeDarker)
 {
-    memoLabel = new juce::Label();
+    memoLabel = new MemoLabel();
     memoLabel->setFont (arialFont (memoFontSize).boldened());
     memoLabel->setJustificationType (juce::Justification::centred);
-    memoLabel->setMinimumHorizontalScale (0.75f);
     addAndMakeVisible (memoLabel);
 }
 

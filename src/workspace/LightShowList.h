@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoLook.h"
 #include "look/ColouredBox.h"
 #include "look/DescLabel.h"
 #include "look/LuxanToolbar.h"
@@ -64,7 +65,7 @@ public:
     // fixed-width font, so that chords aligned with spaces above the lyrics stay aligned.
     void setMemoText (juce::String text);
 
-    juce::Label* memoLabel; // a child, deleted with the panel
+    MemoLabel* memoLabel; // a child, deleted with the panel
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LsMemoPanel)

@@ -25,6 +25,8 @@ public:
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    // Asks for the selected light show's new name, as a double click on it does.
+    void renameSelected();
     void selectedRowsChanged (int lastRowSelected) override;
 
     std::vector<juce::String> names;

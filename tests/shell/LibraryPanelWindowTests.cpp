@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
+#include "datastore/LightShowModel.h"
 #include "datastore/SetModel.h"
 #include "engine/FilePlayerProcessor.h"
 #include "shell/HorPanel.h"
@@ -333,4 +334,28 @@ TEST_F (ShowClickWindow, AShowWhoseFirstSongsFileIsMissingAndItsLocateCancelled)
     EXPECT_TRUE (titles.contains ("Audio file not found in Kestrune Setlist media folder"))
         << titles.joinIntoString (", ");
     EXPECT_TRUE (titles.contains ("Locate " + file.getFileName())) << titles.joinIntoString (", ");
+}
+
+// A list's box comes once the list has handled the click, as a tree's does: the light-show
+// list's double click asks for the new name after it.
+TEST_F (LibraryPanelWindow, ADoubleClickedLightShowIsRenamedOnceTheListHasHandledTheClick)
+{
+    LightShowList::showTrack (driver.library().tracks.front().id);
+    driver.pump (100);
+    auto& list = *lightShowListInstance->lsList;
+    driver.dialogs().answerAlert (
+        [] (Dialogs::AlertRequest& request)
+        {
+            request.textFields[0].text = "Stadium version";
+            return 1;
+        });
+
+    BoxesWithTheirOwnLoop boxes (driver.dialogs(), {});
+    boxes.clicking = true;
+    driver.doubleClick (list, list.getRowPosition (1, true).getCentre());
+    boxes.clicking = false;
+    EXPECT_EQ (boxes.boxesDuringClick, 0);
+
+    ASSERT_TRUE (driver.pumpUntil ([&] { return list.names[1] == "Stadium version"; }));
+    EXPECT_EQ (LightShowModel (driver.library().acousticLightShowId).getString ("Name"), "Stadium version");
 }

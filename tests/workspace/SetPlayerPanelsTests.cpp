@@ -405,30 +405,37 @@ TEST_F (SetPlayerPanelsTest, ArrowKeysAreConsumedAndReturnAndDeleteAreLeftToOthe
 }
 
 // The ruler's last label lies on the ruler's bottom edge when the show ends on a labelled
-// time: it is drawn whole inside the ruler, as the first one is at the top.
-TEST_F (SetPlayerPanelsTest, TheRulersLabelsAtItsEndsAreDrawnWholeInsideIt)
+// time, and past it when the show ends a little before one: the first is drawn whole inside
+// the ruler, as the first label is at the top, the second not at all.
+TEST_F (SetPlayerPanelsTest, TheRulersLabelsAreDrawnWholeInsideIt)
 {
-    SetTimeRuler ruler;
-    ruler.setSize (80, 500);
-    ruler.rulerStart = 0.0;
-    ruler.rulerEnd = 600.0; // a label every 60 s, the last at 600 s on the bottom edge
-
-    // Drawn with room around it: what falls outside the ruler shows there.
-    constexpr int margin = 20;
-    juce::Image image (juce::Image::RGB, ruler.getWidth(), ruler.getHeight() + 2 * margin, true);
+    for (const double end : {600.0, 590.0}) // a label every 60 s
     {
-        juce::Graphics g (image);
-        g.setOrigin (0, margin);
-        ruler.paint (g);
+        SetTimeRuler ruler;
+        ruler.setSize (80, 500);
+        ruler.rulerStart = 0.0;
+        ruler.rulerEnd = end;
+
+        // Drawn with room around it: what falls outside the ruler shows there.
+        constexpr int margin = 20;
+        juce::Image image (juce::Image::RGB, ruler.getWidth(), ruler.getHeight() + 2 * margin, true);
+        {
+            juce::Graphics g (image);
+            g.setOrigin (0, margin);
+            ruler.paint (g);
+        }
+        // The labels' column, left of the ticks: nothing outside the ruler, and nothing below
+        // the label of the last labelled time within the show.
+        const double lastLabel = std::floor (end / 60.0) * 60.0;
+        const int lastLabelBottom = std::min (ruler.getHeight(), (int)(lastLabel / end * ruler.getHeight()) + 11);
+        const auto fill = image.getPixelAt (0, 0);
+        int outside = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (y < margin || y >= margin + lastLabelBottom)
+                for (int x = 0; x < image.getWidth() - 8; ++x)
+                    outside += image.getPixelAt (x, y) != fill ? 1 : 0;
+        EXPECT_EQ (outside, 0) << "a show of " << end << " s";
     }
-    // The labels' column, left of the ticks.
-    const auto fill = image.getPixelAt (0, 0);
-    int outside = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        if (y < margin || y >= margin + ruler.getHeight())
-            for (int x = 0; x < image.getWidth() - 8; ++x)
-                outside += image.getPixelAt (x, y) != fill ? 1 : 0;
-    EXPECT_EQ (outside, 0);
 }
 
 // A song whose file is missing is told by its name's colour: that name must read on its box

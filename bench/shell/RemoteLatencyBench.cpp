@@ -38,6 +38,7 @@ public:
     bool isStopConfirmShown() override { return false; }
     void showStopConfirm (const juce::String&) override {}
     void hideStopConfirm() override {}
+    bool isBoxUp() override { return false; }
 };
 
 class TickTimer final : public juce::Timer

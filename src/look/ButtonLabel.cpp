@@ -1,5 +1,7 @@
 #include "ButtonLabel.h"
 
+#include <algorithm>
+
 namespace
 {
 // Inside the rounded outline, which is stroked one pixel in from the button's edges.
@@ -53,19 +55,55 @@ juce::Rectangle<int> ButtonLabel::innerArea (const juce::Button& button, int ico
             juce::jmax (0, button.getHeight() - yIndent * 2)};
 }
 
+namespace
+{
+struct Fitted
+{
+    juce::GlyphArrangement glyphs;
+    float height = 0.0f;
+};
+
+// The size the glyphs are drawn at, which is smaller than the font asked for when JUCE shrank
+// two lines to share the height.
+Fitted drawnAt (juce::GlyphArrangement glyphs, const juce::Font& font)
+{
+    float height = font.getHeight();
+    for (auto& glyph : glyphs)
+        if (!glyph.isWhitespace())
+            height = std::min (height, glyph.getBounds().getHeight());
+    return {std::move (glyphs), height};
+}
+
+std::optional<Fitted> fitted (const juce::String& text, const juce::Font& font, juce::Rectangle<int> usual,
+                              juce::Rectangle<int> inner)
+{
+    if (text.trim().isEmpty())
+        return Fitted{{}, font.getHeight()};
+
+    if (auto glyphs = wholeIn (text, font, usual))
+        return drawnAt (std::move (*glyphs), font);
+
+    for (float height = font.getHeight(); height >= ButtonLabel::smallestHeight; height -= 0.5f)
+        if (auto glyphs = wholeIn (text, font.withHeight (height), inner))
+            return drawnAt (std::move (*glyphs), font.withHeight (height));
+
+    return std::nullopt;
+}
+} // namespace
+
 std::optional<juce::GlyphArrangement> ButtonLabel::fit (const juce::String& text, const juce::Font& font,
                                                         juce::Rectangle<int> usual, juce::Rectangle<int> inner)
 {
-    if (text.trim().isEmpty())
-        return juce::GlyphArrangement();
+    if (auto label = fitted (text, font, usual, inner))
+        return std::move (label->glyphs);
+    return std::nullopt;
+}
 
-    if (auto glyphs = wholeIn (text, font, usual))
-        return glyphs;
-
-    for (float height = font.getHeight(); height >= smallestHeight; height -= 0.5f)
-        if (auto glyphs = wholeIn (text, font.withHeight (height), inner))
-            return glyphs;
-
+std::optional<float> ButtonLabel::fittingHeight (const juce::String& text, const juce::Font& font,
+                                                 juce::Rectangle<int> usual, juce::Rectangle<int> inner)
+{
+    if (auto label = fitted (text, font, usual, inner))
+        return label->height;
     return std::nullopt;
 }
 

@@ -29,6 +29,11 @@ public:
     static std::optional<juce::GlyphArrangement> fit (const juce::String& text, const juce::Font&,
                                                       juce::Rectangle<int> usual, juce::Rectangle<int> inner);
 
+    // The height of the font with which fit() lays the label out; none when it reads whole with
+    // none.
+    static std::optional<float> fittingHeight (const juce::String& text, const juce::Font&, juce::Rectangle<int> usual,
+                                               juce::Rectangle<int> inner);
+
     // True when the glyphs show every word of the text, none cut off, replaced by dots or
     // broken across two lines.
     static bool showsWhole (const juce::GlyphArrangement&, const juce::String& text);

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "ButtonLabel.h"
+#include "LuxanToolbar.h"
 
 LuxanButton::LuxanButton (const juce::String& buttonText, const juce::String& iconFileName, const juce::String& tooltip)
     : juce::TextButton (buttonText, tooltip)
@@ -23,25 +24,45 @@ void LuxanButton::setIcon (const juce::String& iconFileName)
         icon = std::move (drawable);
 }
 
-std::optional<juce::GlyphArrangement> LuxanButton::labelLayout() const
+juce::Font LuxanButton::buttonFont() const
 {
     // A fixed height, not the button's: the text of every toolbar button starts at the same size.
-    const auto font = getLookAndFeel().getTextButtonFont (const_cast<LuxanButton&> (*this), 36);
-    const int height = getHeight();
-    const int iconRoom = icon != nullptr ? height - 4 : 0;
-    const int iconRight = icon != nullptr ? juce::roundToInt ((float)height - iconInset) : 0;
-    return ButtonLabel::fit (getButtonText(), font, ButtonLabel::usualArea (*this, font, iconRoom),
-                             ButtonLabel::innerArea (*this, iconRight));
+    return getLookAndFeel().getTextButtonFont (const_cast<LuxanButton&> (*this), 36);
+}
+
+juce::Rectangle<int> LuxanButton::usualArea (const juce::Font& font) const
+{
+    return ButtonLabel::usualArea (*this, font, icon != nullptr ? getHeight() - 4 : 0);
+}
+
+juce::Rectangle<int> LuxanButton::innerArea() const
+{
+    return ButtonLabel::innerArea (*this, icon != nullptr ? juce::roundToInt ((float)getHeight() - iconInset) : 0);
+}
+
+std::optional<float> LuxanButton::largestLabelHeight() const
+{
+    const auto font = buttonFont();
+    return ButtonLabel::fittingHeight (getButtonText(), font, usualArea (font), innerArea());
+}
+
+std::optional<juce::GlyphArrangement> LuxanButton::labelLayout() const
+{
+    auto font = buttonFont();
+    if (const auto* row = dynamic_cast<const LuxanToolbar*> (getParentComponent()))
+        if (const auto rowHeight = row->labelHeight(); rowHeight.has_value() && *rowHeight < font.getHeight())
+            font = font.withHeight (*rowHeight);
+    return ButtonLabel::fit (getButtonText(), font, usualArea (font), innerArea());
 }
 
 juce::String LuxanButton::getTooltip()
 {
-    // A button not laid out yet shows nothing, its icon neither.
+    // A button not laid out yet shows nothing.
     const auto tooltip = juce::TextButton::getTooltip();
-    if (tooltip.isNotEmpty() || icon == nullptr || getLocalBounds().isEmpty() || labelLayout().has_value())
+    if (tooltip.isNotEmpty() || getLocalBounds().isEmpty() || labelLayout().has_value())
         return tooltip;
 
-    // The icon alone is shown: the label is what the pointer tells.
+    // Its icon alone, or only part of its label, is shown: the label is what the pointer tells.
     return getButtonText();
 }
 

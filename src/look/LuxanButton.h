@@ -20,17 +20,25 @@ public:
 
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 
-    // The tooltip it was given; when it has none and its label does not fit beside its icon,
-    // which is then shown alone, the label.
+    // The tooltip it was given; when it has none and its label does not read whole (its icon
+    // is then shown alone, or as much of the label as fits), the label.
     juce::String getTooltip() override;
 
     // The label as it is drawn at the button's present size; none when it does not read whole
-    // there.
+    // there. In a toolbar it is drawn no larger than the row's text size.
     std::optional<juce::GlyphArrangement> labelLayout() const;
+
+    // The largest text size with which the label reads whole at the button's present size,
+    // whatever its row; none when it does not read whole there.
+    std::optional<float> largestLabelHeight() const;
 
     std::unique_ptr<juce::Drawable> icon;
     float iconInset = 2.0f;
 
 private:
+    juce::Font buttonFont() const;
+    juce::Rectangle<int> usualArea (const juce::Font&) const;
+    juce::Rectangle<int> innerArea() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LuxanButton)
 };

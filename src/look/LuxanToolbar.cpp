@@ -1,5 +1,7 @@
 #include "LuxanToolbar.h"
 
+#include <algorithm>
+
 LuxanToolbar::LuxanToolbar (juce::Colour c) : ColouredBox (c)
 {
     setSize (100, 56);
@@ -56,4 +58,13 @@ void LuxanToolbar::resized()
         button->setBounds (x, 10, buttonWidth, h - 20);
         x += buttonWidth + 10;
     }
+}
+
+std::optional<float> LuxanToolbar::labelHeight() const
+{
+    std::optional<float> row;
+    for (auto* button : buttonsInAddingOrder)
+        if (const auto height = button->largestLabelHeight(); height.has_value() && button->isVisible())
+            row = row.has_value() ? std::min (*row, *height) : *height;
+    return row;
 }

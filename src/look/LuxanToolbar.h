@@ -18,6 +18,11 @@ public:
 
     void resized() override;
 
+    // The row's one text size: the largest with which every label that can read whole at its
+    // button's size does, so that no label stands small beside larger ones. None when no label
+    // reads whole.
+    std::optional<float> labelHeight() const;
+
     // All buttons share the width equally when set.
     bool stretchButtons = false;
 

@@ -177,6 +177,14 @@ int readAssignmentSetting (const juce::String& key, int defaultValue, int minimu
     return defaultValue;
 }
 
+int readKeyModifiersSetting (const juce::String& prefix, int key)
+{
+    const auto name = prefix + "KeyModifiers";
+    if (userSettings().containsKey (name))
+        return readWholeNumberSetting (name, 0, 0, allKeyModifierFlags);
+    return key >= 'A' && key <= 'Z' ? shiftKeyModifierFlag : 0;
+}
+
 namespace
 {
 // At start-up a value that is absent or out of range keeps the map's current one; a reload
@@ -193,8 +201,7 @@ void loadRemoteControlMap (bool reloading)
         entry.cc = (juce::int8)readAssignmentSetting (prefix + "Cc", fallback (entry.cc), 0, 127);
         entry.note = (juce::int8)readAssignmentSetting (prefix + "Note", fallback (entry.note), 0, 127);
         entry.key = readWholeNumberSetting (prefix + "Key", -1, -1, std::numeric_limits<int>::max());
-        // Settings from before keys kept their modifiers have none: such a key was learned alone.
-        entry.keyModifiers = readWholeNumberSetting (prefix + "KeyModifiers", 0, 0, allKeyModifierFlags);
+        entry.keyModifiers = readKeyModifiersSetting (prefix, entry.key);
     }
 }
 } // namespace

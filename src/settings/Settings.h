@@ -37,6 +37,10 @@ int readWholeNumberSetting (const juce::String& key, int defaultValue, int minim
 // A remote-control assignment: -1 (none) or a value within the range.
 int readAssignmentSetting (const juce::String& key, int defaultValue, int minimum, int maximum);
 
+// The keyboard modifiers an action's key was taught with. Settings from before they were kept
+// have none: such a key was taught alone, and an upper-case letter then meant Shift with it.
+int readKeyModifiersSetting (const juce::String& prefix, int key);
+
 // The ranges the settings' uses need, shared with the preferences that write them.
 constexpr double maxFadeTimeSeconds = 10.0;
 constexpr double minFontSize = 6.0; // points; smaller is unreadable
@@ -73,6 +77,7 @@ struct RemoteControlAssignment
 
 // Every keyboard modifier flag of the framework: Shift 1, Ctrl 2, Alt 4, Command 8.
 constexpr int allKeyModifierFlags = 15;
+constexpr int shiftKeyModifierFlag = 1;
 
 enum RemoteControlFunction
 {

@@ -2,6 +2,7 @@
 
 #include "HorPanel.h"
 #include "MainHostWindow.h"
+#include "MidiLearnPanel.h"
 #include "RightPanel.h"
 #include "VertPanel.h"
 #include "engine/FilePlayerProcessor.h"
@@ -10,11 +11,37 @@
 #include "workspace/SongEditor.h"
 #include "workspace/Timeline.h"
 
-MainWindowRemote::MainWindowRemote (MainHostWindow& w) : window (w) {}
+MainWindowRemote::MainWindowRemote (MainHostWindow& w) : window (w)
+{
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+    globalFocusChanged (juce::Component::getCurrentlyFocusedComponent());
+}
 
 MainWindowRemote::~MainWindowRemote()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    if (keyboardHolder != nullptr)
+        keyboardHolder->removeKeyListener (this);
     closeMidiInputs();
+}
+
+void MainWindowRemote::globalFocusChanged (juce::Component* focused)
+{
+    if (keyboardHolder != nullptr)
+        keyboardHolder->removeKeyListener (this);
+    keyboardHolder = nullptr;
+
+    // The window itself asks the remote control first anyway.
+    if (focused != nullptr && window.isParentOf (focused))
+    {
+        focused->addKeyListener (this);
+        keyboardHolder = focused;
+    }
+}
+
+bool MainWindowRemote::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return RemoteControl::isLearnedKey (key) && control.keyPressed (key);
 }
 
 void MainWindowRemote::openMidiInputs (juce::AudioDeviceManager& manager, juce::MidiInputCallback& callback)
@@ -160,4 +187,17 @@ void MainWindowRemote::showStopConfirm (const juce::String& message)
 void MainWindowRemote::hideStopConfirm()
 {
     Timeline::hideStopConfirm();
+}
+
+bool MainWindowRemote::isBoxUp()
+{
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < modal.getNumModalComponents(); ++i)
+    {
+        auto* box = modal.getModalComponent (i);
+        const bool teachingWindow = box != nullptr && midiLearnActive != nullptr && box->isParentOf (midiLearnActive);
+        if (!teachingWindow)
+            return true;
+    }
+    return false;
 }

@@ -12,7 +12,10 @@ class RightPanel;
 // The main window's remote control: the rules wired to the real players, views and timeline,
 // and the MIDI inputs whose messages reach the window. Message thread, except that the inputs
 // deliver on their own threads.
-class MainWindowRemote final : public RemoteControl::Host, private juce::ChangeListener
+class MainWindowRemote final : public RemoteControl::Host,
+                               private juce::ChangeListener,
+                               private juce::FocusChangeListener,
+                               private juce::KeyListener
 {
 public:
     explicit MainWindowRemote (MainHostWindow&);
@@ -41,6 +44,7 @@ public:
     bool isStopConfirmShown() override;
     void showStopConfirm (const juce::String& message) override;
     void hideStopConfirm() override;
+    bool isBoxUp() override;
 
 private:
     // A right-hand view that exists and is the one shown.
@@ -49,6 +53,13 @@ private:
     // The device manager changed: opens and closes the inputs to match what it has enabled.
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void followEnabledInputs();
+
+    // A component of the window that has the keyboard hears its own keys before the window
+    // does (a button takes Return as a click, a tree the arrows): the learned keys are heard
+    // there first, so that they act wherever the keyboard is.
+    void globalFocusChanged (juce::Component* focused) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    juce::Component::SafePointer<juce::Component> keyboardHolder;
 
     MainHostWindow& window;
     juce::AudioDeviceManager* deviceManager = nullptr;

@@ -36,7 +36,7 @@ juce::String ThingsList::describeThing (const RemoteThing& thing)
     const auto controller = (int)(juce::int8)settings.getIntValue (thing.prefix + "Cc", -1);
     const auto note = (int)(juce::int8)settings.getIntValue (thing.prefix + "Note", -1);
     const auto key = settings.getIntValue (thing.prefix + "Key", -1);
-    const auto keyModifiers = readWholeNumberSetting (thing.prefix + "KeyModifiers", 0, 0, allKeyModifierFlags);
+    const auto keyModifiers = readKeyModifiersSetting (thing.prefix, key);
 
     juce::String text;
     if (note != -1)

@@ -94,8 +94,15 @@ void ChunkPanel::cellClicked (int rowNumber, int, const juce::MouseEvent&)
 
 void ChunkPanel::cellDoubleClicked (int, int, const juce::MouseEvent&)
 {
-    chunks.editChunk();
-    showList();
+    // The chunk's box runs once the table's mouse handler has returned, not inside it.
+    juce::MessageManager::callAsync (
+        [panel = juce::Component::SafePointer<ChunkPanel> (this)]
+        {
+            if (panel == nullptr)
+                return;
+            panel->chunks.editChunk();
+            panel->showList();
+        });
 }
 
 void ChunkPanel::buttonClicked (juce::Button* button)

@@ -117,6 +117,18 @@ void LsList::paintListBoxItem (int row, juce::Graphics& g, int width, int height
 
 void LsList::listBoxItemDoubleClicked (int, const juce::MouseEvent&)
 {
+    // A box runs its own loop: shown from inside the list's mouse handler, whatever that loop
+    // handles would run under the handler. The name is asked for once it has returned.
+    juce::MessageManager::callAsync (
+        [list = juce::Component::SafePointer<LsList> (this)]
+        {
+            if (list != nullptr)
+                list->renameSelected();
+        });
+}
+
+void LsList::renameSelected()
+{
     LightShowModel lightShow (getSelectedId());
     auto request = nameRequest ("Edit lightshow name...", lightShow.getString ("Name"), lightShowListInstance);
     if (dialogs().runAlertWindow (request) != 1)
@@ -184,10 +196,9 @@ void LsInfoPanel::changeListenerCallback (juce::ChangeBroadcaster*)
 //==============================================================================
 LsMemoPanel::LsMemoPanel() : ColouredBox (guiShadeDarker)
 {
-    memoLabel = new juce::Label();
+    memoLabel = new MemoLabel();
     memoLabel->setFont (arialFont (memoFontSize).boldened());
     memoLabel->setJustificationType (juce::Justification::centred);
-    memoLabel->setMinimumHorizontalScale (0.75f);
     addAndMakeVisible (memoLabel);
 }
 

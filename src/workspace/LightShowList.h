@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoLook.h"
 #include "look/ColouredBox.h"
 #include "look/DescLabel.h"
 #include "look/LuxanToolbar.h"
@@ -24,6 +25,8 @@ public:
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+    // Asks for the selected light show's new name, as a double click on it does.
+    void renameSelected();
     void selectedRowsChanged (int lastRowSelected) override;
 
     std::vector<juce::String> names;
@@ -64,7 +67,7 @@ public:
     // fixed-width font, so that chords aligned with spaces above the lyrics stay aligned.
     void setMemoText (juce::String text);
 
-    juce::Label* memoLabel; // a child, deleted with the panel
+    MemoLabel* memoLabel; // a child, deleted with the panel
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LsMemoPanel)

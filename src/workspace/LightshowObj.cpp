@@ -136,7 +136,9 @@ void LightshowObj::paint (juce::Graphics& g)
     if (h2 < 1)
         return;
 
-    const auto box = boxColourOf (colour);
+    // A song that cannot play is dark with its name in light red: red on the bright song
+    // colours could not be read from the stage.
+    const auto box = fileExists ? boxColourOf (colour) : juce::Colour (missingSongBoxColour);
     const auto area = juce::Rectangle<int> (0, 0, w, h2).toFloat();
     if (selected)
     {
@@ -147,11 +149,11 @@ void LightshowObj::paint (juce::Graphics& g)
     }
     else
     {
-        g.setColour (box.withAlpha (0.7f));
+        g.setColour (fileExists ? box.withAlpha (0.7f) : box);
         g.fillRoundedRectangle (area, 3.0f);
     }
 
-    g.setColour (fileExists ? textColour : juce::Colour (0xffff0000));
+    g.setColour (fileExists ? textColour : juce::Colour (missingSongTextColour));
     if (!gridMode && (float)h2 > 2.0f * fontHeight + 2.0f)
     {
         g.setFont (arialFont (defaultFontSize));

@@ -4,6 +4,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// A song whose audio file is missing: light red on a dark box, a contrast of about 8:1.
+constexpr juce::uint32 missingSongBoxColour = 0xff3a1010;
+constexpr juce::uint32 missingSongTextColour = 0xffff9e9e;
+
 // One song of the loaded show as a box on the set timeline: its names, the auto-start and loop
 // icons, its colour and, while it plays, the play line. The box takes no clicks: the set
 // timeline hit-tests its songs itself. Message thread only.

@@ -117,13 +117,18 @@ void MessagePanel::paintCell (juce::Graphics& g, int rowNumber, int columnId, in
 
 void MessagePanel::cellClicked (int rowNumber, int columnId, const juce::MouseEvent&)
 {
-    if (!messages.cellClicked (rowNumber, columnId))
-        return;
+    // A cell's menu or box runs once the table's mouse handler has returned, not inside it.
+    juce::MessageManager::callAsync (
+        [panel = juce::Component::SafePointer<MessagePanel> (this), rowNumber, columnId]
+        {
+            if (panel == nullptr || !panel->messages.cellClicked (rowNumber, columnId))
+                return;
 
-    showRows();
+            panel->showRows();
 
-    if (messages.lastClickedRow >= 0)
-        table->selectRow (messages.lastClickedRow);
+            if (panel->messages.lastClickedRow >= 0)
+                panel->table->selectRow (panel->messages.lastClickedRow);
+        });
 }
 
 std::vector<int> MessagePanel::selectedRows() const

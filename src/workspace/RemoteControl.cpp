@@ -45,19 +45,25 @@ template <typename Matches> bool raiseFirstMatch (Matches matches)
     return false;
 }
 
+// The display reports a letter in upper case while Caps Lock is on, Shift or not: the letter
+// is the key, whichever case it came in.
+int caseless (int keyCode)
+{
+    return keyCode >= 'A' && keyCode <= 'Z' ? keyCode - 'A' + 'a' : keyCode;
+}
+
 // A learned key matches only a press with the modifiers it was learned with: a pedal taught
 // plain "z" must leave Ctrl+Z to Undo. -1 is no key.
 auto learnedKeyIs (const juce::KeyPress& key)
 {
-    return [code = key.getKeyCode(),
+    return [code = caseless (key.getKeyCode()),
             modifiers = RemoteControl::learnedModifiersOf (key)] (const RemoteControlAssignment& a)
-    { return a.key != -1 && a.key == code && a.keyModifiers == modifiers; };
+    { return a.key != -1 && caseless (a.key) == code && a.keyModifiers == modifiers; };
 }
 
 bool isLetterKey (const juce::KeyPress& key, char upperCase)
 {
-    const auto code = key.getKeyCode();
-    return code == upperCase || code == upperCase - 'A' + 'a';
+    return caseless (key.getKeyCode()) == caseless (upperCase);
 }
 } // namespace
 
@@ -98,6 +104,16 @@ void RemoteControl::tick()
 
     if (host.isStopConfirmShown() && (stopConfirmMsLeft -= tickMs) <= 0)
         host.hideStopConfirm();
+
+    // The box's own loop runs this tick, possibly under a song's loading that showed it: a
+    // "next" acted on now loads again and stacks a second box, and one kept for later moves
+    // the show when the performer answers. A press while a box is up does nothing.
+    if (host.isBoxUp())
+    {
+        for (auto* request : {&startStopRequested, &rewindRequested, &nextSongRequested, &prevSongRequested})
+            *request = false;
+        return;
+    }
 
     // A request that shows the overlay ends the tick: the ones after it wait for the next.
     if (startStopRequested.exchange (false))

@@ -43,6 +43,10 @@ public:
         virtual bool isStopConfirmShown() = 0;
         virtual void showStopConfirm (const juce::String& message) = 0;
         virtual void hideStopConfirm() = 0;
+
+        // A box, chooser or menu waits for an answer (the window that teaches the remote
+        // control is none: the pedal plays while it is taught).
+        virtual bool isBoxUp() = 0;
     };
 
     explicit RemoteControl (Host&);
@@ -50,7 +54,8 @@ public:
     static constexpr int tickMs = 20;
     static constexpr int stopConfirmMs = 1000;
 
-    // One tick of the main window's timer: the overlay's countdown, then the requests.
+    // One tick of the main window's timer: the overlay's countdown, then the requests. While a
+    // box is up the requests are dropped, not kept for later.
     void tick();
 
     // The keys the main window hears: learned keys, Ctrl+T, SPACE, ESC and "o". True when the

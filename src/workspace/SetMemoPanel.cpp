@@ -17,7 +17,6 @@ SetMemoPanel::SetMemoPanel (SetTimeline& timeline) : ColouredBox (guiShadeDarker
 
     memoLabel.setFont (arialFont (memoFontSize).boldened());
     memoLabel.setJustificationType (juce::Justification::centred);
-    memoLabel.setMinimumHorizontalScale (0.75f);
     addAndMakeVisible (memoLabel);
 
     clockLabel.setFont (arialFont (clockFontSize).boldened());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemoLook.h"
 #include "look/ColouredBox.h"
 
 class SetTimeline;
@@ -27,7 +28,9 @@ public:
     int setId = -1;
     juce::String showName;
 
-    juce::Label summaryLabel, memoLabel, clockLabel;
+    juce::Label summaryLabel;
+    MemoLabel memoLabel;
+    juce::Label clockLabel;
     float summaryFontHeight = 0.0f, clockFontHeight = 0.0f;
 
     std::unique_ptr<juce::Drawable> loopImage;

@@ -33,6 +33,10 @@ SetTimelineHolder::SetTimelineHolder() : toolbar (guiShadeDarker)
     gridModeButton = toolbar.addButton ("Grid Mode", this, {}, true);
     gridModeButton->setClickingTogglesState (true);
     changeColourButton = toolbar.addButton ("Change Colour", this, {}, true);
+    // A button clicked keeps no keyboard: the timeline's keys stay with the timeline, and
+    // Return from a pedal is not taken as a click of the button clicked last.
+    for (auto* button : {playButton, previousButton, nextButton, gridModeButton, changeColourButton})
+        button->setWantsKeyboardFocus (false);
     addAndMakeVisible (toolbar);
 
     timeline = std::make_unique<SetTimeline> (gridModeButton);

@@ -47,7 +47,12 @@ void SetTimeRuler::paint (juce::Graphics& g)
     {
         const int y = (int)(majorOffset / range * h + j * majorPixels);
         const double t = rulerStart + majorOffset + j * major;
-        g.drawText (formatSetTime (t, true), 2, y - 10, w - 8, 20, juce::Justification::centredLeft, false);
+        // A time past the show's end has no place on the ruler; a label at either end of it
+        // stays whole inside it, beside its tick.
+        if (t > rulerEnd)
+            break;
+        g.drawText (formatSetTime (t, true), 2, juce::jlimit (0, juce::jmax (0, h - 20), y - 10), w - 8, 20,
+                    juce::Justification::centredLeft, false);
     }
 }
 

@@ -22,8 +22,18 @@ void SetsTreeItem::itemClicked (const juce::MouseEvent&)
 
 void SetsTreeItem::itemSelectionChanged (bool isNowSelected)
 {
-    if (isNowSelected && itemType == LibraryNode::show && workspaceHost != nullptr)
-        workspaceHost->switchView (2, itemId);
+    if (!isNowSelected || itemType != LibraryNode::show)
+        return;
+
+    // Opening a show can show boxes (a song's missing file, the grid-mode tip), and a box's
+    // loop can rebuild this tree: the tree's mouse handler, still running under this call,
+    // would go on with a deleted item. The show opens once the handler has returned.
+    juce::MessageManager::callAsync (
+        [showId = itemId]
+        {
+            if (workspaceHost != nullptr)
+                workspaceHost->switchView (2, showId);
+        });
 }
 
 juce::var SetsTreeItem::getDragSourceDescription()

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
+#include "datastore/LightShowModel.h"
 #include "datastore/SetModel.h"
 #include "engine/FilePlayerProcessor.h"
 #include "shell/HorPanel.h"
@@ -15,6 +16,8 @@
 #include "workspace/LibraryTabs.h"
 #include "workspace/LibraryTree.h"
 #include "workspace/LightShowList.h"
+#include "workspace/SetPlayer.h"
+#include "workspace/SetsTree.h"
 #include "workspace/SongDrop.h"
 #include "workspace/Timeline.h"
 #include "workspace/WaveEditor.h"
@@ -59,6 +62,72 @@ protected:
     juce::Point<int> centreOf (LibraryTreeItem& item) { return item.getItemPosition (true).getCentre(); }
 
     WindowDriver driver;
+};
+
+// Boxes answered as the scripted dialogs answer them, each after running the message loop as a
+// real box's own loop does (so what is posted meanwhile is handled under the box); the tip box
+// also has the trees rebuilt while it is up. Counts the boxes that came while a click was still
+// being handled.
+class BoxesWithTheirOwnLoop final : public Dialogs
+{
+public:
+    BoxesWithTheirOwnLoop (ScriptedDialogs& a, std::function<void()> whileTipIsUp)
+        : answers (a), duringTip (std::move (whileTipIsUp))
+    {
+        setDialogs (this);
+    }
+    ~BoxesWithTheirOwnLoop() override { setDialogs (&answers); }
+
+    bool clicking = false;
+    int boxesDuringClick = 0;
+
+    void showMessageBox (Icon icon, const juce::String& title, const juce::String& message, const juce::String& button,
+                         juce::Component* parent) override
+    {
+        up (title);
+        answers.showMessageBox (icon, title, message, button, parent);
+    }
+    bool showOkCancelBox (Icon icon, const juce::String& title, const juce::String& message,
+                          const juce::String& button1, const juce::String& button2, juce::Component* parent) override
+    {
+        up (title);
+        return answers.showOkCancelBox (icon, title, message, button1, button2, parent);
+    }
+    int showYesNoCancelBox (Icon icon, const juce::String& title, const juce::String& message,
+                            const juce::String& button1, const juce::String& button2, const juce::String& button3,
+                            juce::Component* parent) override
+    {
+        up (title);
+        return answers.showYesNoCancelBox (icon, title, message, button1, button2, button3, parent);
+    }
+    int runAlertWindow (AlertRequest& request) override
+    {
+        up (request.title);
+        return answers.runAlertWindow (request);
+    }
+    juce::Array<juce::File> chooseFiles (const ChooserRequest& request) override
+    {
+        up (request.title);
+        return answers.chooseFiles (request);
+    }
+    int showPopupMenu (const juce::PopupMenu& menu) override
+    {
+        up ({});
+        return answers.showPopupMenu (menu);
+    }
+
+private:
+    void up (const juce::String& title)
+    {
+        if (clicking)
+            ++boxesDuringClick;
+        if (title == "Kestrune Setlist Tip" && duringTip)
+            duringTip();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
+    ScriptedDialogs& answers;
+    std::function<void()> duringTip;
 };
 
 // Stands in for the set player's timeline, the receiver of songs dragged from the library.
@@ -202,4 +271,91 @@ TEST_F (LibraryPanelWindow, LightShowListLaysItselfOutInA600By500View)
     EXPECT_EQ (list.clickTrackLabel->getBounds(), juce::Rectangle<int> (110, 450, 480, 40));
 
     driver.snapshot (list, "light-show-list");
+}
+
+namespace
+{
+// The first show clicked in a run shows the grid-mode tip, and a show whose first song's file is
+// missing asks for it; a box's loop can rebuild the show tree, and the tree's mouse handler went
+// on with the deleted item. Nothing is shown until the click has been handled; the show opens
+// and stays selected.
+class ShowClickWindow : public LibraryPanelWindow
+{
+protected:
+    void clickTheShow (BoxesWithTheirOwnLoop& boxes)
+    {
+        auto& tabs = *libraryPanelInstance->tabs;
+        tabs.setCurrentTabIndex (1);
+        auto& tree = tabs.setsTree->tree;
+        SetsTreeItem* show = nullptr;
+        std::function<void (juce::TreeViewItem&)> walk = [&] (juce::TreeViewItem& parent)
+        {
+            for (int i = 0; i < parent.getNumSubItems(); ++i)
+            {
+                auto* item = dynamic_cast<SetsTreeItem*> (parent.getSubItem (i));
+                if (item != nullptr && item->itemType == LibraryNode::show && item->itemId == driver.library().showId)
+                    show = item;
+                else if (item != nullptr)
+                    walk (*item);
+            }
+        };
+        ASSERT_NE (tree.getRootItem(), nullptr);
+        walk (*tree.getRootItem());
+        ASSERT_NE (show, nullptr);
+
+        boxes.clicking = true;
+        driver.click (tree, show->getItemPosition (true).getCentre());
+        boxes.clicking = false;
+        EXPECT_EQ (boxes.boxesDuringClick, 0);
+
+        const int showId = driver.library().showId;
+        ASSERT_TRUE (driver.pumpUntil ([&] { return driver.dialogs().titles().contains ("Kestrune Setlist Tip"); }));
+        driver.pump (100);
+        EXPECT_EQ (SetPlayer::getCurrentSetId(), showId);
+        EXPECT_TRUE (setPlayerInstance->isVisible());
+        EXPECT_EQ (tabs.setsTree->getSelectedShowId(), showId);
+    }
+};
+} // namespace
+
+TEST_F (ShowClickWindow, ATreeRebuiltUnderTheGridModeTip)
+{
+    BoxesWithTheirOwnLoop boxes (driver.dialogs(), [] { libraryPanelInstance->tabs->refreshTrees(); });
+    clickTheShow (boxes);
+}
+
+TEST_F (ShowClickWindow, AShowWhoseFirstSongsFileIsMissingAndItsLocateCancelled)
+{
+    const auto file = juce::File (AudioFileModel (driver.library().tracks[0].id).getFullPath());
+    ASSERT_TRUE (file.moveFileTo (driver.executableFolder().getSiblingFile (file.getFileName())));
+    BoxesWithTheirOwnLoop boxes (driver.dialogs(), {});
+    clickTheShow (boxes);
+    const auto titles = driver.dialogs().titles();
+    EXPECT_TRUE (titles.contains ("Audio file not found in Kestrune Setlist media folder"))
+        << titles.joinIntoString (", ");
+    EXPECT_TRUE (titles.contains ("Locate " + file.getFileName())) << titles.joinIntoString (", ");
+}
+
+// A list's box comes once the list has handled the click, as a tree's does: the light-show
+// list's double click asks for the new name after it.
+TEST_F (LibraryPanelWindow, ADoubleClickedLightShowIsRenamedOnceTheListHasHandledTheClick)
+{
+    LightShowList::showTrack (driver.library().tracks.front().id);
+    driver.pump (100);
+    auto& list = *lightShowListInstance->lsList;
+    driver.dialogs().answerAlert (
+        [] (Dialogs::AlertRequest& request)
+        {
+            request.textFields[0].text = "Stadium version";
+            return 1;
+        });
+
+    BoxesWithTheirOwnLoop boxes (driver.dialogs(), {});
+    boxes.clicking = true;
+    driver.doubleClick (list, list.getRowPosition (1, true).getCentre());
+    boxes.clicking = false;
+    EXPECT_EQ (boxes.boxesDuringClick, 0);
+
+    ASSERT_TRUE (driver.pumpUntil ([&] { return list.names[1] == "Stadium version"; }));
+    EXPECT_EQ (LightShowModel (driver.library().acousticLightShowId).getString ("Name"), "Stadium version");
 }

@@ -42,11 +42,14 @@ void useEditor (WindowDriver& driver, MidiEventsWindow& window, int chunkId)
     dialogs.answerPopupMenu (2);   // "Stage Out"
     dialogs.answerPopupMenu (144); // "Note ON"
     dialogs.answerPopupMenu (61);  // C3
+    // Each click's menu opens once the table has handled the click.
     auto& table = *messages.table;
-    driver.click (table, cellCentre (table, 2, MessageTable::outputColumn));
-    driver.click (table, cellCentre (table, 2, MessageTable::outputColumn));
-    driver.click (table, cellCentre (table, 2, MessageTable::messageColumn));
-    driver.click (table, cellCentre (table, 2, MessageTable::data1Column));
+    for (auto column : {MessageTable::outputColumn, MessageTable::outputColumn, MessageTable::messageColumn,
+                        MessageTable::data1Column})
+    {
+        driver.click (table, cellCentre (table, 2, column));
+        driver.pump (50);
+    }
 
     juce::StringArray row;
     for (auto& texts : messages.messages.columnTexts)

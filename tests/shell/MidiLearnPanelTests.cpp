@@ -260,7 +260,7 @@ TEST_F (MidiLearnPanelTest, ClearAsksAndTheClearedAssignmentsActUntilThePanelClo
 
     select ({"start"});
     sendFromMidiThread (juce::MidiMessage::noteOn (1, 36, (juce::uint8)100));
-    userSettings().setValue ("startKey", (int)'Q');
+    userSettings().setValue ("startKey", (int)'q');
     reloadRemoteControlMap();
     dialogs.clear();
 
@@ -279,7 +279,7 @@ TEST_F (MidiLearnPanelTest, ClearAsksAndTheClearedAssignmentsActUntilThePanelClo
         EXPECT_EQ (setting (juce::String ("start") + suffix), -1) << suffix;
 
     EXPECT_EQ (remoteControlMap[remoteStart].note.load(), 36);
-    EXPECT_EQ (remoteControlMap[remoteStart].key.load(), 'Q');
+    EXPECT_EQ (remoteControlMap[remoteStart].key.load(), 'q');
     closePanel();
     EXPECT_EQ (remoteControlMap[remoteStart].note.load(), -1);
     EXPECT_EQ (remoteControlMap[remoteStart].key.load(), -1);

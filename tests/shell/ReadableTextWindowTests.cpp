@@ -6,9 +6,11 @@
 #include "engine/PluginWindow.h"
 #include "look/LuxanButton.h"
 #include "look/LuxanLookAndFeel.h"
+#include "look/LuxanToolbar.h"
 #include "look/LuxanTreeItem.h"
 #include "look/Palette.h"
 #include "platform/JuceDialogs.h"
+#include "settings/Settings.h"
 #include "shell/CommandIds.h"
 #include "shell/MainHostWindow.h"
 #include "shell/VertPanel.h"
@@ -16,9 +18,13 @@
 #include "workspace/LibraryTabs.h"
 #include "workspace/LibraryTree.h"
 #include "workspace/LightShowList.h"
+#include "workspace/MemoLook.h"
+#include "workspace/SetMemoPanel.h"
 #include "workspace/SetPlayer.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace
 {
@@ -396,4 +402,153 @@ TEST_F (ButtonTipsOnOwnDisplay, AButtonTooNarrowForItsLabelShowsItsIconAndTellsI
     ASSERT_NE (tip, nullptr);
     EXPECT_EQ (tip->getTipFor (*lsEditButton), "Edit");
     driver.snapshot (*tip, "edit-tooltip");
+}
+
+namespace
+{
+// The size of the drawn text of each button of a toolbar that draws any, in the row's order.
+std::vector<float> labelHeightsOfRow (const LuxanToolbar& row)
+{
+    std::vector<float> heights;
+    for (auto* child : row.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->isShowing())
+        {
+            juce::Image image (juce::Image::ARGB, button->getWidth(), button->getHeight(), true);
+            GlyphRecorder recorder (image);
+            {
+                juce::Graphics g (recorder);
+                button->paintEntireComponent (g, false);
+            }
+            if (!recorder.drawn.empty())
+                heights.push_back (recorder.drawn.front().font.getHeight());
+        }
+    return heights;
+}
+
+std::vector<LuxanToolbar*> toolbarsIn (juce::Component& parent)
+{
+    std::vector<LuxanToolbar*> rows;
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* row = dynamic_cast<LuxanToolbar*> (child); row != nullptr && row->isShowing())
+            rows.push_back (row);
+        for (auto* row : toolbarsIn (*child))
+            rows.push_back (row);
+    }
+    return rows;
+}
+} // namespace
+
+// At the first window size, a large one and the smallest: every button's label reads whole or is
+// its tooltip, and a row's labels share one size.
+TEST_F (ReadableText, EachButtonRowUsesOneTextSizeAndAButtonWhoseLabelDoesNotFitTellsItWhenPointedAt)
+{
+    const auto smallest = juce::Point<int> (driver.window().getConstrainer()->getMinimumWidth(),
+                                            driver.window().getConstrainer()->getMinimumHeight());
+    for (auto size : {juce::Point<int> (900, 700), juce::Point<int> (1600, 1000), smallest})
+    {
+        driver.window().setSize (size.x, size.y);
+        const auto name = juce::String (size.x) + "x" + juce::String (size.y);
+        for (const bool setPlayer : {false, true})
+        {
+            if (setPlayer)
+                driver.window().switchView (MainHostWindow::setPlayerView, driver.library().showId);
+            else
+                LightShowList::showTrack (driver.library().tracks.front().id);
+            driver.pump (200);
+            auto& view = setPlayer ? static_cast<juce::Component&> (*setPlayerInstance)
+                                   : static_cast<juce::Component&> (*lightShowListInstance);
+            driver.snapshot (driver.content(), (setPlayer ? "set-player-" : "light-show-list-") + name);
+
+            for (auto* row : toolbarsIn (view))
+            {
+                const auto heights = labelHeightsOfRow (*row);
+                for (auto height : heights)
+                    EXPECT_EQ (height, heights.front()) << name << (setPlayer ? ", set player" : ", light shows");
+            }
+
+            std::vector<juce::TextButton*> buttons;
+            collectButtons (view, buttons);
+            for (auto* button : buttons)
+                if (unreadLabel (*button).isNotEmpty())
+                    EXPECT_EQ (button->getTooltip(), button->getButtonText())
+                        << name << ": '" << button->getButtonText() << "' reads " << unreadLabel (*button);
+        }
+    }
+}
+
+// A memo is read from the stage, first line first: a long one starts at its first line, at no
+// size too small to read, and none of its words is cut at an edge of the panel.
+TEST_F (ReadableText, AMemoIsShownFromItsFirstLineAtEveryWindowSize)
+{
+    juce::StringArray twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve.add ("Line " + juce::String (i) + " of the verse");
+    const juce::String memos[] = {twelve.joinIntoString ("\n"), "Gig\nOpening Tone",
+                                  "A memo that says a great deal more than a single line of the panel can hold"};
+
+    const auto smallest = juce::Point<int> (driver.window().getConstrainer()->getMinimumWidth(),
+                                            driver.window().getConstrainer()->getMinimumHeight());
+    for (auto size : {juce::Point<int> (900, 700), juce::Point<int> (1600, 1000), smallest})
+    {
+        driver.window().setSize (size.x, size.y);
+        driver.window().switchView (MainHostWindow::setPlayerView, driver.library().showId);
+        const auto name = juce::String (size.x) + "x" + juce::String (size.y);
+        auto& label = setPlayerInstance->vertPanel->memoPanel->memoLabel;
+        for (size_t m = 0; m < std::size (memos); ++m)
+        {
+            SetPlayer::showMemoText (memos[m]);
+            driver.pump (100);
+            driver.snapshot (*setPlayerInstance->vertPanel->memoPanel, "memo-" + juce::String ((int)m) + "-" + name);
+
+            // Only what the panel shows of the label: the label may reach past it.
+            const auto shown =
+                label.getLocalArea (label.getParentComponent(), label.getParentComponent()->getLocalBounds())
+                    .getIntersection (label.getLocalBounds());
+            juce::Image image (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+            GlyphRecorder recorder (image);
+            {
+                juce::Graphics g (recorder);
+                label.paintEntireComponent (g, false);
+            }
+            // The letters drawn: spaces and line ends draw nothing.
+            std::vector<GlyphRecorder::Drawn> drawn;
+            for (auto& glyph : recorder.drawn)
+            {
+                juce::Path outline;
+                glyph.font.getTypefacePtr()->getOutlineForGlyph (glyph.glyph, outline);
+                if (!outline.isEmpty())
+                    drawn.push_back (glyph);
+            }
+            ASSERT_FALSE (drawn.empty()) << name;
+            const auto font = drawn.front().font;
+            EXPECT_GE (font.getHeight(), std::min (memoFontSize, MemoLabel::smallestHeight)) << name;
+
+            // The letters drawn are the memo's from its first on, in order, each inside what
+            // the panel shows.
+            juce::Array<int> glyphs;
+            juce::Array<float> offsets;
+            font.getGlyphPositions (memos[m], glyphs, offsets);
+            std::vector<int> letters;
+            for (int i = 0; i < memos[m].length() && i < glyphs.size(); ++i)
+                if (!juce::CharacterFunctions::isWhitespace (memos[m][i]))
+                    letters.push_back (glyphs[i]);
+            ASSERT_LE (drawn.size(), letters.size()) << name;
+            for (size_t i = 0; i < drawn.size(); ++i)
+            {
+                EXPECT_EQ (drawn[i].glyph, letters[i]) << name << ", memo " << m << ", letter " << i;
+                juce::Path outline;
+                drawn[i].font.getTypefacePtr()->getOutlineForGlyph (drawn[i].glyph, outline);
+                const auto ink = outline.getBoundsTransformed (
+                    juce::AffineTransform::scale (drawn[i].font.getHeight() * drawn[i].font.getHorizontalScale(),
+                                                  drawn[i].font.getHeight())
+                        .translated (drawn[i].at));
+                EXPECT_TRUE (shown.toFloat().expanded (0.5f).contains (ink))
+                    << name << ", memo " << m << ": a letter at " << ink.toString() << " outside " << shown.toString();
+            }
+            // The first line whole at least.
+            EXPECT_GE (drawn.size(), (size_t)juce::StringArray::fromLines (memos[m])[0].removeCharacters (" ").length())
+                << name << ", memo " << m;
+        }
+    }
 }

@@ -13,6 +13,10 @@
 #include "shell/MainHostWindow.h"
 #include "shell/MidiLearnPanel.h"
 #include "shell/VertPanel.h"
+#include "workspace/LibraryPanel.h"
+#include "workspace/LibraryTabs.h"
+#include "workspace/LibraryTree.h"
+#include "workspace/RemoteControl.h"
 #include "workspace/SetPlayer.h"
 #include "workspace/SetTimeline.h"
 #include "workspace/StopConfirm.h"
@@ -333,4 +337,81 @@ TEST_F (SetPlayerRemoteOnJack, StartStopSwitchesLoopingOfALoopedSongAndNextAndPr
     EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (driver.library().tracks[1].id).getFullPath());
     pressNote (41);
     ASSERT_TRUE (driver.pumpUntil ([] { return loadedSong() == 0; }));
+}
+
+// A box's own loop runs the main window's timer: a "next" acted on there loads a song under the
+// box (and a song whose file is missing stacks a second box on the first), and one kept for
+// later moves the show when the performer answers. A real box of the program, answered "No".
+TEST_F (SetPlayerRemoteOnJack, APedalPressedWhileABoxIsUpDoesNothingThenOrOnceItIsAnswered)
+{
+    setDialogs (nullptr);
+    int boxesUp = 0, loadedWhileUp = -1;
+    bool playedWhileUp = true;
+    juce::Timer::callAfterDelay (100,
+                                 [&]
+                                 {
+                                     auto& modal = *juce::ModalComponentManager::getInstance();
+                                     boxesUp = modal.getNumModalComponents();
+                                     pressNote (40);
+                                     pressNote (36);
+                                     driver.pump (300);
+                                     loadedWhileUp = loadedSong();
+                                     playedWhileUp = mainFilePlayer->isPlaying();
+                                     for (int i = modal.getNumModalComponents(); --i >= 0;)
+                                         modal.getModalComponent (i)->exitModalState (0);
+                                 });
+    driver.invokeCommand (CommandIds::resetAllTips);
+    setDialogs (&driver.dialogs());
+
+    EXPECT_EQ (boxesUp, 1);
+    EXPECT_EQ (loadedWhileUp, 0);
+    EXPECT_FALSE (playedWhileUp);
+    driver.pump (300);
+    EXPECT_EQ (loadedSong(), 0);
+    EXPECT_FALSE (mainFilePlayer->isPlaying());
+
+    pressNote (40);
+    ASSERT_TRUE (driver.pumpUntil ([] { return loadedSong() == 1; }));
+}
+
+namespace
+{
+// Where the keyboard is depends on which window the display has made active, which the other
+// tests' windows would change: on a display of its own (and on JACK, in turn with the others).
+class SetPlayerKeysOnJackOnOwnDisplay : public SetPlayerRemoteOnJack
+{
+};
+} // namespace
+
+// A pedal that sends Return, taught as "next": a button of the set player clicked last must not
+// take it as its own click (Play would pause the show), and the keyboard stays with the
+// timeline. Wherever the keyboard is in the window, the learned key acts.
+TEST_F (SetPlayerKeysOnJackOnOwnDisplay, AReturnPedalActsAfterAButtonWasClickedAndWhereverTheKeyboardIs)
+{
+    userSettings().setValue ("nextKey", juce::var (juce::KeyPress::returnKey));
+    userSettings().removeValue ("nextKeyModifiers");
+    reloadRemoteControlMap();
+
+    auto& timeline = *setPlayerInstance->timeline;
+    auto& play = *setPlayerInstance->holder->playButton;
+    timeline.grabKeyboardFocus();
+    driver.click (play, play.getLocalBounds().getCentre());
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying(); }));
+    EXPECT_TRUE (timeline.hasKeyboardFocus (true));
+
+    // The request is taken here, before the window's timer acts on it; a button's click, which
+    // comes later, would show meanwhile.
+    driver.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (nextSongRequested.exchange (false));
+    driver.pump (300);
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+    EXPECT_EQ (play.getButtonText(), "Pause");
+
+    // The keyboard in the Track Library's filter box, which takes Return for itself.
+    auto& filterBox = libraryPanelInstance->tabs->libraryTree->filterBox;
+    filterBox.grabKeyboardFocus();
+    driver.pump (50);
+    ASSERT_TRUE (filterBox.hasKeyboardFocus (true));
+    driver.pressKey (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (nextSongRequested.exchange (false));
 }

@@ -84,6 +84,36 @@ TEST (Settings, ReloadingTheRemoteControlMapDefaultsEveryKeyToMinusOne)
     EXPECT_EQ (remoteControlMap[remoteRewind].ch.load(), -1);
 }
 
+// Before the modifiers were kept, a key was taught alone, and a letter taught with Shift was
+// stored in upper case.
+TEST (Settings, AKeyFromBeforeModifiersWereKeptIsReadAsItWasTaught)
+{
+    constexpr int absent = -1;
+    struct Case
+    {
+        int key, modifiers, readModifiers;
+    };
+    const Case cases[] = {
+        {'N', absent, 1}, {'n', absent, 0}, {'5', absent, 0}, {0x10004f, absent, 0},
+        {'N', 0, 0},      {'N', 2, 2},      {'n', 3, 3},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.key) + " with " + juce::String (c.modifiers));
+        userSettings().setValue ("nextKey", juce::var (c.key));
+        if (c.modifiers == absent)
+            userSettings().removeValue ("nextKeyModifiers");
+        else
+            userSettings().setValue ("nextKeyModifiers", juce::var (c.modifiers));
+
+        loadSettingsIntoGlobals();
+        EXPECT_EQ (remoteControlMap[remoteNext].keyModifiers.load(), c.readModifiers);
+        reloadRemoteControlMap();
+        EXPECT_EQ (remoteControlMap[remoteNext].keyModifiers.load(), c.readModifiers);
+    }
+}
+
 TEST (Settings, SurviveClosingAndReopening)
 {
     userSettings().setValue ("fadeTime", 3.0);

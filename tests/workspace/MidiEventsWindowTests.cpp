@@ -41,6 +41,8 @@ protected:
                                       now, position, now, 1, false);
         rowComponent->mouseDown (event);
         rowComponent->mouseUp (event);
+        // What the click opens comes once the table has handled it.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 };
 } // namespace

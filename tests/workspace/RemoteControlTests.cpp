@@ -38,6 +38,9 @@ public:
     bool isStopConfirmShown() override { return overlay.has_value(); }
     void showStopConfirm (const juce::String& message) override { overlay = message; }
     void hideStopConfirm() override { overlay.reset(); }
+    bool isBoxUp() override { return boxUp; }
+
+    bool boxUp = false;
 };
 
 void clearMap()
@@ -366,7 +369,7 @@ TEST_F (RemoteControlTest, ALearnedSpaceIsTheFootswitchNotSpace)
 }
 
 // A pedal taught plain "z" must leave Ctrl+Z to Undo, and one taught Ctrl+Z must not take
-// the plain key; a mouse button held meanwhile is no modifier.
+// the plain key; a mouse button held meanwhile is no modifier, and neither is Caps Lock.
 TEST_F (RemoteControlTest, ALearnedKeyMatchesOnlyAPressWithTheModifiersItWasLearnedWith)
 {
     using K = juce::KeyPress;
@@ -388,6 +391,13 @@ TEST_F (RemoteControlTest, ALearnedKeyMatchesOnlyAPressWithTheModifiersItWasLear
         {K::downKey, 0, K (K::downKey), true},
         {K::downKey, 0, K (K::downKey, M::shiftModifier, 0), false},
         {K::spaceKey, 0, K (K::spaceKey, M::shiftModifier, 0), false},
+        // Caps Lock is no modifier: with it on the display reports a letter in upper case.
+        {'n', 0, K ('N'), true},
+        {'N', 0, K ('n'), true},
+        {'N', M::shiftModifier, K ('n', M::shiftModifier, 0), true},
+        {'N', M::shiftModifier, K ('N', M::shiftModifier, 0), true},
+        {'n', 0, K ('N', M::shiftModifier, 0), false},
+        {'N', M::shiftModifier, K ('N'), false},
     };
 
     for (const auto& c : cases)
@@ -423,6 +433,28 @@ TEST_F (RemoteControlTest, AMessageBeingTaughtRaisesNothingWhileTheControllerMem
     RemoteControl::handleMidiMessage (controller (1, 64, 0));
     RemoteControl::handleMidiMessage (controller (1, 64, 127));
     EXPECT_TRUE (startStopRequested);
+}
+
+// A box's loop runs the main window's tick: a press there would load songs under the box
+// and stack boxes, and a press kept for later would move the show when the box is answered.
+TEST_F (RemoteControlTest, PressesWhileABoxIsUpAreDroppedNotKeptForLater)
+{
+    host.playing = true;
+    host.boxUp = true;
+    for (auto* request : {&startStopRequested, &rewindRequested, &nextSongRequested, &prevSongRequested})
+        *request = true;
+    ticks (3);
+    EXPECT_TRUE (host.calls.isEmpty()) << host.calls.joinIntoString (", ");
+    EXPECT_FALSE (host.overlay.has_value());
+
+    host.boxUp = false;
+    ticks (3);
+    EXPECT_TRUE (host.calls.isEmpty()) << host.calls.joinIntoString (", ");
+
+    // Once the box is gone the pedal acts again.
+    nextSongRequested = true;
+    ticks (1);
+    EXPECT_EQ (host.calls, juce::StringArray ("next cue "));
 }
 
 TEST_F (RemoteControlTest, NextAndPreviousCueAndPlayAsTheSettingSays)

@@ -403,3 +403,70 @@ TEST_F (SetPlayerPanelsTest, ArrowKeysAreConsumedAndReturnAndDeleteAreLeftToOthe
     EXPECT_EQ (timeline.getElement (0)->displayName, "Song 1");
     EXPECT_FALSE (timeline.keyPressed (juce::KeyPress ('x'), &timeline));
 }
+
+// The ruler's last label lies on the ruler's bottom edge when the show ends on a labelled
+// time, and past it when the show ends a little before one: the first is drawn whole inside
+// the ruler, as the first label is at the top, the second not at all.
+TEST_F (SetPlayerPanelsTest, TheRulersLabelsAreDrawnWholeInsideIt)
+{
+    for (const double end : {600.0, 590.0}) // a label every 60 s
+    {
+        SetTimeRuler ruler;
+        ruler.setSize (80, 500);
+        ruler.rulerStart = 0.0;
+        ruler.rulerEnd = end;
+
+        // Drawn with room around it: what falls outside the ruler shows there.
+        constexpr int margin = 20;
+        juce::Image image (juce::Image::RGB, ruler.getWidth(), ruler.getHeight() + 2 * margin, true);
+        {
+            juce::Graphics g (image);
+            g.setOrigin (0, margin);
+            ruler.paint (g);
+        }
+        // The labels' column, left of the ticks: nothing outside the ruler, and nothing below
+        // the label of the last labelled time within the show.
+        const double lastLabel = std::floor (end / 60.0) * 60.0;
+        const int lastLabelBottom = std::min (ruler.getHeight(), (int)(lastLabel / end * ruler.getHeight()) + 11);
+        const auto fill = image.getPixelAt (0, 0);
+        int outside = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            if (y < margin || y >= margin + lastLabelBottom)
+                for (int x = 0; x < image.getWidth() - 8; ++x)
+                    outside += image.getPixelAt (x, y) != fill ? 1 : 0;
+        EXPECT_EQ (outside, 0) << "a show of " << end << " s";
+    }
+}
+
+// A song whose file is missing is told by its name's colour: that name must read on its box
+// in every song colour, selected or not.
+TEST_F (SetPlayerPanelsTest, AMissingSongsNameReadsOnItsBox)
+{
+    for (const bool selected : {false, true})
+        for (int colour = 0; colour <= 4; ++colour)
+        {
+            SetSong missing;
+            missing.displayName = "Missing Song";
+            missing.folder = "Club";
+            missing.fileExists = false;
+            missing.colour = colour;
+            missing.selected = selected;
+            LightshowObj box (missing);
+            box.setSize (200, 60);
+
+            juce::Image image (juce::Image::RGB, box.getWidth(), box.getHeight(), true);
+            {
+                juce::Graphics g (image);
+                g.fillAll (guiShadeDarker); // the set timeline under it
+                box.paintEntireComponent (g, false);
+            }
+            // The box left of the text, and the best contrast the text reaches on it, between
+            // the option icons and inside the outline.
+            const auto under = image.getPixelAt (4, 29);
+            float best = 1.0f;
+            for (int y = 3; y < 55; ++y)
+                for (int x = 32; x < 168; ++x)
+                    best = std::max (best, contrastRatio (image.getPixelAt (x, y), under));
+            EXPECT_GE (best, 4.5f) << "colour " << colour << (selected ? ", selected" : "");
+        }
+}

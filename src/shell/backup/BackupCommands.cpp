@@ -116,8 +116,13 @@ bool runBackup (const juce::String& destination, TaskProgress& task)
 
 void recoverInterruptedRestore (juce::Component* parent)
 {
-    RestoreStaging staging (juce::File (LibraryDatabaseCheck::libraryPath()), mediaFolder());
-    dealtWithInterruptedRestore (staging, parent);
+    recoverInterruptedRestoreOf (juce::File (LibraryDatabaseCheck::libraryPath()), mediaFolder(), parent);
+}
+
+bool recoverInterruptedRestoreOf (const juce::File& databaseFile, const juce::File& media, juce::Component* parent)
+{
+    RestoreStaging staging (databaseFile, media);
+    return dealtWithInterruptedRestore (staging, parent);
 }
 
 BackupCommands::BackupCommands (Environment environment) : env (std::move (environment)) {}

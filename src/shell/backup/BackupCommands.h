@@ -69,3 +69,8 @@ bool isRestorableTrackPath (const juce::String& path);
 // Finishes or undoes a restore that the last run of the program did not end (a kill, a crash,
 // a power cut), before the library database is opened. Shows why when it cannot.
 void recoverInterruptedRestore (juce::Component* parent);
+
+// The same for the library database at the given place, with the given media folder; false
+// when it could not be dealt with, and a box has said why.
+bool recoverInterruptedRestoreOf (const juce::File& databaseFile, const juce::File& mediaFolder,
+                                  juce::Component* parent);

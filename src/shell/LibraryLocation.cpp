@@ -1,0 +1,211 @@
+#include "LibraryLocation.h"
+
+#include <cstring>
+
+#include "backup/BackupCommands.h"
+#include "datastore/LibraryDatabaseCheck.h"
+#include "datastore/MediaFolder.h"
+#include "platform/Dialogs.h"
+#include "platform/PlatformPaths.h"
+#include "platform/WholeFileWrites.h"
+#include "settings/Settings.h"
+
+namespace
+{
+const char* const databaseName = "Kestrune.db";
+
+// The upgrade's copy of the file as it was, and the copy a restore keeps of the library it
+// replaces: both belong with the library.
+const char* const companionNames[] = {"Kestrune.db.backup", "Kestrune.db2"};
+
+// The former library already told about, so that the box comes once.
+const char* const formerLibraryNotedKey = "formerLibraryNoted";
+
+bool sameBytes (const juce::File& a, const juce::File& b)
+{
+    if (!a.existsAsFile() || !b.existsAsFile() || a.getSize() != b.getSize())
+        return false;
+
+    juce::FileInputStream first (a), second (b);
+    if (!first.openedOk() || !second.openedOk())
+        return false;
+
+    juce::HeapBlock<char> bufferA (65536), bufferB (65536);
+    for (;;)
+    {
+        const auto readA = first.read (bufferA, 65536);
+        const auto readB = second.read (bufferB, 65536);
+        if (readA != readB || readA < 0)
+            return false;
+        if (readA == 0)
+            return true;
+        if (std::memcmp (bufferA, bufferB, (size_t)readA) != 0)
+            return false;
+    }
+}
+
+void tell (const juce::String& title, const juce::String& message, juce::Component* parent)
+{
+    dialogs().showMessageBox (Dialogs::Icon::info, title, message, "OK", parent);
+}
+} // namespace
+
+LibraryLocation::LibraryLocation (const juce::File& libraryFolderToUse, const juce::File& formerFolderToUse,
+                                  const juce::File& supplied, const juce::File& media)
+    : libraryFolder (libraryFolderToUse), formerFolder (formerFolderToUse), suppliedLibrary (supplied),
+      mediaFolder (media), library (libraryFolder.getChildFile (databaseName)),
+      former (formerFolder.getChildFile (databaseName))
+{
+}
+
+void LibraryLocation::changing()
+{
+    if (beforeEachChange)
+        beforeEachChange();
+}
+
+juce::File LibraryLocation::settle (juce::Component* parent)
+{
+    if (formerFolder != libraryFolder)
+    {
+        // A journal names the files of its restore beside the program: it is acted on there,
+        // before anything moves. One that cannot be has said so, and keeps its library where it
+        // is until it is dealt with.
+        const bool restoreDealtWith = recoverInterruptedRestoreOf (former, mediaFolder, parent);
+
+        if (former.existsAsFile())
+        {
+            if (!library.existsAsFile())
+            {
+                if (!restoreDealtWith)
+                    return formerFolder;
+
+                if (!move())
+                {
+                    tell ("Library not moved",
+                          "Your library could not be moved from " + formerFolder.getFullPathName() + " to " +
+                              libraryFolder.getFullPathName() +
+                              ". It is used where it is this time, and nothing of it was changed.\n\nIs there "
+                              "room on the drive, and may the folder be written?",
+                          parent);
+                    return formerFolder;
+                }
+
+                removeFormer();
+                tellMoved (parent);
+            }
+            else if (sameBytes (former, library))
+            {
+                // What a move cut short after its copy stood left behind, before it was told.
+                removeFormer();
+                tellMoved (parent);
+            }
+            else if (userSettings().getValue (formerLibraryNotedKey) != former.getFullPathName())
+            {
+                userSettings().setValue (formerLibraryNotedKey, former.getFullPathName());
+                tell ("Another library",
+                      "Kestrune Setlist uses your library in " + libraryFolder.getFullPathName() +
+                          ".\n\nAnother library, left by an earlier version beside the program, is still in " +
+                          formerFolder.getFullPathName() +
+                          ". It was not changed: restore a backup of it, or move it in place of the one in use, "
+                          "if that is the library you want.",
+                      parent);
+            }
+        }
+    }
+
+    if (!library.existsAsFile())
+        supply();
+
+    // A restore cut short by a kill or a power cut is finished or undone before the library it
+    // was replacing is opened.
+    recoverInterruptedRestoreOf (library, mediaFolder, parent);
+    return libraryFolder;
+}
+
+void LibraryLocation::tellMoved (juce::Component* parent) const
+{
+    tell ("Library moved",
+          "Your library now lives in " + libraryFolder.getFullPathName() + ".\n\nIt was beside the program, in " +
+              formerFolder.getFullPathName() + ", where a new build or installation of the program could delete it.",
+          parent);
+}
+
+// Copies under a temporary name beside the target, checks the copy on the disk against the
+// source, and only then gives it its name.
+bool LibraryLocation::placeCopy (const juce::File& source, const juce::File& target)
+{
+    const auto temporary = target.getSiblingFile ("." + target.getFileName() + ".moving");
+
+    changing();
+    if (!copyFileWhole (source, temporary))
+        return false;
+
+    if (!sameBytes (source, temporary))
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    changing();
+    if (!temporary.moveFileTo (target) || !putOnDisk (target.getParentDirectory()))
+    {
+        temporary.deleteFile();
+        return false;
+    }
+    return true;
+}
+
+// The companions first and the database last: a database in the library folder means that
+// everything of the former place is there.
+bool LibraryLocation::move()
+{
+    if (!libraryFolder.createDirectory())
+        return false;
+
+    for (auto* name : companionNames)
+    {
+        const auto from = formerFolder.getChildFile (name), to = libraryFolder.getChildFile (name);
+        if (from.existsAsFile() && !to.exists() && !placeCopy (from, to))
+            return false;
+    }
+
+    return placeCopy (former, library);
+}
+
+// The former files that the library folder holds byte for byte; the database last, so that a
+// kill in between leaves it for the next start to recognise.
+void LibraryLocation::removeFormer()
+{
+    for (auto* name : companionNames)
+    {
+        const auto from = formerFolder.getChildFile (name);
+        if (sameBytes (from, libraryFolder.getChildFile (name)))
+        {
+            changing();
+            from.deleteFile();
+        }
+    }
+
+    changing();
+    former.deleteFile();
+}
+
+void LibraryLocation::supply()
+{
+    if (!suppliedLibrary.existsAsFile() || !libraryFolder.createDirectory())
+        return; // opening the library then says that the installation is incomplete
+
+    placeCopy (suppliedLibrary, library);
+}
+
+void settleLibraryLocation (juce::Component* parent)
+{
+    const auto libraryFolder = PlatformPaths::libraryFolder();
+    const auto inUse = LibraryLocation (libraryFolder, PlatformPaths::executableFolder(),
+                                        PlatformPaths::installFolder().getChildFile (databaseName),
+                                        juce::File (mediaFolderWithSlashes()))
+                           .settle (parent);
+    if (inUse != libraryFolder)
+        PlatformPaths::overrideLibraryFolder (inUse);
+}

@@ -22,6 +22,7 @@ ke_packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libfreetype-dev
     libfontconfig-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb x11-utils xdotool imagemagick jackd2 fonts-liberation sqlite3
+    desktop-file-utils dpkg-dev file
 )
 
 started_pids=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program on the test display, the way a user would, and checks its window
 # (made once, every box on the screen), that a first start gets its library in the user's data
-# folder, that the window position survives a clean exit, that a second launch opens nothing,
-# that the bundled lighting controller runs, what a damaged, a
+# folder, that the window position survives a clean exit, that a second launch opens nothing
+# but brings the running program's window to the front, that the bundled lighting controller
+# runs, what a damaged, a
 # newer, a foreign and a missing library show, that without lighting software the program
 # ends, and that Ctrl-C on ./run.sh shuts the program down in order.
 set -euo pipefail
@@ -39,6 +40,7 @@ cp -r "$(dirname "$app_binary")/../lib" "$work/"
 app="$work/bin/$(basename "$app_binary")"
 library="$XDG_DATA_HOME/Kestrune/Kestrune.db"
 supplied="$work/lib/kestrune-setlist/Kestrune.db"
+activation_watch="$(dirname "$close_request")/ke_activation_watch"
 title="Kestrune Setlist V1.9.5"
 # The lighting controller's window, which the first tick of the main window's timer opens.
 lighting_title="Kestrune Active"
@@ -173,8 +175,14 @@ if [ -n "${KE_JACK_RUNNING:-}" ]; then
     grep -q "processTempo 120.000" "$standin_log" || fail "the lighting controller saw no tempo while the graph played"
 fi
 
-# A second launch while the first runs opens no window and ends.
+# A second launch while the first runs opens no window, has the running program's window
+# brought to the front (a window manager is asked to), and ends.
+coproc watch { "$activation_watch" "$main_window" 20; }
+# Bash forgets the name once the watcher has ended.
+watch_pid=$watch_PID
+read -r ready <&"${watch[0]}" && [ "$ready" = ready ] || fail "could not watch the display"
 timeout 20 "$app" >"$work/second.log" 2>&1 || fail "the second launch did not end by itself"
+wait "$watch_pid" || fail "the second launch did not bring the running program's window to the front"
 count=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l || true)
 [ "$count" = 1 ] || fail "$count main windows after a second launch"
 

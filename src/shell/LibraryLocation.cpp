@@ -1,9 +1,6 @@
 #include "LibraryLocation.h"
 
-#include <cstring>
-
 #include "backup/BackupCommands.h"
-#include "datastore/LibraryDatabaseCheck.h"
 #include "datastore/MediaFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/PlatformPaths.h"
@@ -20,29 +17,6 @@ const char* const companionNames[] = {"Kestrune.db.backup", "Kestrune.db2"};
 
 // The former library already told about, so that the box comes once.
 const char* const formerLibraryNotedKey = "formerLibraryNoted";
-
-bool sameBytes (const juce::File& a, const juce::File& b)
-{
-    if (!a.existsAsFile() || !b.existsAsFile() || a.getSize() != b.getSize())
-        return false;
-
-    juce::FileInputStream first (a), second (b);
-    if (!first.openedOk() || !second.openedOk())
-        return false;
-
-    juce::HeapBlock<char> bufferA (65536), bufferB (65536);
-    for (;;)
-    {
-        const auto readA = first.read (bufferA, 65536);
-        const auto readB = second.read (bufferB, 65536);
-        if (readA != readB || readA < 0)
-            return false;
-        if (readA == 0)
-            return true;
-        if (std::memcmp (bufferA, bufferB, (size_t)readA) != 0)
-            return false;
-    }
-}
 
 void tell (const juce::String& title, const juce::String& message, juce::Component* parent)
 {
@@ -94,7 +68,7 @@ juce::File LibraryLocation::settle (juce::Component* parent)
                 removeFormer();
                 tellMoved (parent);
             }
-            else if (sameBytes (former, library))
+            else if (former.hasIdenticalContentTo (library))
             {
                 // What a move cut short after its copy stood left behind, before it was told.
                 removeFormer();
@@ -141,7 +115,7 @@ bool LibraryLocation::placeCopy (const juce::File& source, const juce::File& tar
     if (!copyFileWhole (source, temporary))
         return false;
 
-    if (!sameBytes (source, temporary))
+    if (!source.hasIdenticalContentTo (temporary))
     {
         temporary.deleteFile();
         return false;
@@ -180,7 +154,7 @@ void LibraryLocation::removeFormer()
     for (auto* name : companionNames)
     {
         const auto from = formerFolder.getChildFile (name);
-        if (sameBytes (from, libraryFolder.getChildFile (name)))
+        if (from.hasIdenticalContentTo (libraryFolder.getChildFile (name)))
         {
             changing();
             from.deleteFile();

@@ -47,6 +47,12 @@ title="Kestrune Setlist V1.9.5"
 lighting_title="Kestrune Active"
 source "$(dirname "$0")/program.sh"
 
+# The program runs once per machine: another test's copy (another build's) is waited for.
+for _ in $(seq 120); do
+    another_instance_runs || break
+    sleep 0.5
+done
+
 # Started by its name, from another folder, as the desktop entry's Exec line does.
 (cd / && PATH="$prefix/bin:$PATH" exec kestrune-setlist) >"$work/app.log" 2>&1 &
 app_pid=$!

@@ -5,7 +5,8 @@ source "$(dirname "$0")/scripts/common.sh"
 trap ke_stop_started EXIT
 
 ke_install_missing
-# The program, the bundled stand-in lighting controller and the empty library beside it.
+# The program, the bundled stand-in lighting controller and the empty library an installation
+# supplies (which the first start copies into the data folder).
 ke_build KestruneSetlist ke_standin_KestruneActive ke_standin_LUXAN ke_library_db
 ke_register_standin
 

@@ -22,6 +22,7 @@ ke_packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libfreetype-dev
     libfontconfig-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb x11-utils xdotool imagemagick jackd2 fonts-liberation sqlite3
+    desktop-file-utils dpkg-dev file
 )
 
 started_pids=()
@@ -85,13 +86,14 @@ ke_sanitizer_options() {
 }
 
 # Registers the bundled stand-in lighting controller (built into bin/lighting) in the registry
-# stand-in beside the program. The folders are relative to that file, so a copy of bin/ keeps
-# working.
+# stand-in, which lies in lib/kestrune-setlist as in an installed tree. The folders are relative
+# to that file, so a copy of the build's bin and lib keeps working.
 ke_register_standin() {
-    cat >"$build_dir/bin/registry.conf" <<'EOF'
+    mkdir -p "$build_dir/lib/kestrune-setlist"
+    cat >"$build_dir/lib/kestrune-setlist/registry.conf" <<'EOF'
 # Machine-wide values: the install folders of the lighting software.
-HKEY_LOCAL_MACHINE\SOFTWARE\quarnet\Kestrune Active\InstallDir=lighting/Kestrune Active
-HKEY_LOCAL_MACHINE\SOFTWARE\Tolvek\LUXAN\InstallDir=lighting/LUXAN
+HKEY_LOCAL_MACHINE\SOFTWARE\quarnet\Kestrune Active\InstallDir=../../bin/lighting/Kestrune Active
+HKEY_LOCAL_MACHINE\SOFTWARE\Tolvek\LUXAN\InstallDir=../../bin/lighting/LUXAN
 EOF
 }
 

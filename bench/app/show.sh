@@ -39,15 +39,19 @@ cues=60
 probe_binary="$build_dir/tests/ke_jack_probe"
 [ -x "$build_dir/bin/KestruneSetlist" ] && [ -x "$probe_binary" ] ||
     { echo "build the program and the probe first (ke_build KestruneSetlist ke_jack_probe)"; exit 1; }
-[ -f "$build_dir/bin/registry.conf" ] || ke_register_standin
+[ -f "$build_dir/lib/kestrune-setlist/registry.conf" ] || ke_register_standin
 [ -n "${DISPLAY:-}" ] || ke_start_xvfb
 [ -n "${JACK_DEFAULT_SERVER:-}" ] || ke_start_dummy_audio
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME/.Kestrune" "$work/bin"
 cp -r "$build_dir/bin/." "$work/bin/"
+cp -r "$build_dir/lib" "$work/"
+rm -f "$work/bin"/Kestrune.db*
+mkdir -p "$XDG_DATA_HOME/Kestrune"
+cp "$work/lib/kestrune-setlist/Kestrune.db" "$XDG_DATA_HOME/Kestrune/"
 app="$work/bin/KestruneSetlist"
-library="$work/bin/Kestrune.db"
+library="$XDG_DATA_HOME/Kestrune/Kestrune.db"
 media="$XDG_DATA_HOME/Kestrune/Media Files"
 title="Kestrune Setlist V1.9.5"
 lighting_title="Kestrune Active"

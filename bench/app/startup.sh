@@ -15,7 +15,7 @@ trap 'ke_stop_started; [ -n "${app_pid:-}" ] && kill -9 "$app_pid" 2>/dev/null; 
 tracks=${1:-5000}
 runs=${2:-5}
 [ -x "$build_dir/bin/KestruneSetlist" ] || { echo "build the program first (ke_build KestruneSetlist)"; exit 1; }
-[ -f "$build_dir/bin/registry.conf" ] || ke_register_standin
+[ -f "$build_dir/lib/kestrune-setlist/registry.conf" ] || ke_register_standin
 [ -n "${DISPLAY:-}" ] || ke_start_xvfb
 [ -n "${JACK_DEFAULT_SERVER:-}" ] || ke_start_dummy_audio
 
@@ -23,11 +23,15 @@ work=$(mktemp -d)
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME" "$work/bin"
 cp -r "$build_dir/bin/." "$work/bin/"
+cp -r "$build_dir/lib" "$work/"
+rm -f "$work/bin"/Kestrune.db*
+mkdir -p "$XDG_DATA_HOME/Kestrune"
+cp "$work/lib/kestrune-setlist/Kestrune.db" "$XDG_DATA_HOME/Kestrune/"
 app="$work/bin/KestruneSetlist"
 title="Kestrune Setlist V1.9.5"
 
 # Tracks over 40 folders, every tenth the click track of the one before, as in a real library.
-sqlite3 "$work/bin/Kestrune.db" <<SQL
+sqlite3 "$XDG_DATA_HOME/Kestrune/Kestrune.db" <<SQL
 BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $tracks)
 INSERT INTO AudioFiles(Name, Path, LengthSecs, MainAudioFileID)
@@ -35,7 +39,7 @@ SELECT 'Track ' || i, 'Folder ' || (i % 40) || '/track' || i || '.wav', 120 + i 
        CASE WHEN i % 10 = 0 THEN i - 1 ELSE 0 END FROM n;
 COMMIT;
 SQL
-echo "library: $(sqlite3 "$work/bin/Kestrune.db" 'SELECT COUNT(*) FROM AudioFiles') tracks"
+echo "library: $(sqlite3 "$XDG_DATA_HOME/Kestrune/Kestrune.db" 'SELECT COUNT(*) FROM AudioFiles') tracks"
 
 # The program runs once per machine: a run waits while another program (a test's) is up.
 for run in $(seq "$runs"); do

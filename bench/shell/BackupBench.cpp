@@ -43,6 +43,7 @@ struct TwoGigabyteLibrary
         media = root.getChildFile ("Media Files");
         program.createDirectory();
         PlatformPaths::overrideExecutableFolder (program);
+        PlatformPaths::overrideLibraryFolder (program);
         mediaFolderPath = media.getFullPathName() + "/";
 
         const auto database = juce::File (LibraryDatabaseCheck::libraryPath());

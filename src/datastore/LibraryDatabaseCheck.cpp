@@ -34,7 +34,7 @@ std::vector<juce::String> readSchemaVersionRows()
 
 juce::String LibraryDatabaseCheck::libraryPath()
 {
-    return PlatformPaths::executableFolder().getFullPathName() + "/Kestrune.db";
+    return PlatformPaths::libraryFolder().getFullPathName() + "/Kestrune.db";
 }
 
 bool LibraryDatabaseCheck::openAndCheck (const juce::String& path, juce::Component* parent)

@@ -15,7 +15,7 @@ class LibraryDatabaseCheck
 public:
     static constexpr int currentSchemaVersion = 7;
 
-    // The executable's folder followed by "/Kestrune.db".
+    // The library folder (PlatformPaths::libraryFolder) followed by "/Kestrune.db".
     static juce::String libraryPath();
 
     // Opens the file and checks it. A file that is missing shows "[#1007]" and ends the

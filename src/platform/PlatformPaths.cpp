@@ -1,11 +1,14 @@
 #include "PlatformPaths.h"
 
+#include <climits>
+#include <unistd.h>
+
 namespace
 {
 struct Overrides
 {
     juce::CriticalSection lock;
-    juce::File executable, userData, commonData;
+    juce::File executable, userData, commonData, library;
 };
 
 Overrides& overrides()
@@ -17,6 +20,18 @@ Overrides& overrides()
 juce::File pick (const juce::File& overridden, juce::File fallback)
 {
     return overridden != juce::File() ? overridden : fallback;
+}
+
+// JUCE takes the executable's path from how it was started, relative to the current folder:
+// a program started by its name through PATH would look for its files in the current folder.
+juce::File runningExecutable()
+{
+    char path[PATH_MAX];
+    const auto length = ::readlink ("/proc/self/exe", path, sizeof (path) - 1);
+    if (length > 0)
+        return juce::File (juce::String::fromUTF8 (path, (int)length));
+
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 }
 
 juce::File xdgFolder (const char* variable, const char* fallbackBelowHome)
@@ -33,8 +48,22 @@ juce::File xdgFolder (const char* variable, const char* fallbackBelowHome)
 juce::File PlatformPaths::executableFolder()
 {
     const juce::ScopedLock sl (overrides().lock);
-    return pick (overrides().executable,
-                 juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory());
+    return pick (overrides().executable, runningExecutable().getParentDirectory());
+}
+
+juce::File PlatformPaths::installFolder()
+{
+    return executableFolder().getParentDirectory().getChildFile ("lib/kestrune-setlist");
+}
+
+juce::File PlatformPaths::libraryFolder()
+{
+    {
+        const juce::ScopedLock sl (overrides().lock);
+        if (overrides().library != juce::File())
+            return overrides().library;
+    }
+    return commonDataFolder().getChildFile ("Kestrune");
 }
 
 juce::File PlatformPaths::userDataFolder()
@@ -67,8 +96,14 @@ void PlatformPaths::overrideCommonDataFolder (const juce::File& folder)
     overrides().commonData = folder;
 }
 
+void PlatformPaths::overrideLibraryFolder (const juce::File& folder)
+{
+    const juce::ScopedLock sl (overrides().lock);
+    overrides().library = folder;
+}
+
 void PlatformPaths::clearOverrides()
 {
     const juce::ScopedLock sl (overrides().lock);
-    overrides().executable = overrides().userData = overrides().commonData = juce::File();
+    overrides().executable = overrides().userData = overrides().commonData = overrides().library = juce::File();
 }

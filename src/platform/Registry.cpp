@@ -21,7 +21,7 @@ juce::File Registry::getFile()
     if (fromEnvironment.isNotEmpty())
         return juce::File::getCurrentWorkingDirectory().getChildFile (fromEnvironment);
 
-    return PlatformPaths::executableFolder().getChildFile ("registry.conf");
+    return PlatformPaths::installFolder().getChildFile ("registry.conf");
 }
 
 void Registry::overrideFile (const juce::File& file)

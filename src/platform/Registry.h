@@ -9,8 +9,9 @@
 // ignored.
 //
 // The file is the override set by a test, else the one named by the environment variable
-// KE_REGISTRY_FILE (a relative one from the current folder), else "registry.conf" beside the executable, so that a
-// copied bundle keeps its registration. Read on the message thread.
+// KE_REGISTRY_FILE (a relative one from the current folder), else "registry.conf" in the
+// installation's own folder (PlatformPaths::installFolder), so that a copied or relocated
+// installation keeps its registration. Read on the message thread.
 class Registry
 {
 public:

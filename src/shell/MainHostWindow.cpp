@@ -1,10 +1,10 @@
 #include "MainHostWindow.h"
 
+#include "LibraryLocation.h"
 #include "MainWindowRemote.h"
 #include "MidiOutputStartup.h"
 #include "PluginHostApp.h"
 #include "VertPanel.h"
-#include "backup/BackupCommands.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/LightingStartup.h"
 #include "platform/Dialogs.h"
@@ -57,10 +57,11 @@ MainHostWindow::MainHostWindow()
     resolveMediaFolder();
     loadSettingsIntoGlobals();
 
-    // A restore cut short by a kill or a power cut is finished or undone before the library
-    // it was replacing is opened; while its undo waits, the library stays closed (the box
-    // of the recovery said why).
-    if (recoverInterruptedRestore (this) && !openDatabase())
+    // The library of an earlier version moves from beside the program to the data folder, a
+    // first start gets the empty one the installation supplies, and a restore cut short by a
+    // kill or a power cut is finished or undone before the library it was replacing is opened;
+    // while its undo waits, the library stays closed (the box of the recovery said why).
+    if (settleLibraryLocation (this) && !openDatabase())
         dialogs().showMessageBox (Dialogs::Icon::info, "[#1020] Kestrune Setlist error", "Could not open database.",
                                   "OK", this);
 

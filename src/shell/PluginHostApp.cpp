@@ -3,10 +3,12 @@
 #include "MainHostWindow.h"
 #include "engine/PluginFormats.h"
 #include "look/LuxanLookAndFeel.h"
+#include "platform/DisplayEventWake.h"
+#include "platform/InstanceSignal.h"
+#include "platform/PlatformPaths.h"
+#include "settings/AppState.h"
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
-#include "platform/DisplayEventWake.h"
-#include "platform/PlatformPaths.h"
 
 juce::ApplicationCommandManager* commandManager = nullptr;
 
@@ -22,7 +24,7 @@ void PluginHostApp::showSplash()
     auto splashFile = PlatformPaths::executableFolder().getChildFile ("splash.png");
     auto image = juce::ImageCache::getFromFile (splashFile);
 
-    if (! image.isValid())
+    if (!image.isValid())
         return;
 
     // The splash screen deletes itself: after 2 seconds, or on a mouse click once shown.
@@ -30,8 +32,27 @@ void PluginHostApp::showSplash()
     splash->deleteAfterDelay (juce::RelativeTime::seconds (2.0), true);
 }
 
+bool PluginHostApp::initialiseApp()
+{
+    startedAsProgram = true;
+    // On Linux the framework's own application class adds nothing to the base's start.
+    if (juce::JUCEApplicationBase::initialiseApp())
+        return true;
+
+    // A second start is the one way the framework's start ends before `initialise`; the running
+    // program may still be starting, so it is given a moment to listen.
+    if (!initialiseRan)
+        InstanceSignal::tellRunningInstance (getApplicationName(), 3000);
+    return false;
+}
+
 void PluginHostApp::initialise (const juce::String&)
 {
+    initialiseRan = true;
+    // From the start, so that a second start during this one's boxes still finds it.
+    if (startedAsProgram)
+        anotherStart = std::make_unique<InstanceSignal> (getApplicationName(), [this] { anotherInstanceStarted ({}); });
+
     displayEventWake = std::make_unique<DisplayEventWake>();
     showSplash();
 
@@ -57,7 +78,18 @@ void PluginHostApp::initialise (const juce::String&)
     mainWindow->menuItemsChanged();
 }
 
+void PluginHostApp::anotherInstanceStarted (const juce::String&)
+{
+    if (mainWindow == nullptr || appQuitting)
+        return;
+
+    if (mainWindow->isMinimised())
+        mainWindow->setMinimised (false);
+    mainWindow->toFront (true);
+}
+
 void PluginHostApp::shutdown()
 {
+    anotherStart = nullptr;
     closeSettingsFiles();
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 class DisplayEventWake;
+class InstanceSignal;
 class MainHostWindow;
 
 // The application object. Runs on the message thread.
@@ -16,14 +17,23 @@ public:
     const juce::String getApplicationVersion() override { return "1.9.5"; }
     bool moreThanOneInstanceAllowed() override { return false; }
 
+    // The framework's start, which takes the single-instance lock before `initialise`. A second
+    // start that finds it held asks the running program to show its window, and ends.
+    bool initialiseApp() override;
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
 
-    // A second launch hands over its command line, which the program does not use.
-    void anotherInstanceStarted (const juce::String&) override {}
+    // A second launch: its command line is not used; the main window comes to the front.
+    void anotherInstanceStarted (const juce::String&) override;
 
 private:
     void showSplash();
+
+    // Set by initialiseApp: the program itself started, holding the single-instance lock, and
+    // not a test that runs the application object in its own process.
+    bool startedAsProgram = false;
+    bool initialiseRan = false;
+    std::unique_ptr<InstanceSignal> anotherStart;
 
     // Declared before the window so that it goes after it: the window's last events still count.
     std::unique_ptr<DisplayEventWake> displayEventWake;

@@ -28,12 +28,18 @@ trap cleanup EXIT
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME/.Kestrune" "$work/bin"
-# The library lies beside the executable: a copy of the program's folder with a fresh library.
+# A copy of the build's program and what it finds relative to itself; the first start copies
+# the supplied empty library into the user's data folder. A library that an earlier version
+# left beside the program stays behind.
 for extra in "$(dirname "$app_binary")"/*; do
-    cp -r "$extra" "$work/bin/"
+    case "$(basename "$extra")" in
+        Kestrune.db*) ;;
+        *) cp -r "$extra" "$work/bin/" ;;
+    esac
 done
+cp -r "$(dirname "$app_binary")/../lib" "$work/"
 app="$work/bin/$(basename "$app_binary")"
-library="$work/bin/Kestrune.db"
+library="$XDG_DATA_HOME/Kestrune/Kestrune.db"
 media="$XDG_DATA_HOME/Kestrune/Media Files"
 settings="$HOME/.Kestrune/Kestrune.settings"
 # The machine has no MIDI devices: the program's MIDI output is a log of what it emits, and

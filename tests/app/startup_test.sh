@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program on the test display, the way a user would, and checks its window
-# (made once, every box on the screen), that the window position survives a clean exit, that a
-# second launch opens nothing, that the bundled lighting controller runs, what a damaged, a
+# (made once, every box on the screen), that a first start gets its library in the user's data
+# folder, that the window position survives a clean exit, that a second launch opens nothing
+# but brings the running program's window to the front, that the bundled lighting controller
+# runs, what a damaged, a
 # newer, a foreign and a missing library show, that without lighting software the program
 # ends, and that Ctrl-C on ./run.sh shuts the program down in order.
 set -euo pipefail
@@ -24,12 +26,21 @@ trap cleanup EXIT
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME" "$work/bin"
-# The program looks for its library beside the executable: give it a folder of its own.
+# A copy of the build's program and what it finds relative to itself (the controller in bin,
+# the supplied library and the registry file in lib), so that the test can take them away. A
+# library that an earlier version left beside the program stays behind.
 cp "$app_binary" "$work/bin/"
 for extra in "$(dirname "$app_binary")"/*; do
-    [ "$extra" = "$app_binary" ] || cp -r "$extra" "$work/bin/"
+    case "$(basename "$extra")" in
+        "$(basename "$app_binary")" | Kestrune.db*) ;;
+        *) cp -r "$extra" "$work/bin/" ;;
+    esac
 done
+cp -r "$(dirname "$app_binary")/../lib" "$work/"
 app="$work/bin/$(basename "$app_binary")"
+library="$XDG_DATA_HOME/Kestrune/Kestrune.db"
+supplied="$work/lib/kestrune-setlist/Kestrune.db"
+activation_watch="$(dirname "$close_request")/ke_activation_watch"
 title="Kestrune Setlist V1.9.5"
 # The lighting controller's window, which the first tick of the main window's timer opens.
 lighting_title="Kestrune Active"
@@ -134,7 +145,7 @@ start_app() {
 # Starts the program with a library that it refuses, answers its boxes and leaves it running
 # (it goes on without a library); $work/boxes holds the titles.
 start_with_library() {
-    cp "$1" "$work/bin/Kestrune.db"
+    cp "$1" "$library"
     start_app
 }
 
@@ -144,8 +155,10 @@ geometry() {
 
 "$close_request" --intern || fail "could not prepare the close protocol's atoms"
 
-# First start: 900 x 700, centred on the 1280 x 800 screen.
+# First start: 900 x 700, centred on the 1280 x 800 screen, with a copy of the supplied empty
+# library in the user's data folder.
 start_app
+cmp -s "$library" "$supplied" || fail "the first start did not copy the supplied library to $library"
 eval "$(xdotool getwindowgeometry --shell "$main_window")"
 [ "$WIDTH" = 900 ] && [ "$HEIGHT" = 700 ] || fail "first window is ${WIDTH}x${HEIGHT}, not 900x700"
 echo "first start: $(geometry "$main_window")"
@@ -162,8 +175,14 @@ if [ -n "${KE_JACK_RUNNING:-}" ]; then
     grep -q "processTempo 120.000" "$standin_log" || fail "the lighting controller saw no tempo while the graph played"
 fi
 
-# A second launch while the first runs opens no window and ends.
+# A second launch while the first runs opens no window, has the running program's window
+# brought to the front (a window manager is asked to), and ends.
+coproc watch { "$activation_watch" "$main_window" 20; }
+# Bash forgets the name once the watcher has ended.
+watch_pid=$watch_PID
+read -r ready <&"${watch[0]}" && [ "$ready" = ready ] || fail "could not watch the display"
 timeout 20 "$app" >"$work/second.log" 2>&1 || fail "the second launch did not end by itself"
+wait "$watch_pid" || fail "the second launch did not bring the running program's window to the front"
 count=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l || true)
 [ "$count" = 1 ] || fail "$count main windows after a second launch"
 
@@ -229,7 +248,7 @@ expect_boxes() {
 
 # Libraries the program cannot use. Each time the version check's one box says what is wrong
 # (the raw SQLite text goes to the log), then the program goes on without a library.
-cp "$work/bin/Kestrune.db" "$work/fresh.db"
+cp "$library" "$work/fresh.db"
 # Cut short inside its first page: whatever its layout, no table can be read.
 head -c 2048 "$work/fresh.db" >"$work/damaged.db"
 printf 'These are my show notes, not a library.\n' >"$work/notes.db"
@@ -250,12 +269,14 @@ start_with_library "$work/newer.db"
 expect_boxes "Incompatible database file" "[#1020] Kestrune Setlist error" "Track library is empty" "Kestrune Setlist Tip"
 stop_app
 
-# Without a library the program says so and ends with code 1.
-rm "$work/bin/Kestrune.db"
+# Without a library, and none supplied, the program says so and ends with code 1.
+rm "$library"
+mv "$supplied" "$work/supplied.db"
 "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 expect_box_then_exit "[#1007] Kestrune Setlist fatal error" 1
-cp "$work/fresh.db" "$work/bin/Kestrune.db"
+mv "$work/supplied.db" "$supplied"
+cp "$work/fresh.db" "$library"
 
 # Without lighting software the program says so and, once "Quit" is pressed, ends with code 1.
 # A relative registry file is taken from the current folder.

@@ -369,11 +369,12 @@ TEST_F (LibraryCheckTest, UpgradeIsRefusedWhenTheBackupCannotBeWritten)
     EXPECT_FALSE (KeDatabase::getInstance()->isOpen());
 }
 
-TEST_F (LibraryCheckTest, LibraryLiesBesideTheExecutable)
+// Beside the executable, a clean build or a new installation would delete it.
+TEST_F (LibraryCheckTest, LibraryLiesInTheUsersDataFolder)
 {
-    PlatformPaths::overrideExecutableFolder (folder);
-    EXPECT_EQ (LibraryDatabaseCheck::libraryPath(), folder.getFullPathName() + "/Kestrune.db");
-    PlatformPaths::clearOverrides();
+    const auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    ASSERT_TRUE (juce::File::isAbsolutePath (dataHome));
+    EXPECT_EQ (LibraryDatabaseCheck::libraryPath(), dataHome + "/Kestrune/Kestrune.db");
 }
 
 TEST_F (LibraryCheckTest, FindByNameListsIdAndValueOfEveryRow)

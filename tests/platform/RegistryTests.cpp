@@ -53,11 +53,14 @@ TEST_F (RegistryFile, RelativeFoldersAreTakenFromTheRegistryFilesFolder)
     EXPECT_EQ (Registry::resolveFolder (""), juce::File());
 }
 
-TEST (RegistryLocation, TheEnvironmentNamesTheFileElseItLiesBesideTheExecutable)
+// An installation under any prefix keeps it in "<prefix>/lib/kestrune-setlist" beside
+// "<prefix>/bin".
+TEST (RegistryLocation, TheEnvironmentNamesTheFileElseItLiesInTheInstallationsFolder)
 {
     unsetenv ("KE_REGISTRY_FILE");
-    EXPECT_EQ (Registry::getFile(),
-               juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("registry.conf"));
+    EXPECT_EQ (Registry::getFile(), juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                                        .getParentDirectory()
+                                        .getSiblingFile ("lib/kestrune-setlist/registry.conf"));
 
     setenv ("KE_REGISTRY_FILE", "/tmp/elsewhere/registry.conf", 1);
     EXPECT_EQ (Registry::getFile(), juce::File ("/tmp/elsewhere/registry.conf"));

@@ -118,6 +118,7 @@ BackupFixture::BackupFixture()
         folder.createDirectory();
 
     PlatformPaths::overrideExecutableFolder (programFolder);
+    PlatformPaths::overrideLibraryFolder (programFolder);
     mediaFolderPath = media.getFullPathName() + "/";
     dbFile = juce::File (LibraryDatabaseCheck::libraryPath());
 

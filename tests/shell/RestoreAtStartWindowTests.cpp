@@ -27,7 +27,7 @@ TEST (RestoreAtStartWindow, ARestoreCutShortIsUndoneBeforeTheLibraryOpens)
     ASSERT_TRUE (staging.keepDatabase());
     ASSERT_TRUE (staging.stageDatabaseCopy (emptyLibrary));
     ASSERT_TRUE (staging.commit());
-    const auto journal = driver.executableFolder().getChildFile (".Kestrune.db.restore-journal");
+    const auto journal = driver.libraryFolder().getChildFile (".Kestrune.db.restore-journal");
     ASSERT_TRUE (journal.existsAsFile());
 
     driver.start();

@@ -149,9 +149,16 @@ bool runBackup (const juce::String& destination, TaskProgress& task)
 
 bool recoverInterruptedRestore (juce::Component* parent)
 {
-    RestoreStaging staging (juce::File (LibraryDatabaseCheck::libraryPath()), mediaFolder());
-    dealtWithInterruptedRestore (staging, parent);
-    return staging.libraryMayOpen();
+    return recoverInterruptedRestoreOf (juce::File (LibraryDatabaseCheck::libraryPath()), mediaFolder(), parent)
+        .libraryMayOpen;
+}
+
+InterruptedRestore recoverInterruptedRestoreOf (const juce::File& databaseFile, const juce::File& media,
+                                                juce::Component* parent)
+{
+    RestoreStaging staging (databaseFile, media);
+    const bool dealtWith = dealtWithInterruptedRestore (staging, parent);
+    return {dealtWith, staging.libraryMayOpen()};
 }
 
 BackupCommands::BackupCommands (Environment environment) : env (std::move (environment)) {}

@@ -73,3 +73,15 @@ bool isRestorableTrackPath (const juce::String& path);
 // a power cut), before the library database is opened. Shows why when it cannot. False when
 // the library database must not be opened: an undo still to be finished would replace it.
 bool recoverInterruptedRestore (juce::Component* parent);
+
+// What became of a restore cut short of the library database at the given place, with the
+// given media folder: whether it was finished or undone (or there was none to deal with; a box
+// has said why when not), and whether that database may be opened (not while an undo still to
+// be finished would replace it).
+struct InterruptedRestore
+{
+    bool dealtWith = true;
+    bool libraryMayOpen = true;
+};
+InterruptedRestore recoverInterruptedRestoreOf (const juce::File& databaseFile, const juce::File& mediaFolder,
+                                                juce::Component* parent);

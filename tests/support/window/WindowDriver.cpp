@@ -38,8 +38,10 @@ WindowDriver::WindowDriver (Audio audio)
                 .getNonexistentChildFile ("kestrune-window-" + juce::String (getpid()), "", false))
 {
     executableFolder().createDirectory();
+    libraryFolder().createDirectory();
     mediaFolder().createDirectory();
     PlatformPaths::overrideExecutableFolder (executableFolder());
+    PlatformPaths::overrideLibraryFolder (libraryFolder());
     writeFreshLibrary (libraryFile());
 
     // The bundled controller, registered as the test command registers it beside the program;

@@ -90,11 +90,11 @@ public:
     // An exported function of the stand-in lighting controller that the program loaded, or null.
     static void* standInFunction (const char* name);
 
-    // The folder that stands in for the executable's (the library file lies there), and the
-    // media folder.
+    // The folders that stand in for the executable's, the library's and the media folder.
     juce::File executableFolder() const { return root.getChildFile ("bin"); }
+    juce::File libraryFolder() const { return root.getChildFile ("Library"); }
     juce::File mediaFolder() const { return root.getChildFile ("Media Files"); }
-    juce::File libraryFile() const { return executableFolder().getChildFile ("Kestrune.db"); }
+    juce::File libraryFile() const { return libraryFolder().getChildFile ("Kestrune.db"); }
 
 private:
     static juce::Point<float> toPeer (juce::Component&, juce::Point<int> position);

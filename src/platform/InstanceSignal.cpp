@@ -1,0 +1,108 @@
+#include "InstanceSignal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace
+{
+// The address of the name in the abstract namespace: a leading zero byte, then the name.
+socklen_t addressOf (const juce::String& name, sockaddr_un& address)
+{
+    std::memset (&address, 0, sizeof (address));
+    address.sun_family = AF_UNIX;
+    const auto bytes = std::min (name.getNumBytesAsUTF8(), sizeof (address.sun_path) - 1);
+    std::memcpy (address.sun_path + 1, name.toRawUTF8(), bytes);
+    return (socklen_t)(offsetof (sockaddr_un, sun_path) + 1 + bytes);
+}
+} // namespace
+
+InstanceSignal::InstanceSignal (const juce::String& name, std::function<void()> onAnotherStart)
+    : callback (std::make_shared<std::function<void()>> (std::move (onAnotherStart)))
+{
+    sockaddr_un address;
+    const auto length = addressOf (name, address);
+
+    socketFd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socketFd < 0 || ::bind (socketFd, (const sockaddr*)&address, length) != 0 || ::listen (socketFd, 4) != 0 ||
+        ::pipe2 (stopPipe, O_CLOEXEC) != 0)
+    {
+        if (socketFd >= 0)
+            ::close (socketFd);
+        socketFd = -1;
+        return;
+    }
+
+    listener = std::thread ([this] { listen(); });
+}
+
+InstanceSignal::~InstanceSignal()
+{
+    if (listener.joinable())
+    {
+        const char stop = 0;
+        [[maybe_unused]] auto written = ::write (stopPipe[1], &stop, 1);
+        listener.join();
+    }
+
+    for (int fd : {socketFd, stopPipe[0], stopPipe[1]})
+        if (fd >= 0)
+            ::close (fd);
+}
+
+void InstanceSignal::listen()
+{
+    for (;;)
+    {
+        pollfd watched[2] = {{socketFd, POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+        if (::poll (watched, 2, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (watched[1].revents != 0)
+            return;
+
+        const int connection = ::accept4 (socketFd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0)
+            continue;
+        ::close (connection);
+
+        // A call posted before the signal is destroyed finds nothing to run.
+        std::weak_ptr<std::function<void()>> weak = callback;
+        juce::MessageManager::callAsync (
+            [weak]
+            {
+                if (auto call = weak.lock(); call != nullptr && *call)
+                    (*call)();
+            });
+    }
+}
+
+bool InstanceSignal::tellRunningInstance (const juce::String& name, int patienceMs)
+{
+    sockaddr_un address;
+    const auto length = addressOf (name, address);
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32)patienceMs;
+
+    for (;;)
+    {
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        const bool told = ::connect (fd, (const sockaddr*)&address, length) == 0;
+        ::close (fd);
+
+        if (told)
+            return true;
+        if (juce::Time::getMillisecondCounter() >= giveUpAt)
+            return false;
+        juce::Thread::sleep (100);
+    }
+}

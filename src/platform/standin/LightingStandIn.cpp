@@ -471,6 +471,26 @@ constexpr int barChannels = 12;
 // Skipped lines beyond these are counted, not listed.
 constexpr size_t listedSkippedLines = 4;
 
+// The editor keeps the width it always had, so that it still fits beside the main window: a
+// longer line wraps at a word, counted in the 6-pixel cells of X's "fixed" font.
+constexpr size_t editorColumns = 27;
+
+std::vector<std::string> wrapped (const std::string& line)
+{
+    std::vector<std::string> lines;
+    auto rest = line;
+    while (rest.size() > editorColumns)
+    {
+        auto cut = rest.rfind (' ', editorColumns);
+        if (cut == std::string::npos || cut <= 2)
+            cut = editorColumns;
+        lines.push_back (rest.substr (0, cut));
+        rest = "  " + trim (rest.substr (cut));
+    }
+    lines.push_back (rest);
+    return lines;
+}
+
 // The lines the editor shows, one a line, then a last line "Levels 1-12: ..." for its bars.
 std::string editorText()
 {
@@ -507,13 +527,18 @@ std::string editorText()
 class Editor
 {
 public:
-    static constexpr short width = 250, barsHeight = 74, lineHeight = 16;
+    static constexpr short width = 180, barsHeight = 74, lineHeight = 16;
 
-    // Room for the text lines it can show and the bars below them.
-    static short heightFor (size_t skippedLines)
+    // Room for the text lines it can show and the bars below them: the name, the show, the last
+    // preset's three lines, the output's two and the skipped lines of the data file.
+    static short heightFor (const std::vector<std::string>& skippedLines)
     {
-        const auto listed = std::min (skippedLines, listedSkippedLines) + (skippedLines > listedSkippedLines ? 1 : 0);
-        return (short)(16 + lineHeight * (6 + (int)listed) + barsHeight);
+        size_t lines = 7;
+        for (size_t i = 0; i < skippedLines.size() && i < listedSkippedLines; ++i)
+            lines += wrapped (skippedLines[i]).size();
+        if (skippedLines.size() > listedSkippedLines)
+            ++lines;
+        return (short)(16 + lineHeight * (int)lines + barsHeight);
     }
 
     bool open (void* parent)
@@ -588,15 +613,18 @@ private:
             start = end + 1;
             if (start >= text.size())
                 break; // the last line is the bars'
-            XDrawString (display, window, context, 8, y, line.c_str(), (int)line.size());
-            y += lineHeight;
+            for (auto& part : wrapped (line))
+            {
+                XDrawString (display, window, context, 8, y, part.c_str(), (int)part.size());
+                y += lineHeight;
+            }
         }
         drawBars (line, rect.bottom - barsHeight + 4);
         XFlush (display);
         drawn = text;
     }
 
-    // A bar a channel, its level as its height, its number below it.
+    // A bar a channel, its level as its height.
     void drawBars (const std::string& levelsLine, int top)
     {
         const int barHeight = barsHeight - 26, step = (width - 16) / barChannels;
@@ -615,8 +643,12 @@ private:
                                 (unsigned)height);
             }
             XSetForeground (display, context, black);
-            const auto number = std::to_string (i + 1);
-            XDrawString (display, window, context, x + 1, top + barHeight + 14, number.c_str(), (int)number.size());
+            // Two-digit numbers side by side would run together: the first and every fourth.
+            if (i == 0 || (i + 1) % 4 == 0)
+            {
+                const auto number = std::to_string (i + 1);
+                XDrawString (display, window, context, x, top + barHeight + 14, number.c_str(), (int)number.size());
+            }
         }
     }
 
@@ -674,7 +706,7 @@ VstIntPtr dispatcher (AEffect* effect, int opcode, int index, VstIntPtr value, v
         {
             auto& editor = stateOf (effect)->editor;
             std::lock_guard<std::mutex> sl (controller.lock);
-            editor.rect.bottom = Editor::heightFor (controller.skippedLines.size());
+            editor.rect.bottom = Editor::heightFor (controller.skippedLines);
             *static_cast<ERect**> (ptr) = &editor.rect;
             return 1;
         }

@@ -1,7 +1,7 @@
 # Sourced after scripts/common.sh by the scripts that start OLA's daemon for tests: a daemon of
 # their own, with a configuration folder of its own in which every plug-in is off (no device or
 # network port of the machine is touched, nothing of a user's own daemon is taken), without its
-# web server, on a port of its own.
+# web server, on a port of its own; and the probe that reads a universe of it.
 olad_test_plugins=(artnet dummy e131 espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol osc
     pathport renard sandnet shownet spi stageprofi uartdmx usbdmx usbserial)
 
@@ -24,5 +24,19 @@ start_test_olad() {
         fi
     done
     echo "Could not start OLA's daemon (olad)." >&2
+    return 1
+}
+
+# Starts the DMX probe ($1, ke_dmx_probe) on universe $3 of the daemon at port $2, logging to
+# $4, and waits until it is registered; sets dmx_probe_pid.
+start_dmx_probe() {
+    "$1" "$2" "$3" "$4" &
+    dmx_probe_pid=$!
+    for _ in $(seq 100); do
+        grep -q '^ready' "$4" 2>/dev/null && return 0
+        kill -0 "$dmx_probe_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    echo "The DMX probe did not start." >&2
     return 1
 }

@@ -278,7 +278,7 @@ void loadController()
         writeLog (skipped);
 }
 
-Show* currentShowToChange()
+Show* currentShow()
 {
     return controller.currentShow < controller.shows.size() ? &controller.shows[controller.currentShow] : nullptr;
 }
@@ -289,7 +289,7 @@ DmxLook currentLook (double now)
     std::lock_guard<std::mutex> sl (controller.lock);
     DmxLook look;
     look.universe = controller.universe;
-    if (auto* show = currentShowToChange())
+    if (auto* show = currentShow())
     {
         look.levels = show->rig.levelsAt (now);
         look.fading = show->rig.isFading (now);
@@ -301,11 +301,6 @@ void wakeOutput()
 {
     if (controller.output != nullptr)
         controller.output->wake();
-}
-
-const Show* currentShow()
-{
-    return controller.currentShow < controller.shows.size() ? &controller.shows[controller.currentShow] : nullptr;
 }
 
 const Bank* findBank (const char* name)
@@ -380,7 +375,7 @@ int loadShow (const char* name)
             // The show that goes takes its light with it; the new one starts dark.
             if (i != controller.currentShow)
             {
-                if (auto* old = currentShowToChange())
+                if (auto* old = currentShow())
                     old->rig.blackout();
                 controller.shows[i].rig.blackout();
                 controller.currentShow = i;
@@ -439,7 +434,7 @@ void triggerPreset (const char* bankName, const char* presetName, float fadeSeco
     char fade[64];
     std::snprintf (fade, sizeof (fade), "fade %.2f s", (double)fadeSeconds);
     controller.lastFade = fade;
-    if (auto* show = currentShowToChange(); show != nullptr && bankName != nullptr && presetName != nullptr)
+    if (auto* show = currentShow(); show != nullptr && bankName != nullptr && presetName != nullptr)
         show->rig.trigger (bankName, presetName, fadeSeconds, LightOutput::now());
     wakeOutput();
 }
@@ -448,7 +443,7 @@ void beginCatchUp()
 {
     std::lock_guard<std::mutex> sl (controller.lock);
     writeLog ("beginCatchUp");
-    if (auto* show = currentShowToChange())
+    if (auto* show = currentShow())
         show->rig.beginCatchUp (LightOutput::now());
 }
 
@@ -456,7 +451,7 @@ void endCatchUp()
 {
     std::lock_guard<std::mutex> sl (controller.lock);
     writeLog ("endCatchUp");
-    if (auto* show = currentShowToChange())
+    if (auto* show = currentShow())
         show->rig.endCatchUp();
     wakeOutput();
 }

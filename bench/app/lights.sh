@@ -58,7 +58,10 @@ chmod +x "$work/build/tests/ke_jack_probe"
 start_test_olad || exit 1
 start_dmx_probe "$build_dir/tests/ke_dmx_probe" "$ola_port" 1 "$work/dmx.log" || exit 1
 
-KE_BUILD_DIR="$work/build" KE_OLA_PORT=$ola_port "$here/show.sh" "$songs" "$runs"
+# One run a call: show.sh's display and audio server are its own each time.
+for run in $(seq "$runs"); do
+    KE_BUILD_DIR="$work/build" KE_OLA_PORT=$ola_port "$here/show.sh" "$songs" 1
+done
 
 # Each beep's onset (output 1 loud after 200 ms without, as show.sh reads it), run by run, and
 # the first frame after it (from 200 ms before: a cue may seem early) with its cue's level.

@@ -2,8 +2,7 @@
 // the program's lighting controller sends: `ke_dmx_probe PORT UNIVERSE LOG` registers to the
 // universe on the daemon at that RPC port and writes to the log file, flushed line by line:
 //   "ready"                       once it is registered
-//   "frame MS L1 ... L8"          every frame whose first eight channels differ from the
-//                                 frame before: MS its arrival on the monotonic clock (the
+//   "frame MS L1 ... L8"          every frame: MS its arrival on the monotonic clock (the
 //                                 clock of the JACK probe and of the controller's call log),
 //                                 then the levels of channels 1-8
 // and ends on SIGTERM or SIGINT. It fails when it cannot reach the daemon.
@@ -40,19 +39,11 @@ int main (int argc, char** argv)
     if (log == nullptr)
         return 1;
 
-    std::array<std::uint8_t, 8> last{};
-    bool any = false;
     auto onFrame = [&] (const DmxFrame& frame)
     {
-        std::array<std::uint8_t, 8> first{};
-        std::copy (frame.levels.begin(), frame.levels.begin() + 8, first.begin());
-        if (any && first == last)
-            return;
-        any = true;
-        last = first;
         std::fprintf (log, "frame %.3f", frame.time * 1000.0);
-        for (auto level : first)
-            std::fprintf (log, " %d", level);
+        for (size_t channel = 0; channel < 8; ++channel)
+            std::fprintf (log, " %d", frame.levels[channel]);
         std::fprintf (log, "\n");
         std::fflush (log);
     };

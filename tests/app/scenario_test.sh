@@ -713,7 +713,8 @@ while IFS='|' read -r bank preset cue_time; do
 done < <(sql "SELECT BankName, PresetName, CueTime FROM LuxanCues")
 # The light itself: the demo rig's wash on channels 1-3 takes each cue's look (the cues cut, a
 # fade-in of 0), in the cues' order and once each, from the frame before the show on; the first
-# frame with a cue's look comes at its time in the song as heard.
+# frame with a cue's look after the controller got the cue (it sends one at once, changed or
+# not) comes at the cue's time in the song as heard.
 look_of() {
     case "$1 $2" in
         "Front Wash Red") echo "255 0 0" ;;
@@ -738,10 +739,7 @@ tail -n +"$((dmx_before + 1))" "$work/dmx.log" >"$work/show-dmx.log"
 while IFS='|' read -r bank preset cue_time; do
     called=$(awk -v want="triggerPreset '$bank' '$preset'" 'index($0, want) == index($0, " ") + 1 { print $1; exit }' "$work/show-standin.log")
     lit=$(awk -v after="$called" -v look="$(look_of "$bank" "$preset")" '$1 == "frame" && $2 >= after && $3 " " $4 " " $5 == look { print $2; exit }' "$work/show-dmx.log")
-    if [ -z "$lit" ]; then
-        # The look already stood when its cue came: its frame is the one before.
-        lit=$called
-    fi
+    [ -n "$lit" ] || fail "no DMX frame carried the look of the cue $bank $preset after it fired"
     check_heard_time "the light of the cue $bank $preset at $cue_time s" "$work/show.log" "$opener_start" "$cue_time" "$lit"
 done < <(sql "SELECT BankName, PresetName, CueTime FROM LuxanCues")
 sent=$(awk '$2 == "c0" && $3 == "05" { print $1; exit }' "$work/show-midi.log")

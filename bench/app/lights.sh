@@ -59,9 +59,12 @@ start_test_olad || exit 1
 start_dmx_probe "$build_dir/tests/ke_dmx_probe" "$ola_port" 1 "$work/dmx.log" || exit 1
 
 # One run a call: show.sh's display and audio server are its own each time.
+# A run show.sh gives up (on a shared machine another program may hold the single instance)
+# is left out, and the figures are of the runs it finished.
 for run in $(seq "$runs"); do
-    KE_BUILD_DIR="$work/build" KE_OLA_PORT=$ola_port "$here/show.sh" "$songs" 1
+    KE_BUILD_DIR="$work/build" KE_OLA_PORT=$ola_port "$here/show.sh" "$songs" 1 || echo "run $run: show.sh failed, left out"
 done
+[ -s "$work/probe-all.log" ] || { echo "no run finished"; exit 1; }
 
 # Each beep's onset (output 1 loud after 200 ms without, as show.sh reads it), run by run, and
 # the first frame after it (from 200 ms before: a cue may seem early) with its cue's level.

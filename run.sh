@@ -15,6 +15,24 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "No display found: Kestrune Setlist runs on the virtual display $DISPLAY."
 fi
 
+# The lighting controller's light goes out through OLA's daemon: one is started for the session
+# when none is running, with OLA's web page (http://localhost:9090) to point its universes at
+# the lights. Root runs it as the package's user with the package's configuration.
+ola_port=${KE_OLA_PORT:-9010}
+if ! ke_olad_answers "$ola_port"; then
+    if [ "$(id -u)" -eq 0 ]; then
+        ola_config=/etc/ola
+    else
+        ola_config="$HOME/.ola"
+        mkdir -p "$ola_config"
+    fi
+    if ke_start_olad "$ola_port" "$ola_config" --no-register-with-dns-sd --log-level 1; then
+        echo "OLA's daemon runs for this session: its web page is http://localhost:9090"
+    else
+        echo "Could not start OLA's daemon (olad): no light output."
+    fi
+fi
+
 if ! ke_has_sound_card; then
     ke_start_dummy_audio
     echo "No sound card found: audio goes to JACK's dummy device."

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test (GUI tests on a virtual display,
-# end-to-end audio tests on JACK's dummy device). Arguments go to ctest: `./test.sh -R SetPlayer`
-# runs the tests whose names match, `./test.sh -R '^SongEditorWindow\.DoneLeavesEditing$'` one test.
+# end-to-end audio tests on JACK's dummy device, the lighting controller's DMX on an OLA daemon
+# of their own). Arguments go to ctest: `./test.sh -R SetPlayer` runs the tests whose names
+# match, `./test.sh -R '^SongEditorWindow\.DoneLeavesEditing$'` one test.
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
+source "$(dirname "$0")/tests/app/olad.sh"
 trap ke_stop_started EXIT
 
 ke_install_missing
@@ -14,6 +16,9 @@ ke_sanitizer_options
 ke_start_xvfb
 ke_start_dummy_audio
 export KE_JACK_RUNNING=1
+# The lighting controller's DMX goes to a daemon of the tests' own.
+start_test_olad
+export KE_OLA_PORT=$ola_port
 
 cd "$build_dir"
 # Each test runs once, and a test that fails fails the run.

@@ -23,6 +23,7 @@ ke_packages=(
     libfontconfig-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     xvfb x11-utils xdotool imagemagick jackd2 fonts-liberation sqlite3
     desktop-file-utils dpkg-dev file
+    ola libola-dev
 )
 
 started_pids=()
@@ -151,6 +152,37 @@ ke_start_dummy_audio() {
     tail -n 5 "$log" >&2
     rm -f "$log"
     return 1
+}
+
+# OLA's daemon, olad, carries the lighting controller's DMX. It refuses to run as root, so root
+# runs it as the package's own user. Starts one on RPC port $1 with its configuration in folder
+# $2 (further arguments go to olad), in a session of its own, and waits until it takes
+# connections; sets olad_pid. Fails when it ends first (another daemon has the port).
+# ke_stop_started stops it.
+ke_start_olad() {
+    local port=$1 config=$2 tries
+    shift 2
+    local run=(olad)
+    if [ "$(id -u)" -eq 0 ]; then
+        chown -R olad "$config"
+        run=(setpriv --reuid=olad --regid=nogroup --clear-groups olad)
+    fi
+    setsid "${run[@]}" --config-dir "$config" --rpc-port "$port" "$@" >/dev/null 2>&1 &
+    olad_pid=$!
+    for tries in $(seq 100); do
+        if ke_olad_answers "$port"; then
+            started_pids+=("$olad_pid")
+            return 0
+        fi
+        kill -0 "$olad_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    kill "$olad_pid" 2>/dev/null || true
+    return 1
+}
+
+ke_olad_answers() {
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
 ke_has_sound_card() {

@@ -5,7 +5,9 @@
 # memo with a count-in and a MIDI chunk, a show of three songs played through with the
 # footswitch, the library backed up, a track and the show deleted, restored, quit and started
 # again; and the program killed in the middle of a light-show edit, a restore and an import,
-# after which the library is whole and names no missing media file. Each step's time is printed.
+# after which the library is whole and names no missing media file. The lighting controller's
+# light is seen on a DMX universe of OLA's daemon through a probe client standing in for the
+# fixtures. Each step's time is printed.
 set -euo pipefail
 
 app_binary=$1
@@ -16,12 +18,17 @@ if [ -z "${KE_JACK_RUNNING:-}" ]; then
     exit 77
 fi
 
+source "$(dirname "$0")/../../scripts/common.sh"
+source "$(dirname "$0")/olad.sh"
 work=$(mktemp -d)
 app_pid=""
 probe_pid=""
+dmx_probe_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
     [ -n "$probe_pid" ] && kill -TERM "$probe_pid" 2>/dev/null || true
+    [ -n "$dmx_probe_pid" ] && kill -TERM "$dmx_probe_pid" 2>/dev/null || true
+    ke_stop_started
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -74,6 +81,12 @@ fail() {
 sql() {
     sqlite3 -readonly -cmd ".timeout 10000" "$library" "$@"
 }
+
+# --- The lights: a daemon of this test's own (the program's controller finds it through
+# KE_OLA_PORT) and a probe client on universe 1, where the bundled controller's demo rig is.
+start_test_olad || fail "could not start OLA's daemon"
+export KE_OLA_PORT=$ola_port
+start_dmx_probe "$tools/ke_dmx_probe" "$ola_port" 1 "$work/dmx.log" || fail "the DMX probe did not start"
 
 # --- The sound card: a probe client with four inputs, chosen as the output device in the
 # program's settings, as a user chooses it on the Audio/MIDI Devices page.
@@ -609,6 +622,7 @@ step "a show of three songs, auto-start on the first two"
 # on the screen while it lasts.
 probe_before=$(wc -l <"$work/probe.log")
 standin_before=$(wc -l <"$work/standin.log")
+dmx_before=$(wc -l <"$work/dmx.log")
 # The MIDI log is made by the program's first message.
 midi_before=$( { wc -l <"$work/midi.log"; } 2>/dev/null || echo 0)
 memo_region() {
@@ -702,6 +716,37 @@ while IFS='|' read -r bank preset cue_time; do
     called=$(awk -v want="triggerPreset '$bank' '$preset'" 'index($0, want) == index($0, " ") + 1 { print $1; exit }' "$work/show-standin.log")
     [ -n "$called" ] || fail "the cue $bank $preset never reached the lighting controller"
     check_heard_time "the cue $bank $preset at $cue_time s" "$work/show.log" "$opener_start" "$cue_time" "$called"
+done < <(sql "SELECT BankName, PresetName, CueTime FROM LuxanCues")
+# The light itself: the demo rig's wash on channels 1-3 takes each cue's look (the cues cut, a
+# fade-in of 0), in the cues' order and once each, from the frame before the show on; the first
+# frame with a cue's look after the controller got the cue (it sends one at once, changed or
+# not) comes at the cue's time in the song as heard.
+look_of() {
+    case "$1 $2" in
+        "Front Wash Red") echo "255 0 0" ;;
+        "Front Wash Blue") echo "0 0 255" ;;
+        *) fail "no look known for the cue $1 $2" ;;
+    esac
+}
+sql "SELECT BankName, PresetName FROM LuxanCues ORDER BY CueTime" | while IFS='|' read -r bank preset; do
+    look_of "$bank" "$preset"
+done >"$work/cue-looks"
+{ head -n "$dmx_before" "$work/dmx.log" | grep '^frame' | tail -n 1; tail -n +"$((dmx_before + 1))" "$work/dmx.log"; } |
+    awk -v looks="$work/cue-looks" '
+        BEGIN { while ((getline line < looks) > 0) { want[++n] = line; known[line] = 1 } }
+        $1 == "frame" { look = $3 " " $4 " " $5; if (look in known && look != last) { seen[++s] = look; last = look } }
+        END {
+            for (first = 1; first <= s && seen[first] != want[1]; ++first) {}
+            got = ""; for (k = first; k <= s; ++k) got = got (got == "" ? "" : ", ") seen[k]
+            expected = ""; for (k = 1; k <= n; ++k) expected = expected (expected == "" ? "" : ", ") want[k]
+            if (got != expected) { printf "the universe carried %s instead of %s\n", got, expected; exit 1 }
+        }' || fail "the cues' looks did not reach the DMX universe in order, once each"
+tail -n +"$((dmx_before + 1))" "$work/dmx.log" >"$work/show-dmx.log"
+while IFS='|' read -r bank preset cue_time; do
+    called=$(awk -v want="triggerPreset '$bank' '$preset'" 'index($0, want) == index($0, " ") + 1 { print $1; exit }' "$work/show-standin.log")
+    lit=$(awk -v after="$called" -v look="$(look_of "$bank" "$preset")" '$1 == "frame" && $2 >= after && $3 " " $4 " " $5 == look { print $2; exit }' "$work/show-dmx.log")
+    [ -n "$lit" ] || fail "no DMX frame carried the look of the cue $bank $preset after it fired"
+    check_heard_time "the light of the cue $bank $preset at $cue_time s" "$work/show.log" "$opener_start" "$cue_time" "$lit"
 done < <(sql "SELECT BankName, PresetName, CueTime FROM LuxanCues")
 sent=$(awk '$2 == "c0" && $3 == "05" { print $1; exit }' "$work/show-midi.log")
 [ -n "$sent" ] || fail "the memo's chunk never reached the MIDI output: $(tr '\n' '|' <"$work/show-midi.log")"
@@ -911,8 +956,11 @@ cmp -s "$work/restored.rows" "$work/backed-up.rows" ||
 check_library_whole "a restore"
 step "restored: the library backed up"
 
-# Quit and start again: the restored library is the one the program opens.
+# Quit and start again: the restored library is the one the program opens. Quitting blacks the
+# lights out.
 stop_app
+grep '^frame' "$work/dmx.log" | tail -n 1 | grep -q ' 0 0 0 0 0 0 0 0$' ||
+    fail "the lights were left on after the program quit: $(grep '^frame' "$work/dmx.log" | tail -n 1)"
 start_app
 library_rows >"$work/restarted.rows"
 cmp -s "$work/restarted.rows" "$work/backed-up.rows" ||
@@ -956,4 +1004,7 @@ stop_app
 kill -TERM "$probe_pid"
 wait "$probe_pid" || true
 probe_pid=""
+kill -TERM "$dmx_probe_pid"
+wait "$dmx_probe_pid" || true
+dmx_probe_pid=""
 echo "PASS"

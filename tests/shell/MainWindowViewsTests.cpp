@@ -83,8 +83,10 @@ TEST_F (MainWindowViews, StartsOverTheGeneratedLibraryWithTheLightingControllerR
     EXPECT_EQ (driver.window().getDeviceManager().getCurrentAudioDevice(), nullptr);
 }
 
-TEST_F (MainWindowViews, TheLightingControllersWindowOpensBesideTheMainWindowShowingItsShowAndLastPreset)
+TEST_F (MainWindowViews, TheLightingControllersWindowOpensBesideTheMainWindowShowingItsShowLastPresetAndLight)
 {
+    if (std::getenv ("KE_OLA_PORT") == nullptr)
+        GTEST_SKIP() << "needs the OLA daemon that the test command starts";
     ASSERT_NE (lightingEditorWindow, nullptr);
     auto& lighting = *lightingEditorWindow;
     const auto main = driver.window().getScreenBounds();
@@ -97,15 +99,62 @@ TEST_F (MainWindowViews, TheLightingControllersWindowOpensBesideTheMainWindowSho
     using TextFunction = const char* (*)();
     auto editorText = (TextFunction)WindowDriver::standInFunction ("keStandInEditorText");
     ASSERT_NE (editorText, nullptr);
-    EXPECT_TRUE (driver.pumpUntil ([&] { return juce::String (editorText()).contains ("none yet"); })) << editorText();
-    EXPECT_EQ (juce::String (editorText()), "Kestrune Active (stand-in)\nShow: Club Night\nLast preset: none yet\n");
+    EXPECT_TRUE (driver.pumpUntil ([&] { return juce::String (editorText()).contains ("Light output"); }))
+        << editorText();
+    EXPECT_EQ (juce::String (editorText()), "Kestrune Active (stand-in)\nShow: Club Night\nLast preset: none yet\n"
+                                            "Light output: universe 1 through OLA\n"
+                                            "Levels 1-12: 0 0 0 0 0 0 0 0 0 0 0 0\n");
 
-    // As a cue fires it.
-    lightingControlTable->triggerPreset ("Back Light", "Amber", 0.5f);
-    EXPECT_TRUE (driver.pumpUntil ([&] { return juce::String (editorText()).contains ("Amber"); })) << editorText();
-    EXPECT_EQ (juce::String (editorText()),
-               "Kestrune Active (stand-in)\nShow: Club Night\nLast preset:\n  Back Light: Amber\n  fade 0.50 s\n");
+    // As a cue fires it, the bars follow the fade: the back light on channel 4 rises to Amber.
+    lightingControlTable->triggerPreset ("Front Wash", "Red", 0.0f);
+    lightingControlTable->triggerPreset ("Back Light", "Amber", 1.0f);
+    juce::StringArray levelsSeen;
+    EXPECT_TRUE (driver.pumpUntil (
+        [&]
+        {
+            const auto levels = juce::String (editorText()).fromFirstOccurrenceOf ("Levels 1-12: ", false, false);
+            levelsSeen.addIfNotAlreadyThere (levels.trim());
+            return levels.startsWith ("255 0 0 150 ");
+        }))
+        << editorText();
+    EXPECT_EQ (juce::String (editorText()), "Kestrune Active (stand-in)\nShow: Club Night\nLast preset:\n"
+                                            "  Back Light: Amber\n  fade 1.00 s\n"
+                                            "Light output: universe 1 through OLA\n"
+                                            "Levels 1-12: 255 0 0 150 0 0 0 0 0 0 0 0\n");
+    int between = 0;
+    for (auto& levels : levelsSeen)
+    {
+        const int backLight = juce::StringArray::fromTokens (levels, " ", "")[3].getIntValue();
+        between += (backLight > 0 && backLight < 150) ? 1 : 0;
+    }
+    EXPECT_GE (between, 3) << levelsSeen.joinIntoString (" | ");
     driver.snapshotOfScreen (main.getUnion (lighting.getScreenBounds()), "lighting-window");
+}
+
+// With no daemon where the controller looks for it.
+class MainWindowWithoutOla : public MainWindowViews
+{
+protected:
+    void SetUp() override
+    {
+        setenv ("KE_OLA_PORT", "1", 1);
+        MainWindowViews::SetUp();
+    }
+};
+
+TEST_F (MainWindowWithoutOla, TheLightingControllersWindowSaysThatNoLightGoesOutAndStillShowsTheLevels)
+{
+    ASSERT_NE (lightingEditorWindow, nullptr);
+    using TextFunction = const char* (*)();
+    auto editorText = (TextFunction)WindowDriver::standInFunction ("keStandInEditorText");
+    ASSERT_NE (editorText, nullptr);
+
+    lightingControlTable->triggerPreset ("Front Wash", "Blue", 0.0f);
+    EXPECT_TRUE (driver.pumpUntil ([&] { return juce::String (editorText()).contains ("0 0 255 0"); })) << editorText();
+    EXPECT_EQ (juce::String (editorText()), "Kestrune Active (stand-in)\nShow: Club Night\nLast preset:\n"
+                                            "  Front Wash: Blue\n  fade 0.00 s\n"
+                                            "No light output: OLA is not running\n"
+                                            "Levels 1-12: 0 0 255 0 0 0 0 0 0 0 0 0\n");
 }
 
 TEST (MainWindowOnJack, StartsOnTheAudioDeviceItsSettingsName)

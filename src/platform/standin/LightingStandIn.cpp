@@ -8,12 +8,19 @@
 // of juce::Time::getMillisecondCounterHiRes), so that a benchmark can set the lights against
 // what was heard.
 //
+// It is a small real lighting controller: each preset is a look, the levels it gives the
+// channels of its bank on one DMX universe, reached by fading from where the bank stands, and
+// the look goes out to OLA's daemon from a thread of its own (LightOutput).
+//
 // Its editor, a small window of its own drawn with Xlib, shows what a user needs of it: which
-// show it has loaded and the last preset it was told to fire.
+// show it has loaded, the last preset it was told to fire, whether light goes out, the lines of
+// its data file it had to skip, and the levels of the universe's first channels.
 //
 // Threads: the host calls the table and the editor on its message thread, processReplacing on
-// its audio thread; the exported fire functions call the host's callbacks from a thread of
-// their own.
+// its audio thread; triggerPreset and the catch-up calls may come from any thread; the exported
+// fire functions call the host's callbacks from a thread of their own.
+#include "LightOutput.h"
+#include "LightRig.h"
 #include "engine/LightingControlTable.h"
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -27,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,6 +71,7 @@ struct Show
 {
     std::string name;
     std::vector<Bank> banks;
+    LightRig rig;
 };
 
 // The controller's whole state: one per loaded plug-in file, shared by its effects, as the
@@ -84,6 +93,12 @@ struct Controller
     float lastProcessTempo = -1.0f;
     // "Bank: Preset" and its fade, of the last trigger; empty before the first.
     std::string lastPreset, lastFade;
+    unsigned int universe = 1;
+    // The data file's lines that were skipped, as the window and the log tell them.
+    std::vector<std::string> skippedLines;
+    // Runs while an effect is open; made and destroyed outside `lock`, which its thread takes.
+    std::unique_ptr<LightOutput> output;
+    int openEffects = 0;
 };
 
 Controller controller;
@@ -162,6 +177,9 @@ std::string formatFloat (float value)
 //   log=standin.log          the call log (relative to the data file; KE_STANDIN_LOG overrides)
 //   show=Name                starts a show; the first show is the current one
 //   bank=Name: Off, Red      a bank of the last show with its presets ("Off" first if missing)
+//   universe=1               the DMX universe the looks go to
+//   preset=Bank/Red: 1=255   a preset's look: channel=level pairs, channels 1-512, levels 0-255
+// A line that cannot be read is skipped and told in the window and the log with its number.
 void loadController()
 {
     if (controller.loaded)
@@ -183,8 +201,12 @@ void loadController()
 
     std::ifstream data (dataPath);
     std::string line;
+    int lineNumber = 0;
+    auto skip = [&lineNumber] (const std::string& why)
+    { controller.skippedLines.push_back ("Line " + std::to_string (lineNumber) + " skipped: " + why); };
     while (std::getline (data, line))
     {
+        ++lineNumber;
         line = trim (line);
         const auto equals = line.find ('=');
         if (line.empty() || line[0] == '#' || equals == std::string::npos)
@@ -200,7 +222,7 @@ void loadController()
         else if (key == "log")
             controller.logPath = resolveBeside (folder, value);
         else if (key == "show")
-            controller.shows.push_back ({value, {}});
+            controller.shows.push_back ({value, {}, {}});
         else if (key == "bank" && !controller.shows.empty())
         {
             const auto colon = value.find (':');
@@ -210,6 +232,34 @@ void loadController()
                     if (!preset.empty())
                         bank.presets.push_back (preset);
             controller.shows.back().banks.push_back (bank);
+        }
+        else if (key == "universe")
+        {
+            const auto problem = parseUniverse (value, controller.universe);
+            if (!problem.empty())
+                skip (problem);
+        }
+        else if (key == "preset")
+        {
+            PresetLevels preset;
+            auto problem = parsePresetLevels (value, preset);
+            if (problem.empty() && controller.shows.empty())
+                problem = "a preset before any show";
+            if (problem.empty())
+            {
+                auto& show = controller.shows.back();
+                auto bank = std::find_if (show.banks.begin(), show.banks.end(),
+                                          [&] (const Bank& b) { return b.name == preset.bank; });
+                if (bank == show.banks.end())
+                    problem = "no bank '" + preset.bank + "' in show '" + show.name + "'";
+                else if (preset.preset != "Off" &&
+                         std::find (bank->presets.begin(), bank->presets.end(), preset.preset) == bank->presets.end())
+                    problem = "no preset '" + preset.preset + "' in bank '" + preset.bank + "'";
+            }
+            if (problem.empty())
+                controller.shows.back().rig.addPreset (preset);
+            else
+                skip (problem);
         }
     }
 
@@ -223,11 +273,34 @@ void loadController()
         controller.logPath = logOverride;
     if (const char* clock = std::getenv ("KE_STANDIN_LOG_CLOCK"))
         controller.logClock = std::strcmp (clock, "1") == 0;
+
+    for (auto& skipped : controller.skippedLines)
+        writeLog (skipped);
 }
 
-const Show* currentShow()
+Show* currentShow()
 {
     return controller.currentShow < controller.shows.size() ? &controller.shows[controller.currentShow] : nullptr;
+}
+
+// The look on the universe now; takes the lock.
+DmxLook currentLook (double now)
+{
+    std::lock_guard<std::mutex> sl (controller.lock);
+    DmxLook look;
+    look.universe = controller.universe;
+    if (auto* show = currentShow())
+    {
+        look.levels = show->rig.levelsAt (now);
+        look.fading = show->rig.isFading (now);
+    }
+    return look;
+}
+
+void wakeOutput()
+{
+    if (controller.output != nullptr)
+        controller.output->wake();
 }
 
 const Bank* findBank (const char* name)
@@ -299,7 +372,15 @@ int loadShow (const char* name)
     {
         if (name != nullptr && controller.shows[i].name == name)
         {
-            controller.currentShow = i;
+            // The show that goes takes its light with it; the new one starts dark.
+            if (i != controller.currentShow)
+            {
+                if (auto* old = currentShow())
+                    old->rig.blackout();
+                controller.shows[i].rig.blackout();
+                controller.currentShow = i;
+                wakeOutput();
+            }
             return 1;
         }
     }
@@ -353,18 +434,26 @@ void triggerPreset (const char* bankName, const char* presetName, float fadeSeco
     char fade[64];
     std::snprintf (fade, sizeof (fade), "fade %.2f s", (double)fadeSeconds);
     controller.lastFade = fade;
+    if (auto* show = currentShow(); show != nullptr && bankName != nullptr && presetName != nullptr)
+        show->rig.trigger (bankName, presetName, fadeSeconds, LightOutput::now());
+    wakeOutput();
 }
 
 void beginCatchUp()
 {
     std::lock_guard<std::mutex> sl (controller.lock);
     writeLog ("beginCatchUp");
+    if (auto* show = currentShow())
+        show->rig.beginCatchUp (LightOutput::now());
 }
 
 void endCatchUp()
 {
     std::lock_guard<std::mutex> sl (controller.lock);
     writeLog ("endCatchUp");
+    if (auto* show = currentShow())
+        show->rig.endCatchUp();
+    wakeOutput();
 }
 
 LightingControlTable controlTable = {registerHostCallbacks, setTempo,      reservedEntry, reservedEntry, getNumShows,
@@ -372,16 +461,59 @@ LightingControlTable controlTable = {registerHostCallbacks, setTempo,      reser
                                      getNumPresets,         getPresetName, triggerPreset, beginCatchUp,  endCatchUp};
 
 //==============================================================================
-// The lines the editor shows, one a line.
+// The editor's bars: the levels of the universe's first channels.
+constexpr int barChannels = 12;
+// Skipped lines beyond these are counted, not listed.
+constexpr size_t listedSkippedLines = 4;
+
+// The editor keeps the width it always had, so that it still fits beside the main window: a
+// longer line wraps at a word, counted in the 6-pixel cells of X's "fixed" font.
+constexpr size_t editorColumns = 27;
+
+std::vector<std::string> wrapped (const std::string& line)
+{
+    std::vector<std::string> lines;
+    auto rest = line;
+    while (rest.size() > editorColumns)
+    {
+        auto cut = rest.rfind (' ', editorColumns);
+        if (cut == std::string::npos || cut <= 2)
+            cut = editorColumns;
+        lines.push_back (rest.substr (0, cut));
+        rest = "  " + trim (rest.substr (cut));
+    }
+    lines.push_back (rest);
+    return lines;
+}
+
+// The lines the editor shows, one a line, then a last line "Levels 1-12: ..." for its bars.
 std::string editorText()
 {
+    const auto look = currentLook (LightOutput::now());
     std::lock_guard<std::mutex> sl (controller.lock);
     auto* show = currentShow();
     std::string text = std::string (KE_STANDIN_PRODUCT) + " (stand-in)\n";
     text += "Show: " + (show != nullptr ? show->name : std::string ("none")) + "\n";
     if (controller.lastPreset.empty())
-        return text + "Last preset: none yet\n";
-    return text + "Last preset:\n  " + controller.lastPreset + "\n  " + controller.lastFade + "\n";
+        text += "Last preset: none yet\n";
+    else
+        text += "Last preset:\n  " + controller.lastPreset + "\n  " + controller.lastFade + "\n";
+
+    if (controller.output != nullptr && controller.output->isConnected())
+        text += "Light output: universe " + std::to_string (controller.universe) + " through OLA\n";
+    else
+        text += "No light output: OLA is not running\n";
+
+    const auto& skipped = controller.skippedLines;
+    for (size_t i = 0; i < skipped.size() && i < listedSkippedLines; ++i)
+        text += skipped[i] + "\n";
+    if (skipped.size() > listedSkippedLines)
+        text += "... and " + std::to_string (skipped.size() - listedSkippedLines) + " more skipped lines\n";
+
+    text += "Levels 1-" + std::to_string (barChannels) + ":";
+    for (int i = 0; i < barChannels; ++i)
+        text += " " + std::to_string (look.levels[(size_t)i]);
+    return text + "\n";
 }
 
 // A child window of the host's window, on a display connection of its own. The host asks for
@@ -390,7 +522,19 @@ std::string editorText()
 class Editor
 {
 public:
-    static constexpr short width = 180, height = 96;
+    static constexpr short width = 180, barsHeight = 74, lineHeight = 16;
+
+    // Room for the text lines it can show and the bars below them: the name, the show, the last
+    // preset's three lines, the output's two and the skipped lines of the data file.
+    static short heightFor (const std::vector<std::string>& skippedLines)
+    {
+        size_t lines = 7;
+        for (size_t i = 0; i < skippedLines.size() && i < listedSkippedLines; ++i)
+            lines += wrapped (skippedLines[i]).size();
+        if (skippedLines.size() > listedSkippedLines)
+            ++lines;
+        return (short)(16 + lineHeight * (int)lines + barsHeight);
+    }
 
     bool open (void* parent)
     {
@@ -399,12 +543,17 @@ public:
         if (display == nullptr || parent == nullptr)
             return false;
         const int screen = DefaultScreen (display);
-        window = XCreateSimpleWindow (display, (Window)(uintptr_t)parent, 0, 0, width, height, 0,
+        window = XCreateSimpleWindow (display, (Window)(uintptr_t)parent, 0, 0, width, (unsigned)rect.bottom, 0,
                                       BlackPixel (display, screen), WhitePixel (display, screen));
         XSelectInput (display, window, ExposureMask);
         XMapWindow (display, window);
         context = XCreateGC (display, window, 0, nullptr);
         XSetForeground (display, context, BlackPixel (display, screen));
+        barColour = BlackPixel (display, screen);
+        XColor colour{}, exact{};
+        if (XAllocNamedColor (display, DefaultColormap (display, screen), "dark orange", &colour, &exact) != 0)
+            barColour = colour.pixel;
+        black = BlackPixel (display, screen);
         drawn.clear();
         XFlush (display);
         return true;
@@ -444,7 +593,7 @@ public:
     // What the window shows now; empty while it is closed.
     std::string shown() const { return drawn; }
 
-    ERect rect{0, 0, height, width};
+    ERect rect{0, 0, 96, width};
 
 private:
     void draw (const std::string& text)
@@ -452,20 +601,56 @@ private:
         XClearWindow (display, window);
         int y = 18;
         size_t start = 0;
+        std::string line;
         for (auto end = text.find ('\n'); end != std::string::npos; end = text.find ('\n', start))
         {
-            const auto line = text.substr (start, end - start);
-            XDrawString (display, window, context, 8, y, line.c_str(), (int)line.size());
-            y += 16;
+            line = text.substr (start, end - start);
             start = end + 1;
+            if (start >= text.size())
+                break; // the last line is the bars'
+            for (auto& part : wrapped (line))
+            {
+                XDrawString (display, window, context, 8, y, part.c_str(), (int)part.size());
+                y += lineHeight;
+            }
         }
+        drawBars (line, rect.bottom - barsHeight + 4);
         XFlush (display);
         drawn = text;
+    }
+
+    // A bar a channel, its level as its height.
+    void drawBars (const std::string& levelsLine, int top)
+    {
+        const int barHeight = barsHeight - 26, step = (width - 16) / barChannels;
+        auto levels = levelsLine.substr (levelsLine.find (':') + 1);
+        for (int i = 0; i < barChannels; ++i)
+        {
+            const int x = 8 + i * step;
+            const int level = std::atoi (split (trim (levels), ' ')[(size_t)i].c_str());
+            const int height = level * barHeight / 255;
+            XSetForeground (display, context, black);
+            XDrawRectangle (display, window, context, x, top, (unsigned)step - 4, (unsigned)barHeight);
+            if (height > 0)
+            {
+                XSetForeground (display, context, barColour);
+                XFillRectangle (display, window, context, x + 1, top + barHeight - height + 1, (unsigned)step - 5,
+                                (unsigned)height);
+            }
+            XSetForeground (display, context, black);
+            // Two-digit numbers side by side would run together: the first and every fourth.
+            if (i == 0 || (i + 1) % 4 == 0)
+            {
+                const auto number = std::to_string (i + 1);
+                XDrawString (display, window, context, x, top + barHeight + 14, number.c_str(), (int)number.size());
+            }
+        }
     }
 
     Display* display = nullptr;
     Window window = 0;
     GC context = nullptr;
+    unsigned long barColour = 0, black = 0;
     std::string drawn;
 };
 
@@ -496,15 +681,30 @@ VstIntPtr dispatcher (AEffect* effect, int opcode, int index, VstIntPtr value, v
         case effOpen:
             return 0;
         case effClose:
+        {
             if (openEditor.load() == &stateOf (effect)->editor)
                 openEditor = nullptr;
             stateOf (effect)->editor.close();
             delete stateOf (effect);
             delete effect;
+            // The last effect closed ends the output with a blackout; outside the lock, which
+            // the output's thread takes.
+            std::unique_ptr<LightOutput> ending;
+            {
+                std::lock_guard<std::mutex> sl (controller.lock);
+                if (--controller.openEffects == 0)
+                    ending = std::move (controller.output);
+            }
             return 0;
+        }
         case effEditGetRect:
-            *static_cast<ERect**> (ptr) = &stateOf (effect)->editor.rect;
+        {
+            auto& editor = stateOf (effect)->editor;
+            std::lock_guard<std::mutex> sl (controller.lock);
+            editor.rect.bottom = Editor::heightFor (controller.skippedLines);
+            *static_cast<ERect**> (ptr) = &editor.rect;
             return 1;
+        }
         case effEditOpen:
             if (!stateOf (effect)->editor.open (ptr))
                 return 0;
@@ -593,6 +793,8 @@ KE_EXPORT AEffect* VSTPluginMain (audioMasterCallback host)
     {
         std::lock_guard<std::mutex> sl (controller.lock);
         loadController();
+        if (controller.openEffects++ == 0)
+            controller.output = std::make_unique<LightOutput> (makeOlaSender (olaPortFromEnvironment()), currentLook);
     }
 
     auto* effect = new AEffect();

@@ -6,6 +6,7 @@
 set -euo pipefail
 source "$(dirname "$0")/scripts/common.sh"
 source "$(dirname "$0")/tests/app/olad.sh"
+ke_private_shm "$@"
 trap ke_stop_started EXIT
 
 ke_install_missing

@@ -128,6 +128,19 @@ ke_start_xvfb() {
     return 1
 }
 
+# JACK lists its servers in a registry in /dev/shm with room for eight, and a server that was
+# killed keeps its place there for good: after a few killed runs no server starts on the
+# machine ("Too many servers already active"). As root, the calling script runs again in a
+# mount namespace of its own with an empty /dev/shm, so that its JACK never meets what other
+# runs left there. Called first thing, with the script's arguments.
+ke_private_shm() {
+    [ "$(id -u)" -eq 0 ] && [ -z "${KE_PRIVATE_SHM:-}" ] || return 0
+    unshare --mount --propagation private true 2>/dev/null || return 0
+    export KE_PRIVATE_SHM=1
+    exec unshare --mount --propagation private -- \
+        bash -c 'mount -t tmpfs -o mode=1777 kestrune-shm /dev/shm || true; exec "$0" "$@"' "$0" "$@"
+}
+
 # Starts JACK's dummy backend, a real, paced audio device for a machine without a sound card,
 # with four outputs: the backing track plays on 1-2 and its click track on 3-4.
 ke_start_dummy_audio() {

@@ -13,6 +13,8 @@ std::atomic<int> stopConfirmMsLeft{0};
 std::atomic<int> lastRemoteCc{0};
 std::atomic<int> lastRemoteCcValue{0};
 
+RemoteControl* RemoteControl::current = nullptr;
+
 namespace
 {
 // In the map's order: start/stop, rewind, next, previous.
@@ -39,6 +41,10 @@ template <typename Matches> bool raiseFirstMatch (Matches matches)
         if (matches (remoteControlMap[function]))
         {
             requestFlag (function) = true;
+            // A box shown from inside a timer callback (a song's loading under the tick) may
+            // be answered before the next tick comes round, which would then act on a press
+            // made under the box. The box's own loop dispatches this, and drops it there.
+            juce::MessageManager::callAsync (RemoteControl::dropRequestsUnderABoxOfCurrent);
             return true;
         }
     }
@@ -67,7 +73,29 @@ bool isLetterKey (const juce::KeyPress& key, char upperCase)
 }
 } // namespace
 
-RemoteControl::RemoteControl (Host& h) : host (h) {}
+RemoteControl::RemoteControl (Host& h) : host (h)
+{
+    current = this;
+}
+
+RemoteControl::~RemoteControl()
+{
+    if (current == this)
+        current = nullptr;
+}
+
+void RemoteControl::dropRequestsUnderABoxOfCurrent()
+{
+    if (current != nullptr)
+        current->dropRequestsUnderABox();
+}
+
+void RemoteControl::dropRequestsUnderABox()
+{
+    if (host.isBoxUp())
+        for (auto* request : {&startStopRequested, &rewindRequested, &nextSongRequested, &prevSongRequested})
+            *request = false;
+}
 
 int RemoteControl::learnedModifiersOf (const juce::KeyPress& key)
 {
@@ -110,8 +138,7 @@ void RemoteControl::tick()
     // the show when the performer answers. A press while a box is up does nothing.
     if (host.isBoxUp())
     {
-        for (auto* request : {&startStopRequested, &rewindRequested, &nextSongRequested, &prevSongRequested})
-            *request = false;
+        dropRequestsUnderABox();
         return;
     }
 

@@ -50,6 +50,7 @@ public:
     };
 
     explicit RemoteControl (Host&);
+    ~RemoteControl();
 
     static constexpr int tickMs = 20;
     static constexpr int stopConfirmMs = 1000;
@@ -76,7 +77,17 @@ public:
     // that a pedal held or released while it was taught is told apart as ever. Any thread.
     static void handleMidiMessage (const juce::MidiMessage&, bool beingTaught = false);
 
+    // Drops the requests raised while a box is up, for the remote control in use, if any.
+    // Message thread.
+    static void dropRequestsUnderABoxOfCurrent();
+
 private:
+    // Drops the requests while a box is up; the box's own loop runs it for a press that came
+    // in while it was up.
+    void dropRequestsUnderABox();
+    // Set and cleared on the message thread, by the constructor and the destructor.
+    static RemoteControl* current;
+
     double fadeTime();
     // True when the caller goes on to stop; false when this press only asked for another.
     bool confirmStop (const juce::String& message);

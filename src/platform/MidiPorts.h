@@ -17,6 +17,8 @@ public:
                                       double samplesPerSecondForBuffer) = 0;
     virtual void startBackgroundThread() = 0;
     virtual void stopBackgroundThread() = 0;
+    // Drops the messages of blocks that are not out yet.
+    virtual void clearAllPendingMessages() {}
 };
 
 // An opened MIDI input; its messages reach the callback on the driver's thread once started.

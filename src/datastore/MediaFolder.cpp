@@ -2,6 +2,7 @@
 #include "SupportContact.h"
 
 #include "platform/Dialogs.h"
+#include "platform/OffMessageThread.h"
 #include "platform/WholeFileWrites.h"
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
@@ -126,8 +127,12 @@ bool copyAudioFileToMediaFolder (const juce::String& sourcePath)
     const juce::File source (juce::File::getCurrentWorkingDirectory().getChildFile (sourcePath));
     const auto destination = mediaFileOf (place);
 
-    // Copying a file onto itself succeeds without touching it.
-    if (source != destination && !(source.existsAsFile() && copyFileWhole (source, destination)))
+    // Copying a file onto itself succeeds without touching it. The copy and its sync take long
+    // for a big file: the window and the show's screen go on meanwhile.
+    bool copied = source == destination;
+    if (!copied)
+        runOffMessageThread ([&] { copied = source.existsAsFile() && copyFileWhole (source, destination); });
+    if (!copied)
     {
         showCopyError ("File Error", "[#2003] Could not copy audio file into Kestrune Setlist media folder.");
         return false;

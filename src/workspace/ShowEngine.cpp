@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <tuple>
 
 namespace
@@ -162,11 +163,23 @@ double ShowEngine::getMainPlayerPosition()
     return mainFilePlayer != nullptr && mainFilePlayer->hasCurrentTransport() ? mainFilePlayer->getPosition() : 0.0;
 }
 
+void ShowEngine::afterTheTick (const std::function<void()>& step)
+{
+    // Inside a tick of this thread (a seam that rebuilds), waiting would never end.
+    if (tickingThread.load() == std::this_thread::get_id())
+    {
+        step();
+        return;
+    }
+    const std::lock_guard<std::mutex> tickOver (ticking);
+    step();
+}
+
 void ShowEngine::setPlayer (Player* p)
 {
     player = p != nullptr ? p : &mainPlayer;
     // A tick of the clock may still hold the one replaced: it may go once that tick is over.
-    const std::lock_guard<std::mutex> tickOver (ticking);
+    afterTheTick ([] {});
 }
 
 void ShowEngine::setChunkSender (ChunkSender* s)
@@ -174,7 +187,7 @@ void ShowEngine::setChunkSender (ChunkSender* s)
     chunkSender = s != nullptr ? s : &midiServerSender;
     chunks.clear();
     publish (false);
-    const std::lock_guard<std::mutex> tickOver (ticking);
+    afterTheTick ([] {});
 }
 
 void ShowEngine::addMemoPanel (MemoPanel* panel)
@@ -199,6 +212,8 @@ void ShowEngine::restart()
 {
     chunks.clear();
     publish (true);
+    // Whoever waits for the ticks to reach a time sees at once that everything fires again.
+    afterTheTick ([this] { lastFiredTime = -1.0; });
 }
 
 void ShowEngine::objectsChanged()
@@ -305,6 +320,8 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
     const std::unique_lock<std::mutex> one (ticking, std::try_to_lock);
     if (!one.owns_lock())
         return;
+    tickingThread = std::this_thread::get_id();
+    const juce::ScopeGuard notTicking{[this] { tickingThread = std::thread::id(); }};
 
     if (auto latest = std::atomic_load (&published); latest != script)
         script = std::move (latest);

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class TimelineMemo;
@@ -189,6 +191,8 @@ private:
     };
 
     void publish (bool restarting);
+    // Runs the step once no tick is in progress (at once inside a tick of this thread).
+    void afterTheTick (const std::function<void()>& step);
     std::shared_ptr<const Chunk> chunkFor (int chunkId);
     void appendCandidates (const std::vector<Entry>&, bool isEnd, double lo, bool loIncluded, double hi);
     void fire (const Fired&, bool isEnd, bool startIn, bool catchingUp);
@@ -217,6 +221,7 @@ private:
 
     // The ticking thread's own.
     std::mutex ticking;
+    std::atomic<std::thread::id> tickingThread{};
     std::shared_ptr<const Script> script;
     juce::uint32 restartsSeen = 0;
     std::vector<Firing> candidates;

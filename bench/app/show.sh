@@ -148,7 +148,8 @@ rss_kb() {
     awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status"
 }
 
-# Waits until the program has used no CPU for $1 ms (after its start-up).
+# Waits until the program has used next to no CPU for $1 ms (after its start-up): the show's
+# clock wakes it now and then even at rest, a clock tick (10 ms of CPU) in a while.
 await_idle() {
     local last quiet_since ticks
     last=$(cpu_ticks "$app_pid")
@@ -156,7 +157,7 @@ await_idle() {
     for _ in $(seq 1200); do
         sleep 0.05
         ticks=$(cpu_ticks "$app_pid")
-        if [ "$ticks" != "$last" ]; then
+        if [ "$ticks" -gt $((last + 1)) ]; then
             last=$ticks
             quiet_since=$(now_ms)
         elif [ $(($(now_ms) - quiet_since)) -ge "$1" ]; then
@@ -229,13 +230,7 @@ start_app() {
 
 # Pressed as a hand presses: the pointer comes from beside the point and the button is held.
 click_at() {
-    xdotool mousemove --window "$main_window" "$1" "$(($2 + 30))"
-    sleep 0.2
-    xdotool mousemove --window "$main_window" "$1" "$2"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
+    press_in "$main_window" "$@"
 }
 
 # Each cue's lateness in ms, one a line, from the controller's log and the probe's levels; the

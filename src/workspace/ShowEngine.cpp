@@ -119,7 +119,8 @@ public:
         while (!threadShouldExit())
         {
             engine.tick();
-            wait (clockTickMs);
+            // A stopped song moves only when told to: the clock looks less often meanwhile.
+            wait (engine.player.load()->isPlaying() ? clockTickMs : idleTickMs);
         }
     }
 

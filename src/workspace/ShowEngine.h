@@ -7,9 +7,9 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
-#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -77,8 +77,9 @@ public:
 
     // How far ahead of their time chunks go to the outputs while the song plays on.
     static constexpr double chunkLookAheadSeconds = 0.1;
-    // The clock's period.
+    // The clock's period while the song plays, and while it stands.
     static constexpr int clockTickMs = 5;
+    static constexpr int idleTickMs = 20;
 
     // What a rebuild found wrong, shown only once the object list is complete: ticks run
     // inside a box's modal loop and must see the whole list.

@@ -5,7 +5,8 @@
 #include <optional>
 
 // An opened MIDI output. Messages of a block are emitted by the port's own background thread
-// at their time stamps.
+// at their time stamps. Threads: opened and started on the message thread; blocks are sent and
+// cleared from the message thread or the show's clock.
 class MidiOutputPort
 {
 public:

@@ -38,10 +38,12 @@ work=$(mktemp -d)
 app_pid=""
 probe_pid=""
 stop_run() {
-    declare -F stop_condition >/dev/null && stop_condition
-    [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-    [ -n "$probe_pid" ] && kill -TERM "$probe_pid" 2>/dev/null
-    [ -n "$probe_pid" ] && wait "$probe_pid" 2>/dev/null
+    if declare -F stop_condition >/dev/null; then stop_condition; fi
+    if [ -n "$app_pid" ]; then kill -9 "$app_pid" 2>/dev/null || true; fi
+    if [ -n "$probe_pid" ]; then
+        kill -TERM "$probe_pid" 2>/dev/null || true
+        wait "$probe_pid" 2>/dev/null || true
+    fi
     app_pid=""
     probe_pid=""
 }
@@ -268,7 +270,11 @@ missing_and_doubled() {
         while ((getline line < calls) > 0) if (line ~ /^[0-9.]+ triggerPreset /) ++got
     }
     $1 != "length" { ++n }
-    END { missing = n - got; printf "%d %d\n", missing > 0 ? missing : 0, got > n ? got - n : 0 }' "$work/cues"
+    END {
+        missing = n - got; if (missing < 0) missing = 0
+        doubled = got - n; if (doubled < 0) doubled = 0
+        printf "%d %d\n", missing, doubled
+    }' "$work/cues"
 }
 
 # Each memo chunk's lateness in ms, one a line: the MIDI log's time of the k-th program change
@@ -429,12 +435,15 @@ PY
     esac
 }
 stop_condition() {
-    [ -n "$performer_pid" ] && { kill "$performer_pid" 2>/dev/null; wait "$performer_pid" 2>/dev/null; }
+    if [ -n "$performer_pid" ]; then
+        kill "$performer_pid" 2>/dev/null || true
+        wait "$performer_pid" 2>/dev/null || true
+    fi
     performer_pid=""
     local pid
     for pid in "${busy_pids[@]}"; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
     done
     busy_pids=()
 }

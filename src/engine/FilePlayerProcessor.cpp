@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <set>
 #include <thread>
 
 FilePlayerProcessor* mainFilePlayer = nullptr;
@@ -187,6 +188,7 @@ void FilePlayerProcessor::releaseAllSources()
     transports.clear();
     streams.clear();
     readerSources.clear();
+    openedFiles.clear();
 }
 
 void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
@@ -195,13 +197,48 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
     if (paths.isEmpty())
         return;
 
-    releaseAllSources();
+    disarmFollower();
+    detachCurrentTransport();
 
-    std::vector<juce::AudioTransportSource*> added;
+    // A source of the same file with the same trims, the file as it was when opened, is kept:
+    // a show loaded again after an edit opens only what changed. A kept source that has moved
+    // goes back to its start, buffered again before this returns, as a new one is.
+    std::set<juce::String> wanted;
     for (int i = 0; i < paths.size(); ++i)
-        addSource (paths[i], trimStarts[i], trimEnds[i], added);
+        wanted.insert (makeSourceKey (paths[i], trimStarts[i], trimEnds[i]));
 
-    prepareTransports (added);
+    std::vector<juce::AudioTransportSource*> toPrepare;
+    for (auto it = transports.begin(); it != transports.end();)
+    {
+        const auto key = it->first;
+        auto& transport = *it->second;
+        transport.stop();
+        const auto opened = openedFiles.find (key);
+        if (wanted.count (key) > 0 && opened != openedFiles.end() &&
+            opened->second == FileStamp::of (opened->second.path))
+        {
+            if (transport.getNextReadPosition() != 0)
+                toPrepare.push_back (&transport);
+            ++it;
+            continue;
+        }
+
+        it = transports.erase (it);
+        streams.erase (key);
+        readerSources.erase (key);
+        openedFiles.erase (key);
+    }
+
+    for (int i = 0; i < paths.size(); ++i)
+        addSource (paths[i], trimStarts[i], trimEnds[i], toPrepare);
+
+    prepareTransports (toPrepare);
+}
+
+FilePlayerProcessor::FileStamp FilePlayerProcessor::FileStamp::of (const juce::String& filePath)
+{
+    const juce::File file (filePath);
+    return {filePath, file.getLastModificationTime().toMilliseconds(), file.getSize()};
 }
 
 bool FilePlayerProcessor::addSource (const juce::String& filePath, double trimStart, double trimEnd,
@@ -214,6 +251,8 @@ bool FilePlayerProcessor::addSource (const juce::String& filePath, double trimSt
     if (readerSources.count (key) > 0)
         return true;
 
+    // Stamped before it is read: a change while it is read shows at the next preload.
+    const auto stamp = FileStamp::of (filePath);
     std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (juce::File (filePath)));
     if (reader == nullptr)
         return false;
@@ -241,6 +280,8 @@ bool FilePlayerProcessor::addSource (const juce::String& filePath, double trimSt
     readerSources[key] = std::move (source);
     streams[key] = std::move (stream);
     transports[key] = std::move (transport);
+    openedFiles[key] = stamp;
+    ++filesOpened;
     return true;
 }
 

@@ -96,6 +96,8 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     // One player
+    // Replaces the preloaded sources by those of these files; the source of a file unchanged
+    // since it was opened, with the same trims, is kept instead of opened again.
     void preloadFiles (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
                        const juce::Array<double>& trimEnds);
     void preloadFile (const juce::String& path, double trimStart, double trimEnd);
@@ -141,6 +143,8 @@ public:
     bool hasCurrentTransport() const noexcept { return currentTransport != nullptr; }
     juce::AudioTransportSource* getCurrentTransport() const noexcept { return currentTransport; }
     int getNumPreloadedSources() const noexcept { return (int)readerSources.size(); }
+    // How many files this player has opened so far.
+    int getFilesOpened() const noexcept { return filesOpened; }
     const juce::String& getPath() const noexcept { return path; }
 
     // The key of one preloaded source: path, trim start and trim end with five decimals.
@@ -187,6 +191,20 @@ private:
 
     // The current position in samples of the file, 0 to the section's length.
     juce::int64 positionInPass() const;
+
+    // A file as it was when its source was opened.
+    struct FileStamp
+    {
+        juce::String path;
+        juce::int64 modified = 0;
+        juce::int64 size = 0;
+
+        static FileStamp of (const juce::String& path);
+        bool operator== (const FileStamp& other) const
+        {
+            return path == other.path && modified == other.modified && size == other.size;
+        }
+    };
 
     struct Follower
     {
@@ -235,6 +253,8 @@ private:
     std::map<juce::String, std::unique_ptr<juce::AudioTransportSource>> transports;
     std::map<juce::String, std::unique_ptr<juce::AudioFormatReaderSource>> readerSources;
     std::map<juce::String, std::unique_ptr<RepeatingSource>> streams;
+    std::map<juce::String, FileStamp> openedFiles;
+    int filesOpened = 0;
     juce::AudioTransportSource* currentTransport = nullptr;
     juce::AudioFormatReaderSource* currentSource = nullptr;
     RepeatingSource* currentStream = nullptr;

@@ -931,3 +931,40 @@ TEST_F (FilePlayerTest, AClickPlayerSwitchesToItsFollowerWhereItsLeaderDoesWhate
         EXPECT_EQ (clickPlayer.getPath(), followingClick.getFullPathName());
     }
 }
+
+TEST_F (FilePlayerTest, APreloadOpensOnlyTheFilesThatAreNewOrChangedAndKeptSourcesPlayFromTheirStart)
+{
+    const auto folder = testFolder();
+    const auto a = writeConstantWav (folder.getChildFile ("a.wav"), rate, 1.0, 0.5f).getFullPathName();
+    const auto b = writeConstantWav (folder.getChildFile ("b.wav"), rate, 1.0).getFullPathName();
+    const auto c = writeConstantWav (folder.getChildFile ("c.wav"), rate, 1.0).getFullPathName();
+    const auto levelAfterStart = [this] (const juce::String& path)
+    {
+        EXPECT_TRUE (player.selectFile (path, false, 0.0, 0.0)) << path;
+        settle();
+        player.startWithFade (0.0);
+        const auto out = render (player, 2);
+        player.stopWithFade (0.0);
+        return out.getSample (0, limiterDelay);
+    };
+
+    player.preloadFiles ({a, b}, {0.0, 0.0}, {0.0, 0.0});
+    EXPECT_EQ (player.getFilesOpened(), 2);
+    EXPECT_EQ (levelAfterStart (a), 0.5f);
+
+    // a was played part of the way: kept, it plays from its start again.
+    player.preloadFiles ({a, c}, {0.0, 0.0}, {0.0, 0.0});
+    EXPECT_EQ (player.getFilesOpened(), 3);
+    EXPECT_EQ (player.getNumPreloadedSources(), 2);
+    EXPECT_FALSE (player.selectFile (b, false, 0.0, 0.0));
+    EXPECT_EQ (levelAfterStart (a), 0.5f);
+
+    // Other trims are another source; a file written again is opened again.
+    player.preloadFiles ({a, c}, {0.0, 0.25}, {0.0, 0.0});
+    EXPECT_EQ (player.getFilesOpened(), 4);
+    writeConstantWav (juce::File (a), rate, 1.0, 0.25f);
+    juce::File (a).setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    player.preloadFiles ({a, c}, {0.0, 0.25}, {0.0, 0.0});
+    EXPECT_EQ (player.getFilesOpened(), 5);
+    EXPECT_EQ (levelAfterStart (a), 0.25f);
+}

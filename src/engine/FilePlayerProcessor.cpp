@@ -235,6 +235,15 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
     prepareTransports (toPrepare);
 }
 
+void FilePlayerProcessor::addSources (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
+                                      const juce::Array<double>& trimEnds)
+{
+    std::vector<juce::AudioTransportSource*> added;
+    for (int i = 0; i < paths.size(); ++i)
+        addSource (paths[i], trimStarts[i], trimEnds[i], added);
+    prepareTransports (added);
+}
+
 FilePlayerProcessor::FileStamp FilePlayerProcessor::FileStamp::of (const juce::String& filePath)
 {
     const juce::File file (filePath);
@@ -317,6 +326,11 @@ void FilePlayerProcessor::prepareTransports (const std::vector<juce::AudioTransp
             });
     for (auto& thread : threads)
         thread.join();
+}
+
+bool FilePlayerProcessor::hasSource (const juce::String& filePath, double trimStart, double trimEnd) const
+{
+    return readerSources.count (makeSourceKey (filePath, trimStart, trimEnd)) > 0;
 }
 
 void FilePlayerProcessor::preloadFile (const juce::String& filePath, double trimStart, double trimEnd)

@@ -101,6 +101,11 @@ public:
     void preloadFiles (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
                        const juce::Array<double>& trimEnds);
     void preloadFile (const juce::String& path, double trimStart, double trimEnd);
+    // Adds the sources of the files not preloaded yet, keeping those that are; a file that
+    // cannot be read gets none.
+    void addSources (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
+                     const juce::Array<double>& trimEnds);
+    bool hasSource (const juce::String& path, double trimStart, double trimEnd) const;
     bool selectFile (const juce::String& path, bool loop, double trimStart, double trimEnd);
     void reload (double trimStart, double trimEnd);
     void startWithFade (double fadeSeconds);

@@ -70,7 +70,9 @@ void SetTimelineHolder::buttonClicked (juce::Button* button)
         else
         {
             FilePlayerProcessor::startBoth (fadeTimeSetting);
-            playButton->setButtonText ("Pause");
+            // With nothing in the players (a show of missing songs) nothing starts, and the
+            // button must not say otherwise.
+            playButton->setButtonText (mainFilePlayer != nullptr && mainFilePlayer->isPlaying() ? "Pause" : "Play");
         }
     }
     else if (button == previousButton || button == nextButton)

@@ -35,6 +35,50 @@ int SetSequence::selectedCount() const
     return (int)std::count_if (songs.begin(), songs.end(), [] (const SetSong& song) { return song.selected; });
 }
 
+int SetSequence::loadedIndex() const
+{
+    return standing.gone ? -1 : indexOfElement (standing.loadedId);
+}
+
+int SetSequence::queuedIndex() const
+{
+    return standing.queuedId == -1 ? -1 : indexOfElement (standing.queuedId);
+}
+
+int SetSequence::firstStillThere (const std::vector<int>& ids) const
+{
+    for (const int id : ids)
+        if (const int index = indexOfElement (id); index != -1)
+            return index;
+    return -1;
+}
+
+int SetSequence::indexAfterLoaded() const
+{
+    if (standing.gone)
+    {
+        if (const int after = firstStillThere (standing.gone->songsAfter); after != -1)
+            return after;
+        return firstStillThere (standing.gone->songsBefore) + 1;
+    }
+    const int loaded = loadedIndex();
+    return loaded == -1 ? -1 : loaded + 1;
+}
+
+int SetSequence::indexBeforeLoaded() const
+{
+    if (standing.gone)
+        return indexAfterLoaded() - 1;
+    const int loaded = loadedIndex();
+    return loaded == -1 ? -1 : loaded - 1;
+}
+
+int SetSequence::songAfterLoaded() const
+{
+    const int after = indexAfterLoaded();
+    return after == -1 ? -1 : playableWrappingFrom (after);
+}
+
 double SetSequence::getStartTime (int index) const
 {
     double start = 0.0;
@@ -46,46 +90,44 @@ double SetSequence::getStartTime (int index) const
 void SetSequence::setCurrentSet (int newSetId, bool keepView)
 {
     const bool remember = keepView && visibleStart != visibleEnd;
-    const int rememberedIndex = loadedIndex;
     const int rememberedStart = (int)visibleStart, rememberedEnd = (int)visibleEnd;
-    const bool sameSet = newSetId == setId;
 
+    if (newSetId != setId)
+        standing = {};
     setId = newSetId;
-    if (!sameSet)
-    {
-        loadedElementId = -1;
-        goneSong = {};
-        songOutOfPlayers = false;
-    }
     reloadElements (true);
     host.preload (songs);
 
-    // The song deleted from the show while it plays goes on as well: its end still leads on to
-    // the song that followed it.
-    const bool deletedSongPlaysOn = remember && deletedSongPlays();
     if (!songs.empty())
     {
-        if (remember && loadedIndex != -1)
+        if (remember && loadedIndex() != -1)
         {
             // The song in the players is still in the show (a drop or an edit elsewhere): it
             // stays loaded and playing rather than being reloaded from its start.
-            songs[(size_t)loadedIndex].selected = true;
+            songs[(size_t)loadedIndex()].selected = true;
         }
-        else if (!deletedSongPlaysOn)
+        else if (remember && standing.gone)
+        {
+            // The song deleted from the show while it plays goes on as well, its end leading on
+            // to the song that followed it; stopped, it gives way to that song now.
+            giveWayWhenStopped();
+        }
+        else
         {
             // A song that cannot be played is passed over, as the show passes over it when it
             // reaches one.
-            const int wanted = remember && rememberedIndex != -1 ? rememberedIndex : 0;
-            const int index = wanted < (int)songs.size() ? playableWrappingFrom (wanted) : -1;
-            if (index != -1)
+            if (const int index = playableWrappingFrom (0); index != -1)
                 loadElement (index, true, false, songs[(size_t)index].loop);
         }
     }
 
     // A show with nothing to play must not leave the song of the show before it in the players,
     // for SPACE and the footswitch to play with its lights.
-    if (loadedIndex == -1 && !deletedSongPlaysOn)
+    if (loadedIndex() == -1 && !(remember && deletedSongPlays()))
+    {
+        forgetLoadedSong();
         host.emptyPlayers();
+    }
 
     if (remember)
     {
@@ -96,26 +138,8 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
     host.viewChanged();
 }
 
-int SetSequence::queuedElementId() const
-{
-    return queuedIndex >= 0 && queuedIndex < (int)songs.size() ? songs[(size_t)queuedIndex].setElementId : -1;
-}
-
-void SetSequence::followElements (int queuedId)
-{
-    loadedIndex = indexOfElement (loadedElementId);
-    if (queuedIndex != -1)
-    {
-        queuedIndex = indexOfElement (queuedId);
-        if (queuedIndex == -1)
-            queuedPlayImmediately = false;
-    }
-}
-
 void SetSequence::reloadElements (bool resetZoom)
 {
-    const int queuedId = queuedElementId();
-
     // The selection, too, is followed by its rows: next and previous go on from it, and after
     // an undo they must not start again from nothing selected (the last or the first song).
     std::vector<int> selectedIds;
@@ -123,25 +147,19 @@ void SetSequence::reloadElements (bool resetZoom)
         if (song.selected)
             selectedIds.push_back (song.setElementId);
 
-    // The songs after the loaded one, in case its row goes: the show then goes on with the
-    // first of them still there when the song in the players ends.
-    // The songs before it, nearest first, are where previous goes on from.
+    // Should the loaded song's row go, it keeps its place between the songs around it.
+    const int loaded = loadedIndex();
     std::vector<int> idsAfterLoaded, idsBeforeLoaded;
-    SetSong loadedSong;
-    if (loadedIndex >= 0 && loadedIndex < (int)songs.size())
-    {
-        loadedSong = songs[(size_t)loadedIndex];
-        for (size_t i = (size_t)loadedIndex + 1; i < songs.size(); ++i)
-            idsAfterLoaded.push_back (songs[i].setElementId);
-        for (int i = loadedIndex - 1; i >= 0; --i)
-            idsBeforeLoaded.push_back (songs[(size_t)i].setElementId);
-    }
+    for (int i = loaded + 1; loaded != -1 && i < (int)songs.size(); ++i)
+        idsAfterLoaded.push_back (songs[(size_t)i].setElementId);
+    for (int i = loaded - 1; i >= 0; --i)
+        idsBeforeLoaded.push_back (songs[(size_t)i].setElementId);
+    const SetSong loadedSong = loaded != -1 ? songs[(size_t)loaded] : SetSong{};
 
     songs.clear();
-    loadedIndex = -1;
     if (setId == -1)
     {
-        queuedIndex = -1;
+        standing = {};
         return;
     }
 
@@ -155,38 +173,29 @@ void SetSequence::reloadElements (bool resetZoom)
     for (auto& song : songs)
         song.selected = std::find (selectedIds.begin(), selectedIds.end(), song.setElementId) != selectedIds.end();
 
-    followElements (queuedId);
-    if (loadedIndex == -1 && goneSong.playing)
+    if (standing.queuedId != -1 && indexOfElement (standing.queuedId) == -1)
     {
-        // The deleted song that still plays is back in the show (an undo): it is the loaded song
-        // again, selected as it was when it was deleted.
-        loadedIndex = indexOfElement (goneSong.elementId);
-        if (loadedIndex != -1)
-        {
-            loadedElementId = goneSong.elementId;
-            songs[(size_t)loadedIndex].selected = true;
-            goneSong = {};
-        }
+        standing.queuedId = -1;
+        standing.queuedPlayImmediately = false;
     }
 
-    if (loadedIndex != -1)
-        songs[(size_t)loadedIndex].loaded = true;
-    else if (loadedElementId != -1)
+    if (standing.loadedId != -1)
     {
-        const auto firstStillThere = [this] (const std::vector<int>& ids)
+        if (const int index = indexOfElement (standing.loadedId); index != -1)
         {
-            for (const int id : ids)
-                if (indexOfElement (id) != -1)
-                    return id;
-            return -1;
-        };
-        goneSong = GoneSong{true,
-                            loadedSong.autoStart,
-                            loadedElementId,
-                            firstStillThere (idsAfterLoaded),
-                            firstStillThere (idsBeforeLoaded),
-                            loadedSong};
-        loadedElementId = -1;
+            if (standing.gone)
+            {
+                // The deleted song is back in the show (an undo): it is the loaded song again,
+                // selected as it was when it was deleted.
+                songs[(size_t)index].selected = true;
+                standing.gone.reset();
+            }
+            songs[(size_t)index].loaded = true;
+        }
+        else if (!standing.gone)
+        {
+            standing.gone = Standing::Gone{idsAfterLoaded, idsBeforeLoaded, loadedSong};
+        }
     }
 
     totalLength = getStartTime ((int)songs.size());
@@ -204,17 +213,13 @@ void SetSequence::reloadElements (bool resetZoom)
 void SetSequence::clearElements()
 {
     songs.clear();
-    goneSong = {};
-    songOutOfPlayers = false;
+    standing = {};
     setId = -1;
-    loadedIndex = -1;
-    loadedElementId = -1;
-    queuedIndex = -1;
 }
 
 void SetSequence::loadElement (int index, bool force, bool start, bool loop)
 {
-    if (index < 0 || index >= (int)songs.size() || (!force && index == loadedIndex) || songs[(size_t)index].missing)
+    if (index < 0 || index >= (int)songs.size() || (!force && index == loadedIndex()) || songs[(size_t)index].missing)
         return;
 
     const auto clearFlags = [this]
@@ -235,7 +240,7 @@ void SetSequence::loadElement (int index, bool force, bool start, bool loop)
     {
         if (!host.locateMissingFile (songs[(size_t)index].audioFileId))
         {
-            loadedIndex = loadedElementId = -1;
+            forgetLoadedSong();
             host.refreshAll();
             return;
         }
@@ -247,10 +252,9 @@ void SetSequence::loadElement (int index, bool force, bool start, bool loop)
 
     auto& song = songs[(size_t)index];
     song.loaded = song.selected = true;
-    goneSong = {};
-    songOutOfPlayers = false;
-    loadedIndex = index;
-    loadedElementId = song.setElementId;
+    forgetLoadedSong();
+    standing.loadedId = song.setElementId;
+    standing.outOfPlayers = false;
 
     host.selectInPlayers (song, loop);
     host.showSong (song);
@@ -263,12 +267,33 @@ void SetSequence::loadElement (int index, bool force, bool start, bool loop)
 
 void SetSequence::loadQueued()
 {
-    const int index = queuedIndex;
-    const bool start = queuedPlayImmediately;
-    queuedIndex = -1;
-    queuedPlayImmediately = false;
+    const int index = queuedIndex();
+    const bool start = standing.queuedPlayImmediately;
+    standing.queuedId = -1;
+    standing.queuedPlayImmediately = false;
     if (index >= 0 && index < (int)songs.size())
         loadElement (index, false, start, songs[(size_t)index].loop);
+}
+
+void SetSequence::forgetLoadedSong()
+{
+    standing.loadedId = -1;
+    standing.gone.reset();
+}
+
+void SetSequence::giveWayWhenStopped()
+{
+    if (!standing.gone || host.isPlaying() || standing.queuedId != -1)
+        return;
+
+    if (const int next = songAfterLoaded(); next != -1)
+        loadElement (next, true, false, songs[(size_t)next].loop);
+    else
+    {
+        // Nothing of the show is left to play: the deleted song is not played again.
+        forgetLoadedSong();
+        host.emptyPlayers();
+    }
 }
 
 void SetSequence::cueSelectedSong (bool playImmediately)
@@ -278,14 +303,14 @@ void SetSequence::cueSelectedSong (bool playImmediately)
         if (songs[(size_t)i].selected && !songs[(size_t)i].loaded && !songs[(size_t)i].missing)
         {
             host.stopPlayersWithFade();
-            queuedIndex = i;
-            queuedPlayImmediately = playImmediately;
+            standing.queuedId = songs[(size_t)i].setElementId;
+            standing.queuedPlayImmediately = playImmediately;
         }
     }
 
     // A song that could not be decoded leaves no transport to fade out, so no stop will ever
     // be reported: move on now instead of waiting for it.
-    if (queuedIndex != -1 && !host.playerHasTrack())
+    if (standing.queuedId != -1 && !host.playerHasTrack())
         loadQueued();
 }
 
@@ -296,11 +321,11 @@ void SetSequence::selectNextSong (bool cue, bool playImmediately)
 
     const int last = (int)songs.size() - 1;
     int index = last;
-    if (goneSong.playing && selectedCount() == 0)
+    if (standing.gone && selectedCount() == 0)
     {
         // The playing song was deleted, and its selection with it: next goes on from where it
         // stood, to the song that followed it, not to the show's last song.
-        index = playableFrom (indexOfElement (goneSong.nextElementId), 1);
+        index = playableFrom (indexAfterLoaded(), 1);
         if (index == -1)
             return;
     }
@@ -336,10 +361,10 @@ void SetSequence::selectPreviousSong (bool cue, bool playImmediately)
         return;
 
     int index = 0;
-    if (goneSong.playing && selectedCount() == 0)
+    if (standing.gone && selectedCount() == 0)
     {
         // As next does: previous goes to the song before the deleted one.
-        index = playableFrom (indexOfElement (goneSong.previousElementId), -1);
+        index = playableFrom (indexBeforeLoaded(), -1);
         if (index == -1)
             return;
     }
@@ -374,14 +399,12 @@ void SetSequence::moveElement (int from, int to)
     if (from < 0 || to < 0 || from >= count || to >= count || from == to)
         return;
 
-    const int queuedId = queuedElementId();
     auto& moved = songs[(size_t)from];
     moved.playOrder = moved.playOrder > (float)to ? (float)to - 0.5f : (float)to + 0.5f;
     std::stable_sort (songs.begin(), songs.end(),
                       [] (const SetSong& a, const SetSong& b) { return a.playOrder < b.playOrder; });
     for (size_t i = 0; i < songs.size(); ++i)
         songs[i].playOrder = (float)i;
-    followElements (queuedId);
 }
 
 bool SetSequence::moveSelected (int step)
@@ -425,6 +448,7 @@ void SetSequence::deleteSelectedSongs()
 
     host.deleteSongs (ids, remaining);
     reloadElements (false);
+    giveWayWhenStopped();
 }
 
 void SetSequence::cycleSelectedColour()
@@ -455,39 +479,35 @@ void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
     switch (state)
     {
         case 2:
-            if (!host.isPlaying() && queuedIndex != -1)
+            if (host.isPlaying())
+                break;
+            if (standing.queuedId != -1)
                 loadQueued();
+            else
+                giveWayWhenStopped();
             break;
         case 3:
-            if (loadedIndex >= 0 && loadedIndex < (int)songs.size())
+            if (standing.loadedId != -1)
             {
-                const bool start = songs[(size_t)loadedIndex].autoStart;
-                const int next = playableWrappingFrom (loadedIndex + 1 < (int)songs.size() ? loadedIndex + 1 : 0);
-                if (next != -1)
+                const int loaded = loadedIndex();
+                const bool start = loaded != -1 ? songs[(size_t)loaded].autoStart : standing.gone->song.autoStart;
+                if (const int next = songAfterLoaded(); next != -1)
                     loadElement (next, true, start, songs[(size_t)next].loop);
-            }
-            else if (goneSong.playing)
-            {
-                // The song that ended was deleted from the show while it played.
-                const int found = indexOfElement (goneSong.nextElementId);
-                const int next = playableWrappingFrom (found != -1 ? found : 0);
-                if (next != -1)
-                    loadElement (next, true, goneSong.autoStart, songs[(size_t)next].loop);
-                else
+                else if (standing.gone)
                 {
                     // Nothing of the show is left to play: the deleted song is not played again.
-                    goneSong = {};
+                    forgetLoadedSong();
                     host.emptyPlayers();
                 }
             }
             break;
         case 5:
-            if (loadedIndex >= 0 && loadedIndex < (int)songs.size())
+            if (const int loaded = loadedIndex(); loaded != -1)
             {
-                auto& song = songs[(size_t)loadedIndex];
+                auto& song = songs[(size_t)loaded];
                 song.position = std::max (0.0, host.playedSeconds());
                 song.playing = host.isPlaying();
-                showPosition = getStartTime (loadedIndex) + song.position;
+                showPosition = getStartTime (loaded) + song.position;
                 host.viewChanged();
             }
             break;
@@ -512,27 +532,25 @@ bool playsAsBefore (const SetSong& now, const SetSong& before)
 
 bool SetSequence::loadedSongUnchanged()
 {
-    if (songOutOfPlayers)
+    if (standing.outOfPlayers)
         return false;
 
     // The song deleted from the show plays on to its end unless the edit changed what it plays;
     // stopped, it gives way to the song that followed it, as before.
-    if (deletedSongPlays())
+    if (standing.gone)
     {
-        const auto& gone = goneSong.song;
-        return host.playersHold (gone) && playsAsBefore (host.readSong (gone.setElementId, gone.lightShowId), gone);
+        const auto& gone = standing.gone->song;
+        return host.isPlaying() && host.playersHold (gone) &&
+               playsAsBefore (host.readSong (gone.setElementId, gone.lightShowId), gone);
     }
 
-    if (loadedIndex < 0 || loadedIndex >= (int)songs.size())
-        return false;
-
-    const auto& loaded = songs[(size_t)loadedIndex];
-    if (!host.playersHold (loaded))
+    const int loaded = loadedIndex();
+    if (loaded == -1 || !host.playersHold (songs[(size_t)loaded]))
         return false;
 
     for (const auto& row : host.readSongs (setId))
-        if (row.setElementId == loaded.setElementId)
-            return playsAsBefore (row, loaded);
+        if (row.setElementId == standing.loadedId)
+            return playsAsBefore (row, songs[(size_t)loaded]);
     return false;
 }
 
@@ -543,29 +561,34 @@ void SetSequence::reloadAfterLibraryEdit (bool shown, bool songKept)
 
     reloadElements (false);
     host.preload (songs);
-    if (songKept && (loadedIndex != -1 || goneSong.playing))
+    if (songKept && standing.loadedId != -1)
         return;
 
-    songOutOfPlayers = true;
+    standing.outOfPlayers = true;
     if (shown)
         putSongBack();
 }
 
 void SetSequence::putSongBack()
 {
-    if (!songOutOfPlayers)
+    if (!standing.outOfPlayers)
+    {
+        giveWayWhenStopped();
         return;
-    songOutOfPlayers = false;
+    }
+    standing.outOfPlayers = false;
 
     // When the loaded song's row went with the edit (its track was deleted), the song that
     // followed it takes its place.
-    int index = loadedIndex;
-    if (index == -1 && goneSong.playing && !songs.empty())
-        index = std::max (0, indexOfElement (goneSong.nextElementId));
-    if (index != -1)
-        index = playableWrappingFrom (index);
+    int index = -1;
+    if (standing.gone)
+        index = songAfterLoaded();
+    else if (loadedIndex() != -1)
+        index = playableWrappingFrom (loadedIndex());
     if (index != -1)
         loadElement (index, true, false, songs[(size_t)index].loop);
+    else
+        forgetLoadedSong();
 }
 
 // The time the songs take, not the view's length: an empty show shows 30 seconds of nothing.

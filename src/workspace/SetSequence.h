@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 // One song of the loaded show as the running order sees it: the light show it plays, the track's
@@ -80,8 +81,19 @@ public:
     void reloadElements (bool resetZoom);
     void clearElements();
     void loadElement (int index, bool force, bool start, bool loop);
+
+    // The index of the song loaded into the players; -1 when none is, or when its row was deleted
+    // while it played.
+    int loadedIndex() const;
+    // The index of the song to load once the players have stopped; -1 when none is cued.
+    int queuedIndex() const;
+    // The song the show goes on with when the loaded one ends: the first playable song after the
+    // place where the loaded song stands (a deleted one included), wrapping past the last to the
+    // first; -1 when there is none.
+    int songAfterLoaded() const;
+
     // The loaded song's row was deleted while it played, and it still plays.
-    bool deletedSongPlays() { return loadedIndex == -1 && goneSong.playing && host.isPlaying(); }
+    bool deletedSongPlays() { return standing.gone && host.isPlaying(); }
     // True when a library edit has left the loaded song as the players have it: its row, light
     // show, track, click track and trims; or, for the song deleted from the show while it
     // plays, its light show, track, click track and trims. It can then play on through the edit.
@@ -91,8 +103,9 @@ public:
     // player is shown, else when it is next shown, so that the view shown meanwhile keeps its
     // own empty players and timeline.
     void reloadAfterLibraryEdit (bool shown, bool songKept);
-    // The loaded song into the players again, stopped at its start; when its row went with the
-    // edit, the song that followed it. Nothing unless a library edit took it out.
+    // Called whenever the set player is shown or has read its show again: the loaded song goes
+    // back into the players, stopped at its start, when a library edit took it out; a deleted
+    // song that no longer plays gives way to the song that followed it, loaded and stopped.
     void putSongBack();
 
     void cueSelectedSong (bool playImmediately);
@@ -118,12 +131,9 @@ public:
     int getNumElements() const noexcept { return (int)songs.size(); }
 
     int setId = -1;
-    int loadedIndex = -1;
     double visibleStart = 0.0, visibleEnd = 600.0, visibleRange = 600.0;
     double totalLength = 600.0;
     double showPosition = 0.0;
-    int queuedIndex = -1;
-    bool queuedPlayImmediately = false;
     bool autoZoom = false;
     bool gridMode = false;
 
@@ -135,35 +145,47 @@ private:
     // The first song that can be played from `index` on (itself included), wrapping past the
     // last to the first; -1 when no song can.
     int playableWrappingFrom (int index) const;
+    // Where the loaded song stands between the songs of the show: the index of the first song
+    // after it (the show's length when none is), and of the nearest song before it (-1 when
+    // none is); both -1 when nothing is loaded.
+    int indexAfterLoaded() const;
+    int indexBeforeLoaded() const;
+    int firstStillThere (const std::vector<int>& ids) const;
     int selectedCount() const;
     void loadQueued();
-    int queuedElementId() const;
-    // Finds the loaded and the queued song again after the list changed under them.
-    void followElements (int queuedId);
+    // A deleted song that has stopped leaves the players to the song that followed it.
+    void giveWayWhenStopped();
+    void forgetLoadedSong();
 
     Host& host;
     std::vector<SetSong> songs;
-    // The loaded (and the queued) song is followed by its row, so that deletions, undo and drops before it
-    // keep the same song loaded and the right one next.
-    int loadedElementId = -1;
 
-    // The loaded song's row deleted while its track stays in the players: its end still leads
-    // on to the song that followed it (-1: none did, the show wraps), with its auto-start; next
-    // and previous go on from where it stood; an undo that brings its row back makes it the
-    // loaded song again.
-    struct GoneSong
+    // Where the show stands, in one place: next, previous, the end of a song and putting a song
+    // back all read it. Songs are followed by their rows, so that moves, deletions, undo and
+    // drops around them keep the same song loaded and the right one next.
+    struct Standing
     {
-        bool playing = false;
-        bool autoStart = false;
-        int elementId = -1;
-        int nextElementId = -1;
-        int previousElementId = -1;
-        SetSong song; // as it was read when it was loaded, for a library edit to compare with
-    };
-    GoneSong goneSong;
+        // The song in the players; -1: none.
+        int loadedId = -1;
+        // Its row was deleted while it played. It keeps its place in the order, unseen and not
+        // counted, until it stops: right before the nearest of the songs that followed it then
+        // still in the show, else right after the nearest of those before it, else first. An
+        // undo that brings its row back makes it a song of the show again.
+        struct Gone
+        {
+            std::vector<int> songsAfter, songsBefore; // when it was deleted, nearest first
+            SetSong song; // as it was loaded: its auto-start, and what a library edit compares with
+        };
+        std::optional<Gone> gone;
 
-    // A library edit emptied the players, and the loaded song has not been put back yet.
-    bool songOutOfPlayers = false;
+        // The song cued to be loaded once the players have stopped; -1: none.
+        int queuedId = -1;
+        bool queuedPlayImmediately = false;
+
+        // A library edit emptied the players, and the loaded song has not been put back yet.
+        bool outOfPlayers = false;
+    };
+    Standing standing;
 };
 
 juce::String formatSetTime (double seconds, bool withSeconds);

@@ -83,7 +83,7 @@ SetTimeline::~SetTimeline()
 void SetTimeline::setCurrentSet (int newSetId, bool keepView)
 {
     keepPlayingSong =
-        keepView && newSetId == sequence.setId && (sequence.loadedIndex != -1 || sequence.deletedSongPlays());
+        keepView && newSetId == sequence.setId && (sequence.loadedIndex() != -1 || sequence.deletedSongPlays());
     sequence.setCurrentSet (newSetId, keepView);
     keepPlayingSong = false;
     updateRuler();
@@ -92,6 +92,9 @@ void SetTimeline::setCurrentSet (int newSetId, bool keepView)
 void SetTimeline::reloadElements (bool resetZoom)
 {
     sequence.reloadElements (resetZoom);
+    // An undo or redo may have taken the loaded song's row: stopped, it gives way now.
+    if (SetPlayer::isShown())
+        sequence.putSongBack();
 }
 
 void SetTimeline::reloadAfterLibraryEdit (bool shown, bool songKept)
@@ -215,7 +218,7 @@ void SetTimeline::preload (const std::vector<SetSong>& songs)
 
     // The song that stays loaded lost its source with all the others: it is selected again,
     // where it stood, or Play would find nothing to play.
-    const int loaded = sequence.loadedIndex;
+    const int loaded = sequence.loadedIndex();
     if (keepPlayingSong && loaded >= 0 && loaded < (int)songs.size())
     {
         selectInPlayers (songs[(size_t)loaded], songs[(size_t)loaded].loop);
@@ -246,10 +249,26 @@ void SetTimeline::selectInPlayers (const SetSong& song, bool loop)
 {
     if (preloadPending)
         preloadNow (sequence.getSongs());
-    if (mainFilePlayer != nullptr)
-        mainFilePlayer->selectFile (song.audioPath, loop, song.trimStart, song.trimEnd);
-    if (clickFilePlayer != nullptr)
-        clickFilePlayer->selectFile (song.clickPath, loop, song.trimStart, song.trimEnd);
+
+    // A file that was missing when the show was read, located or put back since, has no source
+    // yet: it gets one now, or the song would be loaded silent.
+    const std::pair<FilePlayerProcessor*, juce::String> players[] = {{mainFilePlayer, song.audioPath},
+                                                                     {clickFilePlayer, song.clickPath}};
+    for (const auto& [player, path] : players)
+    {
+        if (player == nullptr)
+            continue;
+        if (path.isNotEmpty())
+            player->addSources (juce::StringArray (path), {song.trimStart}, {song.trimEnd});
+        player->selectFile (path, loop, song.trimStart, song.trimEnd);
+    }
+
+    if (mainFilePlayer != nullptr && song.audioPath.isNotEmpty() &&
+        !mainFilePlayer->hasSource (song.audioPath, song.trimStart, song.trimEnd))
+        dialogs().showMessageBox (Dialogs::Icon::warning, "Audio file not loaded",
+                                  "'" + juce::File (song.audioPath).getFileName() +
+                                      "' could not be read: the song cannot be played.",
+                                  "OK", nullptr);
 }
 
 void SetTimeline::emptyPlayers()
@@ -460,9 +479,10 @@ void SetTimeline::layoutElements (bool animate)
         ruler.setBounds (4, 4, rulerWidth, H - 16);
         // A missing song takes no time, yet must be seen: one line of text across its place,
         // over its neighbours (syncElements keeps it in front), and several in a row one under
-        // the other.
+        // the other; never above the show's start, where the top would cut it.
         const int missingHeight = (int)arialFont (smallFontSize).getHeight() + 6;
-        int missingInARow = 0;
+        const int showTop = geometry::timelineSpan (0.0, 0.0, view(), H).getStart() + 4;
+        int missingInARow = 0, missingTop = 0;
         double start = 0.0;
         for (int i = 0; i < count; ++i)
         {
@@ -470,9 +490,12 @@ void SetTimeline::layoutElements (bool animate)
             const auto span = geometry::timelineSpan (start, length, view(), H);
             bounds[(size_t)i] = {rulerWidth + 8, span.getStart() + 4, W - N - rulerWidth - 16, span.getLength()};
             if (elements[(size_t)i]->missing)
-                bounds[(size_t)i] = bounds[(size_t)i]
-                                        .withHeight (missingHeight)
-                                        .translated (0, missingHeight * missingInARow++ - missingHeight / 2);
+            {
+                if (missingInARow == 0)
+                    missingTop = std::max (showTop, bounds[(size_t)i].getY() - missingHeight / 2);
+                bounds[(size_t)i] =
+                    bounds[(size_t)i].withHeight (missingHeight).withY (missingTop + missingHeight * missingInARow++);
+            }
             else
                 missingInARow = 0;
             start += length;

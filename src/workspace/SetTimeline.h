@@ -101,8 +101,8 @@ public:
     SetTimeRuler& getRuler() noexcept { return ruler; }
 
     int setId() const noexcept { return sequence.setId; }
-    int loadedIndex() const noexcept { return sequence.loadedIndex; }
-    int queuedIndex() const noexcept { return sequence.queuedIndex; }
+    int loadedIndex() const noexcept { return sequence.loadedIndex(); }
+    int queuedIndex() const noexcept { return sequence.queuedIndex(); }
     bool isGridMode() const noexcept { return sequence.gridMode; }
     double visibleStart() const noexcept { return sequence.visibleStart; }
     double visibleEnd() const noexcept { return sequence.visibleEnd; }

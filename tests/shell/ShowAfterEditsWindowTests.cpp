@@ -662,3 +662,109 @@ TEST_F (ShowAfterEdits, DroppedTrackInsertsTheLightShowChosenInTheMenu)
         EXPECT_EQ (songs[i].getInt ("Loop"), 0) << i;
     }
 }
+
+// Files missing when the show was selected: the second song's is located when the show reaches
+// it, the third's is put back before the show gets there. Each then plays, with its click.
+TEST_F (ShowAfterEditsOnJack, AFileLocatedOrPutBackAfterTheShowWasSelectedPlaysWhenTheShowReachesIt)
+{
+    const auto aside = driver.executableFolder().getSiblingFile ("Aside");
+    ASSERT_TRUE (aside.createDirectory());
+    const juce::File second (pathOf (1)), third (pathOf (2));
+    const auto secondAside = aside.getChildFile (second.getFileName());
+    const auto thirdAside = aside.getChildFile (third.getFileName());
+    ASSERT_TRUE (second.moveFileTo (secondAside));
+    ASSERT_TRUE (third.moveFileTo (thirdAside));
+
+    fadeTimeSetting = 0.1f;
+    setPlayImmediateSetting = 1;
+    showSetPlayer (library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (playingPast (0.2));
+
+    const std::pair<const char*, std::function<void()>> comebacks[] = {
+        {"located", [&] { driver.dialogs().answerChooser ({secondAside}); }},
+        {"put back", [&] { ASSERT_TRUE (thirdAside.moveFileTo (third)); }},
+    };
+    int song = 0;
+    for (const auto& [name, comeBack] : comebacks)
+    {
+        SCOPED_TRACE (name);
+        ++song;
+        driver.dialogs().clear();
+        comeBack();
+        nextSongRequested = true;
+        ASSERT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == song; }));
+        EXPECT_EQ (mainFilePlayer->getPath(), pathOf ((size_t)song));
+        EXPECT_TRUE (playingPast (0.2));
+        EXPECT_TRUE (clickFilePlayer->isPlaying());
+        EXPECT_EQ (holder().playButton->getButtonText(), "Pause");
+        EXPECT_FALSE (driver.dialogs().titles().contains ("Audio file not loaded"));
+    }
+}
+
+// A file that is there but cannot be read: reaching its song says so.
+TEST_F (ShowAfterEditsOnJack, ASongWhoseFileCannotBeReadSaysSoWhenTheShowReachesIt)
+{
+    ASSERT_TRUE (juce::File (pathOf (1)).replaceWithText ("not audio"));
+    showSetPlayer (library().showId);
+    driver.dialogs().clear();
+    nextSongRequested = true;
+    ASSERT_TRUE (driver.pumpUntil ([&] { return !driver.dialogs().shown().empty(); }));
+    const auto& box = driver.dialogs().shown().front();
+    EXPECT_EQ (box.title, "Audio file not loaded");
+    EXPECT_EQ (box.message,
+               "'" + juce::File (pathOf (1)).getFileName() + "' could not be read: the song cannot be played.");
+}
+
+// A show whose songs are all missing: Play starts nothing and says so, and the missing songs'
+// rows lie within the timeline, first at its top, at every window size.
+TEST_F (ShowAfterEditsOnJack, AShowOfMissingSongsPlaysNothingAndShowsEverySongWithinTheTimeline)
+{
+    auto* database = KeDatabase::getInstance();
+    database->execDML ("PRAGMA foreign_keys = OFF;");
+    SetModel lost;
+    lost.create ("Lost", {});
+    for (const char* name : {"Old Mix", "Older Mix"})
+        lost.insertElement (database->insertRow ("INSERT INTO LightShows (AudioFileID, Name) VALUES (9999, '" +
+                                                 juce::String (name) + "')"),
+                            0, false, false, 0);
+    database->execDML ("PRAGMA foreign_keys = ON;");
+    showSetPlayer (lost.getId());
+    ASSERT_EQ (timeline().getNumElements(), 2);
+
+    driver.click (*holder().playButton, {10, 10});
+    EXPECT_FALSE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying(); }, 300));
+    EXPECT_EQ (holder().playButton->getButtonText(), "Play");
+
+    const auto* constrainer = driver.window().getConstrainer();
+    for (const auto size : {juce::Point<int> (900, 700), juce::Point<int> (1600, 1000),
+                            juce::Point<int> (constrainer->getMinimumWidth(), constrainer->getMinimumHeight())})
+    {
+        const auto name = juce::String (size.x) + "x" + juce::String (size.y);
+        SCOPED_TRACE (name);
+        driver.window().setSize (size.x, size.y);
+        driver.pump (200);
+        driver.snapshot (*setPlayerInstance, "missing-songs-" + name);
+        const auto first = timeline().getElement (0)->getBounds(), second = timeline().getElement (1)->getBounds();
+        EXPECT_EQ (first.getY(), 4) << first.toString();
+        EXPECT_EQ (second.getY(), first.getBottom()) << second.toString();
+        EXPECT_TRUE (timeline().getLocalBounds().contains (first.getUnion (second)))
+            << timeline().getBounds().toString();
+    }
+}
+
+// "We skip the opener tonight": the first song deleted before the show starts leaves the second
+// one loaded, with its light show, and the footswitch starts that one.
+TEST_F (ShowAfterEditsOnJack, TheOpenerDeletedBeforeTheShowLeavesTheSecondSongForTheFootswitch)
+{
+    showSetPlayer (library().showId);
+    deleteTheFirstSongsBox();
+    ASSERT_EQ (timeline().getNumElements(), 2);
+    EXPECT_EQ (timeline().loadedIndex(), 0);
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (1));
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[1].lightShowId);
+
+    startStopRequested = true;
+    EXPECT_TRUE (playingPast (0.2));
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (1));
+}

@@ -32,11 +32,25 @@ public:
 
     std::vector<int> selectedIds; // element ids given to the players, in order
     std::vector<bool> selectedLoops;
+    SetSong held = nothingHeld(); // what the players hold
+    static SetSong nothingHeld()
+    {
+        SetSong none;
+        none.setElementId = -1;
+        return none;
+    }
     int starts = 0, fades = 0, saves = 0, refreshes = 0, empties = 0;
     std::vector<int> colourWrites;
     std::vector<int> deletedIds;
 
-    std::vector<SetSong> readSongs (int) override { return rows; }
+    // As the library has them: the flags the timeline draws are its own.
+    std::vector<SetSong> readSongs (int) override
+    {
+        auto read = rows;
+        for (auto& s : read)
+            s.selected = s.loaded = s.playing = false;
+        return read;
+    }
     // The light shows and tracks as they are now, with or without a row in the show.
     std::vector<SetSong> library;
     SetSong readSong (int setElementId, int) override
@@ -52,11 +66,13 @@ public:
     {
         selectedIds.push_back (s.setElementId);
         selectedLoops.push_back (loop);
+        held = s;
     }
     void emptyPlayers() override
     {
         ++empties;
         playing = false;
+        held = nothingHeld();
     }
     bool playersHold (const SetSong& s) override
     {
@@ -65,14 +81,21 @@ public:
     void startPlayers() override
     {
         ++starts;
-        playing = true;
+        playing = held.setElementId != -1;
     }
     void stopPlayersWithFade() override { ++fades; }
     bool playerHasTrack() override { return hasTrack; }
     bool isPlaying() override { return playing; }
     double playedSeconds() override { return played; }
     bool locate = false;
-    bool locateMissingFile (int) override { return locate; }
+    bool locateMissingFile (int audioFileId) override
+    {
+        for (auto* songs : {&rows, &library})
+            for (auto& s : *songs)
+                if (s.audioFileId == audioFileId)
+                    s.fileExists = s.fileExists || locate;
+        return locate;
+    }
     void refreshAll() override { ++refreshes; }
     void holdNotifications (bool) override {}
     void showSong (const SetSong&) override {}
@@ -81,8 +104,11 @@ public:
     void deleteSongs (const std::vector<int>& ids, const std::vector<SetSong>& remaining) override
     {
         deletedIds = ids;
+        undoable.push_back (rows);
+        redoable.clear();
         rows = remaining;
     }
+    std::vector<std::vector<SetSong>> undoable, redoable; // the rows before each deletion
     void writeOrderAndColour (const SetSong& s) override { colourWrites.push_back (s.colour); }
     int secondsOfDay() override { return clock; }
 };
@@ -96,7 +122,7 @@ protected:
         sequence.setCurrentSet (7, false);
     }
 
-    int loadedId() const { return sequence.getSongs()[(size_t)sequence.loadedIndex].setElementId; }
+    int loadedId() const { return sequence.getSongs()[(size_t)sequence.loadedIndex()].setElementId; }
 
     std::vector<int> selectedIndices() const
     {
@@ -115,7 +141,7 @@ protected:
 TEST_F (SetSequenceTest, LoadingAShowLoadsItsFirstSongWithoutStartingIt)
 {
     load ({song (1, 100), song (2, 50, false, true)});
-    EXPECT_EQ (sequence.loadedIndex, 0);
+    EXPECT_EQ (sequence.loadedIndex(), 0);
     EXPECT_EQ (host.selectedIds, (std::vector<int>{1}));
     EXPECT_EQ (host.starts, 0);
     EXPECT_EQ (selectedIndices(), (std::vector<int>{0}));
@@ -158,7 +184,7 @@ TEST_F (SetSequenceTest, EndOfTheLastSongWrapsToTheFirstAndStartsItOnlyAfterAuto
         host.starts = 0;
 
         sequence.playerStateChanged (3, true);
-        EXPECT_EQ (sequence.loadedIndex, 0) << autoStart;
+        EXPECT_EQ (sequence.loadedIndex(), 0) << autoStart;
         EXPECT_EQ (host.starts, autoStart ? 1 : 0) << autoStart;
         EXPECT_TRUE (host.selectedLoops.back()) << "the next song's own loop flag";
     }
@@ -212,16 +238,16 @@ TEST_F (SetSequenceTest, QueuedSongLoadsOnlyOnAStopSeenWhileTheSetPlayerIsVisibl
 
     sequence.selectNextSong (true, true);
     EXPECT_EQ (host.fades, 1);
-    EXPECT_EQ (sequence.queuedIndex, 1);
+    EXPECT_EQ (sequence.queuedIndex(), 1);
 
     sequence.playerStateChanged (2, false); // another view is shown
     sequence.playerStateChanged (2, true);  // still fading
-    EXPECT_EQ (sequence.loadedIndex, 0);
+    EXPECT_EQ (sequence.loadedIndex(), 0);
 
     host.playing = false;
     sequence.playerStateChanged (2, true);
-    EXPECT_EQ (sequence.loadedIndex, 1);
-    EXPECT_EQ (sequence.queuedIndex, -1);
+    EXPECT_EQ (sequence.loadedIndex(), 1);
+    EXPECT_EQ (sequence.queuedIndex(), -1);
     EXPECT_EQ (host.starts, 2);
 }
 
@@ -230,7 +256,7 @@ TEST_F (SetSequenceTest, CueingTheLoadedSongDoesNothing)
     load ({song (1, 10), song (2, 10)});
     sequence.cueSelectedSong (true);
     EXPECT_EQ (host.fades, 0);
-    EXPECT_EQ (sequence.queuedIndex, -1);
+    EXPECT_EQ (sequence.queuedIndex(), -1);
 }
 
 TEST_F (SetSequenceTest, SongThatCouldNotBeDecodedDoesNotTrapTheShow)
@@ -238,9 +264,9 @@ TEST_F (SetSequenceTest, SongThatCouldNotBeDecodedDoesNotTrapTheShow)
     load ({song (1, 10), song (2, 10), song (3, 10)});
     host.hasTrack = false; // no transport: no stop will ever be reported
     sequence.selectNextSong (true, false);
-    EXPECT_EQ (sequence.loadedIndex, 1);
+    EXPECT_EQ (sequence.loadedIndex(), 1);
     sequence.selectPreviousSong (true, false);
-    EXPECT_EQ (sequence.loadedIndex, 0);
+    EXPECT_EQ (sequence.loadedIndex(), 0);
 }
 
 TEST_F (SetSequenceTest, PlayingTickMovesTheSongsPositionAndTheShowPosition)
@@ -264,14 +290,14 @@ TEST_F (SetSequenceTest, MovingASongAcrossTheLoadedOneKeepsItLoadedAndTheRightSo
     sequence.loadElement (0, true, true, false);
     sequence.moveElement (2, 0);
     EXPECT_EQ (loadedId(), 1);
-    EXPECT_EQ (sequence.loadedIndex, 1);
+    EXPECT_EQ (sequence.loadedIndex(), 1);
 
     sequence.playerStateChanged (3, true);
     EXPECT_EQ (loadedId(), 2);
 
     // The loaded song itself moved: it is followed too.
     sequence.moveElement (2, 0);
-    EXPECT_EQ (sequence.loadedIndex, 0);
+    EXPECT_EQ (sequence.loadedIndex(), 0);
     EXPECT_EQ (loadedId(), 2);
 }
 
@@ -326,7 +352,7 @@ TEST_F (SetSequenceTest, DeletingASongBeforeTheCurrentOneKeepsTheSameSongCurrent
 
     sequence.deleteSelectedSongs();
     EXPECT_EQ (host.deletedIds, (std::vector<int>{1}));
-    EXPECT_EQ (sequence.loadedIndex, 1);
+    EXPECT_EQ (sequence.loadedIndex(), 1);
     EXPECT_EQ (loadedId(), 3);
 
     sequence.playerStateChanged (3, true);
@@ -351,9 +377,9 @@ TEST_F (SetSequenceTest, DeletingTheLoadedSongLeadsOnToTheSongAfterItAtItsEnd)
         const int startsBefore = host.starts;
 
         sequence.deleteSelectedSongs();
-        EXPECT_EQ (sequence.loadedIndex, -1);
+        EXPECT_EQ (sequence.loadedIndex(), -1);
         sequence.playerStateChanged (3, true);
-        ASSERT_NE (sequence.loadedIndex, -1) << c.loaded;
+        ASSERT_NE (sequence.loadedIndex(), -1) << c.loaded;
         EXPECT_EQ (loadedId(), c.next) << c.loaded;
         EXPECT_EQ (host.starts, startsBefore + (c.autoStart ? 1 : 0)) << c.loaded;
     }
@@ -374,23 +400,23 @@ TEST_F (SetSequenceTest, NextAndPreviousAfterThePlayingSongWasDeletedGoOnFromWhe
     {
         SCOPED_TRACE (juce::String ("loaded ") + juce::String (c.loaded) + (c.next ? ", next" : ", previous"));
         host = FakeHost{};
-        sequence.queuedIndex = -1;
+        sequence.clearElements();
         load ({song (1, 10), song (2, 10), song (3, 10), song (4, 10), song (5, 10)});
         sequence.loadElement (c.loaded, true, true, false);
         sequence.deleteSelectedSongs();
-        ASSERT_EQ (sequence.loadedIndex, -1);
+        ASSERT_EQ (sequence.loadedIndex(), -1);
 
         c.next ? sequence.selectNextSong (true, true) : sequence.selectPreviousSong (true, true);
         if (c.cued == -1)
         {
             EXPECT_TRUE (selectedIndices().empty());
-            EXPECT_EQ (sequence.queuedIndex, -1);
+            EXPECT_EQ (sequence.queuedIndex(), -1);
             EXPECT_EQ (host.fades, 0);
             continue;
         }
-        ASSERT_NE (sequence.queuedIndex, -1);
-        EXPECT_EQ (sequence.getSongs()[(size_t)sequence.queuedIndex].setElementId, c.cued);
-        EXPECT_EQ (selectedIndices(), (std::vector<int>{sequence.queuedIndex}));
+        ASSERT_NE (sequence.queuedIndex(), -1);
+        EXPECT_EQ (sequence.getSongs()[(size_t)sequence.queuedIndex()].setElementId, c.cued);
+        EXPECT_EQ (selectedIndices(), (std::vector<int>{sequence.queuedIndex()}));
     }
 }
 
@@ -421,7 +447,7 @@ TEST_F (SetSequenceTest, SongsThatCannotBePlayedArePassedOver)
     sequence.getSongs()[1].selected = false;
     sequence.getSongs()[2].selected = true;
     sequence.cueSelectedSong (true);
-    EXPECT_EQ (sequence.queuedIndex, -1);
+    EXPECT_EQ (sequence.queuedIndex(), -1);
     EXPECT_EQ (host.fades, 0);
 
     sequence.playerStateChanged (3, true);
@@ -447,7 +473,7 @@ TEST_F (SetSequenceTest, AShowWithNothingToPlayEmptiesThePlayersAndTakesNoTime)
         host.rows = rows;
         sequence.setCurrentSet (8 + (int)rows.size(), false);
         EXPECT_EQ (host.empties, 1);
-        EXPECT_EQ (sequence.loadedIndex, -1);
+        EXPECT_EQ (sequence.loadedIndex(), -1);
         EXPECT_EQ (sequence.getTotalTimeText(), "0:00:00");
         EXPECT_DOUBLE_EQ (sequence.totalLength, 30.0);
     }
@@ -501,7 +527,7 @@ TEST_F (SetSequenceTest, ALibraryEditKeepsTheDeletedSongThatPlaysOnlyWhileItPlay
     host.library = host.rows;
     sequence.loadElement (1, true, true, false);
     sequence.deleteSelectedSongs();
-    ASSERT_EQ (sequence.loadedIndex, -1);
+    ASSERT_EQ (sequence.loadedIndex(), -1);
     EXPECT_TRUE (sequence.loadedSongUnchanged());
     const auto selectionsBefore = host.selectedIds.size();
     sequence.reloadAfterLibraryEdit (true, true);
@@ -548,11 +574,11 @@ TEST_F (SetSequenceTest, ThePlayingSongDeletedAndBroughtBackByUndoIsTheLoadedSon
     const auto rows = host.rows;
 
     sequence.deleteSelectedSongs();
-    ASSERT_EQ (sequence.loadedIndex, -1);
+    ASSERT_EQ (sequence.loadedIndex(), -1);
     host.rows = rows;
     sequence.reloadElements (false);
 
-    ASSERT_EQ (sequence.loadedIndex, 1);
+    ASSERT_EQ (sequence.loadedIndex(), 1);
     EXPECT_EQ (loadedId(), 2);
     EXPECT_TRUE (sequence.getSongs()[1].loaded);
     EXPECT_EQ (selectedIndices(), (std::vector<int>{1}));
@@ -594,7 +620,7 @@ TEST_F (SetSequenceTest, AfterALibraryEditTheLoadedSongGoesBackIntoThePlayersWhe
         sequence.putSongBack();
 
         EXPECT_EQ (host.selectedIds, (std::vector<int>{c.expected}));
-        ASSERT_NE (sequence.loadedIndex, -1);
+        ASSERT_NE (sequence.loadedIndex(), -1);
         EXPECT_EQ (loadedId(), c.expected);
         EXPECT_EQ (host.starts, startsBefore);
     }
@@ -606,13 +632,13 @@ TEST_F (SetSequenceTest, QueuedSongIsStillTheOneLoadedAfterAnEditBeforeIt)
     sequence.loadElement (1, true, true, false);
     sequence.getSongs()[2].selected = true;
     sequence.cueSelectedSong (false);
-    ASSERT_EQ (sequence.queuedIndex, 2);
+    ASSERT_EQ (sequence.queuedIndex(), 2);
 
     sequence.moveElement (2, 0); // 3, 1, 2
     for (auto& s : sequence.getSongs())
         s.selected = s.setElementId == 1;
     sequence.deleteSelectedSongs();
-    ASSERT_EQ (sequence.queuedIndex, 0);
+    ASSERT_EQ (sequence.queuedIndex(), 0);
 
     host.playing = false;
     sequence.playerStateChanged (2, true);
@@ -641,7 +667,7 @@ TEST_F (SetSequenceTest, DropBeforeTheCurrentSongDoesNotReloadIt)
     sequence.setCurrentSet (7, true);
     EXPECT_TRUE (host.selectedIds.empty());
     EXPECT_EQ (loadedId(), 2);
-    EXPECT_EQ (sequence.loadedIndex, 2);
+    EXPECT_EQ (sequence.loadedIndex(), 2);
 }
 
 TEST_F (SetSequenceTest, MissingFileThatIsNotLocatedLoadsNothingAndRefreshes)
@@ -649,7 +675,7 @@ TEST_F (SetSequenceTest, MissingFileThatIsNotLocatedLoadsNothingAndRefreshes)
     auto missing = song (1, 10);
     missing.fileExists = false;
     load ({missing});
-    EXPECT_EQ (sequence.loadedIndex, -1);
+    EXPECT_EQ (sequence.loadedIndex(), -1);
     EXPECT_TRUE (host.selectedIds.empty());
     EXPECT_EQ (host.refreshes, 1);
 }
@@ -686,4 +712,434 @@ TEST_F (SetSequenceTest, FinishEstimateAfterMidnightReadsPastTwentyFour)
     host.clock = 23 * 3600 + 30 * 60;
     EXPECT_EQ (sequence.getFinishTimeText(), "24:15");
     EXPECT_EQ (sequence.getTotalTimeText(), "0:45:00");
+}
+
+// The running order against a small model of where the show stands. The model never reorders
+// its songs: a song keeps its place in `ids` whether it is in the show, deleted while it plays
+// (the loaded song no longer in the show), or deleted; undo and redo only change which are in
+// the show. Next, previous and the end of a song all go on from the loaded song's place.
+namespace
+{
+enum class Op
+{
+    play,
+    stop,
+    deleteLoaded,
+    deleteNext,
+    deletePrevious,
+    undo,
+    redo,
+    edit,
+    trimEdit,
+    next,
+    previous,
+    end
+};
+
+const char* nameOf (Op op)
+{
+    static const char* names[] = {"play", "stop", "delete loaded", "delete next", "delete previous", "undo",
+                                  "redo", "edit", "trim edit",     "next",        "previous",        "end"};
+    return names[(int)op];
+}
+
+struct ShowModel
+{
+    std::vector<SetSong> all; // every song of the show as first loaded, in its order
+    std::vector<bool> inShow;
+    std::vector<std::vector<bool>> undoable, redoable;
+    int loaded = -1; // place in `all`; -1: nothing in the players
+    bool playing = false;
+    int selected = -1; // place in `all` of the one selected song; -1: none
+
+    bool gone() const { return loaded != -1 && !inShow[(size_t)loaded]; }
+    bool playable (int place) const { return inShow[(size_t)place] && !all[(size_t)place].missing; }
+    int count() const { return (int)all.size(); }
+
+    // The first playable place from `from` on, stepping by `step`, within the show's ends.
+    int playableFrom (int from, int step) const
+    {
+        for (int i = from; i >= 0 && i < count(); i += step)
+            if (playable (i))
+                return i;
+        return -1;
+    }
+
+    int after() const
+    {
+        if (loaded == -1)
+            return -1;
+        for (int k = 1; k <= count(); ++k)
+            if (playable ((loaded + k) % count()))
+                return (loaded + k) % count();
+        return -1;
+    }
+
+    void load (int place, bool start)
+    {
+        loaded = selected = place;
+        playing = start && place != -1;
+    }
+
+    // A deleted song stays only while it plays.
+    void settle()
+    {
+        if (gone() && !playing)
+            load (after(), false);
+    }
+
+    void remove (int place)
+    {
+        undoable.push_back (inShow);
+        redoable.clear();
+        inShow[(size_t)place] = false;
+        selected = -1; // it was selected alone to be deleted
+        settle();
+    }
+
+    void restore (std::vector<std::vector<bool>>& from, std::vector<std::vector<bool>>& to)
+    {
+        const bool wasGone = gone();
+        to.push_back (inShow);
+        inShow = from.back();
+        from.pop_back();
+        if (wasGone && !gone())
+            selected = loaded;
+        if (selected != -1 && !inShow[(size_t)selected])
+            selected = -1;
+        settle();
+    }
+
+    // The target of next (+1) or previous (-1); -1 when nothing is selected.
+    int step (int direction)
+    {
+        int target;
+        if (selected == -1 && gone())
+        {
+            target = playableFrom (loaded + direction, direction);
+            if (target == -1)
+                return -1;
+        }
+        else if (selected == -1)
+            target = direction > 0 ? lastInShow() : firstInShow();
+        else
+        {
+            target = selected;
+            for (int i = selected + direction; i >= 0 && i < count(); i += direction)
+                if (inShow[(size_t)i])
+                {
+                    target = i;
+                    break;
+                }
+        }
+        const int forward = playableFrom (target, direction);
+        selected = forward != -1 ? forward : playableFrom (target, -direction);
+        return selected;
+    }
+
+    int firstInShow() const
+    {
+        for (int i = 0; i < count(); ++i)
+            if (inShow[(size_t)i])
+                return i;
+        return -1;
+    }
+
+    int lastInShow() const
+    {
+        for (int i = count() - 1; i >= 0; --i)
+            if (inShow[(size_t)i])
+                return i;
+        return -1;
+    }
+
+    // The song of the show next to the loaded one's place (any, missing or not), or -1.
+    int neighbour (int direction) const
+    {
+        if (loaded == -1)
+            return -1;
+        for (int i = loaded + direction; i >= 0 && i < count(); i += direction)
+            if (inShow[(size_t)i])
+                return i;
+        return -1;
+    }
+};
+
+class RunningOrderModel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto locatable = song (4, 40);
+        locatable.fileExists = false; // located when the show reaches it
+        auto gone = song (3, 0);
+        gone.missing = true;
+        model.all = {song (1, 10), song (2, 20, true), gone, locatable, song (5, 50, true), song (6, 60)};
+        model.inShow.assign (model.all.size(), true);
+        host.locate = true;
+        host.rows = host.library = model.all;
+        sequence.setCurrentSet (7, false);
+        model.load (0, false);
+    }
+
+    // The show as first loaded, nothing deleted, nothing to undo.
+    void restart()
+    {
+        host = FakeHost{};
+        model = ShowModel{};
+        sequence.clearElements();
+        SetUp();
+    }
+
+    int idAt (int place) const { return place == -1 ? -1 : model.all[(size_t)place].setElementId; }
+
+    int indexInShow (int place) const
+    {
+        const auto& songs = sequence.getSongs();
+        for (size_t i = 0; i < songs.size(); ++i)
+            if (place != -1 && songs[i].setElementId == idAt (place))
+                return (int)i;
+        return -1;
+    }
+
+    void selectOnly (int place)
+    {
+        for (auto& s : sequence.getSongs())
+            s.selected = s.setElementId == idAt (place);
+    }
+
+    // Applies one operation to both; false when it does not apply now.
+    bool apply (Op op)
+    {
+        switch (op)
+        {
+            case Op::play:
+                if (host.playing || model.loaded == -1)
+                    return false;
+                host.startPlayers();
+                model.playing = true;
+                return true;
+            case Op::stop:
+                if (!host.playing)
+                    return false;
+                host.playing = false;
+                sequence.playerStateChanged (2, true);
+                model.playing = false;
+                model.settle();
+                return true;
+            case Op::deleteLoaded:
+            case Op::deleteNext:
+            case Op::deletePrevious:
+            {
+                const int place = op == Op::deleteLoaded ? (model.gone() ? -1 : model.loaded)
+                                                         : model.neighbour (op == Op::deleteNext ? 1 : -1);
+                if (place == -1)
+                    return false;
+                selectOnly (place);
+                sequence.deleteSelectedSongs();
+                model.remove (place);
+                return true;
+            }
+            case Op::undo:
+            case Op::redo:
+            {
+                auto& from = op == Op::undo ? host.undoable : host.redoable;
+                auto& to = op == Op::undo ? host.redoable : host.undoable;
+                if (from.empty())
+                    return false;
+                to.push_back (host.rows);
+                // The show's songs of that step, as the library has them now: trims and files
+                // are no part of the show's undo steps.
+                host.rows.clear();
+                for (const auto& row : from.back())
+                    for (const auto& now : host.library)
+                        if (now.setElementId == row.setElementId)
+                            host.rows.push_back (now);
+                from.pop_back();
+                // As the set player does after an undo or redo it is shown for.
+                sequence.reloadElements (false);
+                sequence.putSongBack();
+                op == Op::undo ? model.restore (model.undoable, model.redoable)
+                               : model.restore (model.redoable, model.undoable);
+                return true;
+            }
+            case Op::edit:
+            case Op::trimEdit:
+            {
+                if (op == Op::trimEdit)
+                {
+                    if (model.loaded == -1 || model.gone())
+                        return false;
+                    for (auto* songs : {&host.rows, &host.library})
+                        for (auto& row : *songs)
+                            if (row.setElementId == idAt (model.loaded))
+                                row.trimEnd = host.held.trimEnd + 1.0;
+                    model.load (model.loaded, false); // back in the players at its start
+                }
+                // What the main window does around a library edit.
+                const bool kept = sequence.loadedSongUnchanged();
+                if (!kept)
+                {
+                    host.held = FakeHost::nothingHeld();
+                    host.playing = false;
+                }
+                sequence.reloadAfterLibraryEdit (true, kept);
+                return true;
+            }
+            case Op::next:
+            case Op::previous:
+            {
+                const int fadesBefore = host.fades;
+                op == Op::next ? sequence.selectNextSong (true, true) : sequence.selectPreviousSong (true, true);
+                if (host.fades != fadesBefore)
+                {
+                    host.playing = false;
+                    sequence.playerStateChanged (2, true);
+                }
+                const int target = model.step (op == Op::next ? 1 : -1);
+                if (target != -1 && target != model.loaded)
+                    model.load (target, true);
+                return true;
+            }
+            case Op::end:
+            {
+                if (!host.playing)
+                    return false;
+                host.playing = false; // the track has run out
+                sequence.playerStateChanged (3, true);
+                model.load (model.after(), model.all[(size_t)model.loaded].autoStart);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Where the show stands, as the sequence and its players have it, against the model.
+    juce::String mismatch() const
+    {
+        juce::StringArray found;
+        const auto& songs = sequence.getSongs();
+        std::vector<int> inShow, expectedInShow, selected;
+        for (const auto& s : songs)
+        {
+            inShow.push_back (s.setElementId);
+            if (s.selected)
+                selected.push_back (s.setElementId);
+        }
+        for (int i = 0; i < model.count(); ++i)
+            if (model.inShow[(size_t)i])
+                expectedInShow.push_back (idAt (i));
+
+        if (inShow != expectedInShow)
+            found.add ("the show's songs differ");
+        if (host.held.setElementId != idAt (model.loaded))
+            found.add ("the players hold song " + juce::String (host.held.setElementId) + ", expected " +
+                       juce::String (idAt (model.loaded)));
+        if (host.playing != model.playing)
+            found.add (host.playing ? "playing, expected stopped" : "stopped, expected playing");
+        if (sequence.loadedIndex() != (model.gone() ? -1 : indexInShow (model.loaded)))
+            found.add ("loaded index " + juce::String (sequence.loadedIndex()));
+        if (sequence.songAfterLoaded() != indexInShow (model.after()))
+            found.add ("the song after the loaded one is at " + juce::String (sequence.songAfterLoaded()) +
+                       ", expected " + juce::String (indexInShow (model.after())));
+        if (selected != (model.selected == -1 ? std::vector<int>{} : std::vector<int>{idAt (model.selected)}))
+            found.add ("selected " + juce::String (selected.empty() ? -1 : selected.front()) + ", expected " +
+                       juce::String (idAt (model.selected)));
+        for (const auto& row : host.rows)
+            if (row.setElementId == host.held.setElementId && row.trimEnd != host.held.trimEnd)
+                found.add ("the players hold an older version of the song");
+        return found.joinIntoString ("; ");
+    }
+
+    // Runs the operations, checking after each; returns what went wrong first, or nothing.
+    juce::String run (const std::vector<Op>& ops)
+    {
+        juce::String done = "load";
+        if (const auto wrong = mismatch(); wrong.isNotEmpty())
+            return done + ": " + wrong;
+        for (const auto op : ops)
+        {
+            if (!apply (op))
+                continue;
+            done << ", " << nameOf (op);
+            if (const auto wrong = mismatch(); wrong.isNotEmpty())
+                return done + ": " + wrong;
+        }
+        return {};
+    }
+
+    FakeHost host;
+    SetSequence sequence{host};
+    ShowModel model;
+};
+} // namespace
+
+// The deletions and edits that have misdirected the show on stage, each with where it must
+// stand at the end (the loaded song, by element id; -1 for nothing).
+TEST_F (RunningOrderModel, NamedSequencesEndWhereTheShowMustStand)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<Op> ops;
+        int loadedId;
+        bool playing;
+    } cases[] = {
+        {"the playing song deleted, then the song after it: next goes on",
+         {Op::next, Op::deleteLoaded, Op::deleteNext, Op::next},
+         4,
+         true},
+        {"the playing song deleted, then the song after it: its end goes on",
+         {Op::next, Op::deleteLoaded, Op::deleteNext, Op::end},
+         4,
+         true},
+        {"the playing song deleted, then the song before it: previous goes on",
+         {Op::next, Op::next, Op::deleteLoaded, Op::deletePrevious, Op::previous},
+         2,
+         true},
+        {"the loaded song deleted while stopped: the song after it plays", {Op::deleteLoaded, Op::play}, 2, true},
+        {"the opener deleted after a stop: the second song waits", {Op::play, Op::stop, Op::deleteLoaded}, 2, false},
+        {"the playing second song deleted: previous goes to the first",
+         {Op::next, Op::deleteLoaded, Op::previous},
+         1,
+         true},
+        {"the playing song deleted before a missing song: next goes to the next playable one",
+         {Op::next, Op::deleteLoaded, Op::next},
+         4,
+         true},
+        {"only its end trim changed: the new version goes into the players", {Op::next, Op::trimEdit}, 2, false},
+        {"the deleted playing song stopped gives way, and undo brings it back unloaded",
+         {Op::next, Op::deleteLoaded, Op::stop, Op::undo},
+         4,
+         false},
+        {"the deleted playing song brought back by undo is the loaded song again",
+         {Op::next, Op::deleteLoaded, Op::undo, Op::end},
+         4,
+         true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        restart();
+        const auto wrong = run (c.ops);
+        EXPECT_TRUE (wrong.isEmpty()) << wrong;
+        EXPECT_EQ (host.held.setElementId, c.loadedId);
+        EXPECT_EQ (host.playing, c.playing);
+    }
+}
+
+// Many sequences drawn from a fixed seed, so a failure reproduces; the first wrong step is shown
+// with the steps that led to it.
+TEST_F (RunningOrderModel, RandomSequencesKeepToTheModel)
+{
+    juce::Random random (4242);
+    for (int sequenceNumber = 0; sequenceNumber < 2000; ++sequenceNumber)
+    {
+        restart();
+        std::vector<Op> ops;
+        for (int i = 0; i < 16; ++i)
+            ops.push_back ((Op)random.nextInt (12));
+        const auto wrong = run (ops);
+        ASSERT_TRUE (wrong.isEmpty()) << "sequence " << sequenceNumber << ": " << wrong;
+    }
 }

@@ -615,9 +615,10 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     // A player with a leader switches where the leader did: in this block when the leader has
     // already played it, else at the start of this one.
     int leaderSwitchAt = -1;
-    if (leader != nullptr && armed != nullptr && !followerPlaying &&
-        leader->switchCount.load() != armed->leaderSwitchesAtArm)
-        leaderSwitchAt = (int)std::clamp (leader->switchFrame.load() - firstFrame, (juce::int64)0, (juce::int64)n);
+    if (armed != nullptr && armed->leader != nullptr && !followerPlaying &&
+        armed->leader->switchCount.load() != armed->leaderSwitchesAtArm)
+        leaderSwitchAt =
+            (int)std::clamp (armed->leader->switchFrame.load() - firstFrame, (juce::int64)0, (juce::int64)n);
 
     auto* transport = followerPlaying && armed != nullptr ? armed->transport : currentTransport;
     auto* stream = followerPlaying && armed != nullptr ? armed->stream : currentStream;
@@ -741,7 +742,7 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
                 fadeGain = 1.0f;
             }
         }
-        else if (armed != nullptr && leader == nullptr && !followerPlaying && !fadingOut)
+        else if (armed != nullptr && armed->leader == nullptr && !followerPlaying && !fadingOut)
         {
             // Back to back: the follower's first sample comes right after the last of this pass.
             switchToFollower (*armed, buffer, (int)toEnd, firstFrame);
@@ -829,6 +830,7 @@ bool FilePlayerProcessor::armFollower (const juce::String& filePath, bool loop, 
     next->stream = streams.at (key).get();
     next->endSeconds =
         (double)(float)((double)next->source->getTotalLength() / next->source->getAudioFormatReader()->sampleRate);
+    next->leader = leader;
     next->leaderSwitchesAtArm = leader != nullptr ? leader->switchCount.load() : 0;
 
     // Started now, while nothing reads it: the audio thread only pulls its blocks.

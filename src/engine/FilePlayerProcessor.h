@@ -131,7 +131,7 @@ public:
     int getFollowersAdopted() const noexcept { return followersAdopted; }
 
     // A click player switches to its follower where its leader (the main player) switches to
-    // its own, whatever its own length. Set once, before playing.
+    // its own, whatever its own length. Message thread; a follower armed later follows it.
     void setLeader (FilePlayerProcessor* p) noexcept { leader = p; }
 
     // Any thread.
@@ -221,6 +221,7 @@ private:
         juce::AudioTransportSource* transport = nullptr;
         juce::AudioFormatReaderSource* source = nullptr;
         RepeatingSource* stream = nullptr;
+        FilePlayerProcessor* leader = nullptr; // the player's leader when it was armed
         juce::uint32 leaderSwitchesAtArm = 0;
     };
 

@@ -235,10 +235,16 @@ click_at() {
     press_in "$main_window" "$@"
 }
 
+# The beeps' onsets at the probe in ms, one a line: output 1 as loud as a beep (0.8; the next
+# song plays at 0.3) after 200 ms without.
+beep_onsets() {
+    awk '$1 == "level" && $3 >= 0.5 { if ($2 - last > 200) print $2; last = $2 }' "$work/probe.log"
+}
+
 # Each cue's lateness in ms, one a line, from the controller's log and the probe's levels; the
 # cues must come in their order, each with its own bank and preset.
 lateness() {
-    awk -F'\t' -v cues="$work/cues" -v calls="$work/standin.log" -v probe="$work/probe.log" 'BEGIN {
+    awk -F'\t' -v cues="$work/cues" -v calls="$work/standin.log" -v onsets="$work/onsets" 'BEGIN {
         while ((getline line < cues) > 0) { split(line, f, "\t"); if (f[1] != "length") want[++n] = "'\''" f[2] "'\'' '\''" f[3] "'\''" }
         while ((getline line < calls) > 0) {
             if (line !~ /^[0-9.]+ triggerPreset /) continue
@@ -246,15 +252,7 @@ lateness() {
             rest = substr(line, index(line, " ") + 15)
             got[++t] = rest; at[t] = stamp
         }
-        # An onset: output 1 as loud as a beep (0.8; the next song plays at 0.3) after 200 ms
-        # without.
-        last = -1000
-        while ((getline line < probe) > 0) {
-            split(line, f, " ")
-            if (f[1] != "level" || f[3] < 0.5) continue
-            if (f[2] - last > 200) onset[++o] = f[2]
-            last = f[2]
-        }
+        while ((getline line < onsets) > 0) onset[++o] = line
         if (t != n || o != n) { printf "expected %d cues, the controller got %d and the probe heard %d beeps\n", n, t, o > "/dev/stderr"; exit 1 }
         for (k = 1; k <= n; ++k) {
             if (index(got[k], want[k]) != 1) { printf "cue %d: got %s, expected %s\n", k, got[k], want[k] > "/dev/stderr"; exit 1 }
@@ -280,15 +278,9 @@ missing_and_doubled() {
 # Each memo chunk's lateness in ms, one a line: the MIDI log's time of the k-th program change
 # minus the k-th beep's onset (chunks missing at the end are left out).
 chunk_lateness() {
-    awk -v midi="$work/midi.log" -v probe="$work/probe.log" 'BEGIN {
+    awk -v midi="$work/midi.log" -v onsets="$work/onsets" 'BEGIN {
         while ((getline line < midi) > 0) { split(line, f, " "); if (f[2] == "c0" && f[3] == "05") sent[++s] = f[1] }
-        last = -1000
-        while ((getline line < probe) > 0) {
-            split(line, f, " ")
-            if (f[1] != "level" || f[3] < 0.5) continue
-            if (f[2] - last > 200) onset[++o] = f[2]
-            last = f[2]
-        }
+        while ((getline line < onsets) > 0) onset[++o] = line
         for (k = 1; k <= s && k <= o; ++k) printf "%.3f\n", sent[k] - onset[k]
     }'
 }
@@ -320,15 +312,6 @@ summary() {
 # --- What the performer does while the song plays, started a few seconds into it.
 tracks_x=${KE_TRACKS_X:-110}
 tracks_y=${KE_TRACKS_Y:-250}
-press_in() {
-    xdotool mousemove --window "$1" "$2" "$(($3 + 40))"
-    sleep 0.2
-    xdotool mousemove --window "$1" "$2" "$3"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
-}
 await_window() {
     found_window=""
     for _ in $(seq "${2:-100}"); do
@@ -515,6 +498,7 @@ while [ "$run" -le "$total" ]; do
     [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/show-played-$condition.png"
 
     load="$(cut -d' ' -f1-3 /proc/loadavg)"
+    beep_onsets >"$work/onsets"
     if lateness >"$work/lateness" 2>"$work/lateness.err"; then :; else
         : >"$work/lateness"
         echo "run $run ($condition): $(cat "$work/lateness.err")"

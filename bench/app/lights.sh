@@ -34,7 +34,9 @@ presets="Front Wash/Warm,Front Wash/Cold,Front Wash/Red,Front Wash/Blue,Back Lig
 # The copy of the build show.sh runs on.
 mkdir -p "$work/build/tests"
 cp -r "$build_dir/bin" "$work/build/bin"
-[ -f "$work/build/bin/registry.conf" ] || { build_dir="$work/build" ke_register_standin; }
+mkdir -p "$work/build/lib"
+cp -r "$build_dir/lib/kestrune-setlist" "$work/build/lib/"
+[ -f "$work/build/lib/kestrune-setlist/registry.conf" ] || { build_dir="$work/build" ke_register_standin; }
 {
     echo "show=Club Night"
     echo "$rig" | while IFS=: read -r bank channel levels; do

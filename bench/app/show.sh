@@ -12,8 +12,21 @@
 #             10 ms, 0-10 ms after the block of 10.7 ms that carried them, on a device that runs
 #             without real-time scheduling: a single lateness is known only to about 10 ms, a
 #             cue can seem early, and the median and p99 of many cues are what to compare.
+#             Each cue has a memo whose MIDI chunk (a program change) goes to the MIDI log: its
+#             lateness is the time the log wrote it minus the beep's onset.
+#   gap:      the cue song starts the next song by itself (auto-start): the time from the cue
+#             song's end (its first beep's onset, less that beep's time in the song, plus the
+#             song's length) to the next song's onset at the probe.
+# While the song plays, the performer does one of these (a condition per run, the conditions
+# taking turns, each run RUNS times):
+#   idle      nothing;
+#   import    drops 30 new tracks on the Track Library;
+#   edits     renames the show twice and types in the Track Library's filter box;
+#   backup    backs the library up ("File > Backup shows...");
+#   load      nothing, with 8 busy processes on the machine.
 # Run by hand, never by the test command:
-#   bench/app/show.sh [SONGS] [RUNS]      (defaults: 200 songs, 3 runs)
+#   bench/app/show.sh [SONGS] [RUNS] [CONDITIONS]
+#   (defaults: 200 songs, 2 runs, "idle import edits backup load")
 # Uses the built program in build/bin and the probe in build/tests (./test.sh or
 # `ke_build KestruneSetlist ke_jack_probe` builds them). Starts its own virtual display and JACK's
 # dummy device unless DISPLAY and JACK_DEFAULT_SERVER are set. KE_SCREENSHOT_DIR keeps pictures
@@ -25,20 +38,25 @@ work=$(mktemp -d)
 app_pid=""
 probe_pid=""
 stop_run() {
-    [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
-    [ -n "$probe_pid" ] && kill -TERM "$probe_pid" 2>/dev/null
-    [ -n "$probe_pid" ] && wait "$probe_pid" 2>/dev/null
+    if declare -F stop_condition >/dev/null; then stop_condition; fi
+    if [ -n "$app_pid" ]; then kill -9 "$app_pid" 2>/dev/null || true; fi
+    if [ -n "$probe_pid" ]; then
+        kill -TERM "$probe_pid" 2>/dev/null || true
+        wait "$probe_pid" 2>/dev/null || true
+    fi
     app_pid=""
     probe_pid=""
 }
 trap 'stop_run; ke_stop_started; rm -rf "$work"' EXIT
 
 songs=${1:-200}
-runs=${2:-3}
+runs=${2:-2}
+conditions=${3:-idle import edits backup load}
 cues=60
 probe_binary="$build_dir/tests/ke_jack_probe"
-[ -x "$build_dir/bin/KestruneSetlist" ] && [ -x "$probe_binary" ] ||
-    { echo "build the program and the probe first (ke_build KestruneSetlist ke_jack_probe)"; exit 1; }
+drop_binary="$build_dir/tests/ke_drop_files"
+[ -x "$build_dir/bin/KestruneSetlist" ] && [ -x "$probe_binary" ] && [ -x "$drop_binary" ] ||
+    { echo "build the program and its tools first (ke_build KestruneSetlist ke_jack_probe ke_drop_files)"; exit 1; }
 [ -f "$build_dir/lib/kestrune-setlist/registry.conf" ] || ke_register_standin
 [ -n "${DISPLAY:-}" ] || ke_start_xvfb
 [ -n "${JACK_DEFAULT_SERVER:-}" ] || ke_start_dummy_audio
@@ -120,8 +138,12 @@ sqlite3 "$library" <"$repo_root/src/datastore/Kestrune.sql"
     echo "INSERT INTO LightShows(LightShowID, Name, AudioFileID, LuxanShowName, Tempo)
           SELECT AudioFileID, 'Default lightshow', AudioFileID, '', 120 FROM AudioFiles WHERE MainAudioFileID = 0;"
     awk -F'\t' '$1 != "length" { printf "INSERT INTO LuxanCues(LightShowID, CueTime, BankName, PresetName) VALUES (1, %s, '\''%s'\'', '\''%s'\'');\n", $1, $2, $3 }' "$work/cues"
+    # At each cue a short memo whose chunk sends program change 5 on channel 1 to the MIDI log.
+    echo "INSERT INTO MidiEvents(MidiEventID, Name, Category) VALUES (1, 'Patch', 'Bench');"
+    echo "INSERT INTO MidiMessages(MidiEventID, Time, OutDevice, Channel, Message, Data1) VALUES (1, 0, 'Kestrune MIDI Log', 0, 192, 5);"
+    awk -F'\t' '$1 != "length" { printf "INSERT INTO ShowMemos(LightShowID, ShortName, Memo, MemoTime, MemoLength, StartMidiEventID) VALUES (1, '\''Cue'\'', '\''Cue %d'\'', %s, 0.3, 1);\n", NR, $1 }' "$work/cues"
     echo "INSERT INTO Sets(SetID, Name) VALUES (1, 'Long show');"
-    echo "INSERT INTO SetElements(SetID, LightShowID, PlayOrder) SELECT 1, LightShowID, LightShowID - 1 FROM LightShows;"
+    echo "INSERT INTO SetElements(SetID, LightShowID, PlayOrder, AutoStart) SELECT 1, LightShowID, LightShowID - 1, LightShowID = 1 FROM LightShows;"
     echo "COMMIT;"
 } | sqlite3 "$library"
 # The files the set player opens to preload the show: every song and every click track.
@@ -132,7 +154,8 @@ rss_kb() {
     awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status"
 }
 
-# Waits until the program has used no CPU for $1 ms (after its start-up).
+# Waits until the program has used next to no CPU for $1 ms (after its start-up): the show's
+# clock wakes it now and then even at rest, a clock tick (10 ms of CPU) in a while.
 await_idle() {
     local last quiet_since ticks
     last=$(cpu_ticks "$app_pid")
@@ -140,7 +163,7 @@ await_idle() {
     for _ in $(seq 1200); do
         sleep 0.05
         ticks=$(cpu_ticks "$app_pid")
-        if [ "$ticks" != "$last" ]; then
+        if [ "$ticks" -gt $((last + 1)) ]; then
             last=$ticks
             quiet_since=$(now_ms)
         elif [ $(($(now_ms) - quiet_since)) -ge "$1" ]; then
@@ -213,19 +236,19 @@ start_app() {
 
 # Pressed as a hand presses: the pointer comes from beside the point and the button is held.
 click_at() {
-    xdotool mousemove --window "$main_window" "$1" "$(($2 + 30))"
-    sleep 0.2
-    xdotool mousemove --window "$main_window" "$1" "$2"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
+    press_in "$main_window" "$@"
+}
+
+# The beeps' onsets at the probe in ms, one a line: output 1 as loud as a beep (0.8; the next
+# song plays at 0.3) after 200 ms without.
+beep_onsets() {
+    awk '$1 == "level" && $3 >= 0.5 { if ($2 - last > 200) print $2; last = $2 }' "$work/probe.log"
 }
 
 # Each cue's lateness in ms, one a line, from the controller's log and the probe's levels; the
 # cues must come in their order, each with its own bank and preset.
 lateness() {
-    awk -F'\t' -v cues="$work/cues" -v calls="$work/standin.log" -v probe="$work/probe.log" 'BEGIN {
+    awk -F'\t' -v cues="$work/cues" -v calls="$work/standin.log" -v onsets="$work/onsets" 'BEGIN {
         while ((getline line < cues) > 0) { split(line, f, "\t"); if (f[1] != "length") want[++n] = "'\''" f[2] "'\'' '\''" f[3] "'\''" }
         while ((getline line < calls) > 0) {
             if (line !~ /^[0-9.]+ triggerPreset /) continue
@@ -233,14 +256,7 @@ lateness() {
             rest = substr(line, index(line, " ") + 15)
             got[++t] = rest; at[t] = stamp
         }
-        # An onset: output 1 loud after 200 ms without.
-        last = -1000
-        while ((getline line < probe) > 0) {
-            split(line, f, " ")
-            if (f[1] != "level" || f[3] < 0.1) continue
-            if (f[2] - last > 200) onset[++o] = f[2]
-            last = f[2]
-        }
+        while ((getline line < onsets) > 0) onset[++o] = line
         if (t != n || o != n) { printf "expected %d cues, the controller got %d and the probe heard %d beeps\n", n, t, o > "/dev/stderr"; exit 1 }
         for (k = 1; k <= n; ++k) {
             if (index(got[k], want[k]) != 1) { printf "cue %d: got %s, expected %s\n", k, got[k], want[k] > "/dev/stderr"; exit 1 }
@@ -249,12 +265,174 @@ lateness() {
     }'
 }
 
+# The cues of the song as the controller got them: how many of the cues never came, and how
+# many came more than once.
+missing_and_doubled() {
+    awk -F'\t' -v calls="$work/standin.log" 'BEGIN {
+        while ((getline line < calls) > 0) if (line ~ /^[0-9.]+ triggerPreset /) ++got
+    }
+    $1 != "length" { ++n }
+    END {
+        missing = n - got; if (missing < 0) missing = 0
+        doubled = got - n; if (doubled < 0) doubled = 0
+        printf "%d %d\n", missing, doubled
+    }' "$work/cues"
+}
+
+# Each memo chunk's lateness in ms, one a line: the MIDI log's time of the k-th program change
+# minus the k-th beep's onset (chunks missing at the end are left out).
+chunk_lateness() {
+    awk -v midi="$work/midi.log" -v onsets="$work/onsets" 'BEGIN {
+        while ((getline line < midi) > 0) { split(line, f, " "); if (f[2] == "c0" && f[3] == "05") sent[++s] = f[1] }
+        while ((getline line < onsets) > 0) onset[++o] = line
+        for (k = 1; k <= s && k <= o; ++k) printf "%.3f\n", sent[k] - onset[k]
+    }'
+}
+
+# The gap in ms between the cue song's end and the next song's onset: the beeps are at 0.8, the
+# next song's tone at 0.3.
+next_song_gap() {
+    awk -v first_time="$(head -1 "$work/cues" | cut -f1)" -v length_s="$song_length" -v probe="$work/probe.log" 'BEGIN {
+        while ((getline line < probe) > 0) {
+            split(line, f, " ")
+            if (f[1] != "level") continue
+            if (first == "" && f[3] >= 0.5) first = f[2]
+            if (first != "" && f[2] > first + (length_s - first_time) * 1000 - 500 && f[3] > 0.1 && f[3] < 0.5) { next_on = f[2]; break }
+        }
+        if (first == "" || next_on == "") { print "none"; exit }
+        printf "%.0f\n", next_on - (first - first_time * 1000 + length_s * 1000)
+    }'
+}
+
 # count, median, p99 (nearest rank) and max of the numbers on stdin
 summary() {
     sort -g | awk '{ v[++n] = $1 } END {
+        if (n == 0) { printf "none"; exit }
         p = int(0.99 * n); if (p < 0.99 * n) ++p
         m = n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-        printf "%d cues, median %.1f ms, p99 %.1f ms, max %.1f ms, min %.1f ms", n, m, v[p], v[n], v[1] }'
+        printf "%d, median %.1f, p99 %.1f, max %.1f ms", n, m, v[p], v[n] }'
+}
+
+# --- What the performer does while the song plays, started a few seconds into it.
+tracks_x=${KE_TRACKS_X:-110}
+tracks_y=${KE_TRACKS_Y:-250}
+await_window() {
+    found_window=""
+    for _ in $(seq "${2:-100}"); do
+        found_window=$(window_titled "$1")
+        [ -n "$found_window" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+answer_with_return() {
+    await_window "$@" || return 1
+    timeout 5 xdotool windowfocus --sync "$found_window" 2>/dev/null || true
+    xdotool key Return
+    sleep 0.3
+}
+choose_file() {
+    await_window "$1" || return 1
+    eval "$(xdotool getwindowgeometry --shell "$found_window")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 65)) click --repeat 3 --delay 60 1
+    sleep 0.2
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$2"
+    for _i in $(seq 30); do
+        [ $((_i % 10)) = 1 ] && xdotool key Return
+        sleep 0.05
+        [ -z "$(window_titled "$1")" ] && return 0
+    done
+}
+open_menu_item() {
+    press_in "$main_window" "$1" 14
+    await_window menu 100
+    sleep 0.5
+    press_in "$main_window" "$2" "$3"
+}
+rename_show() {
+    press_in "$main_window" "${KE_SHOWS_TAB_X:-139}" "${KE_SHOWS_TAB_Y:-109}"
+    sleep 0.3
+    press_in "$main_window" "${KE_SHOW_X:-70}" "${KE_SHOW_Y:-168}"
+    sleep 0.3
+    open_menu_item 197 220 60
+    await_window "Edit show name:" || return 0
+    press_in "$found_window" 175 87
+    sleep 0.2
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    sleep 0.5
+}
+busy_pids=()
+performer_pid=""
+start_condition() {
+    case $1 in
+        idle) ;;
+        load)
+            for _ in $(seq 8); do
+                (while :; do :; done) &
+                busy_pids+=($!)
+            done
+            ;;
+        import)
+            python3 - "$work/import-$run" <<'PY'
+import math, os, sys, wave
+folder = sys.argv[1]
+os.makedirs(folder)
+for n in range(1, 31):
+    with wave.open(f"{folder}/Imported {n:02d}.wav", "wb") as w:
+        w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000)
+        w.writeframes(bytes(4 * 48000 * 3))
+PY
+            (
+                sleep 4
+                press_in "$main_window" "${KE_TRACKS_TAB_X:-46}" "${KE_TRACKS_TAB_Y:-109}"
+                sleep 0.5
+                "$drop_binary" "$main_window" "$tracks_x" "$tracks_y" "$work/import-$run"/*.wav
+            ) >/dev/null 2>&1 &
+            performer_pid=$!
+            ;;
+        edits)
+            (
+                sleep 4
+                rename_show "Renamed show"
+                sleep 2
+                rename_show "Long show"
+                press_in "$main_window" "${KE_TRACKS_TAB_X:-46}" "${KE_TRACKS_TAB_Y:-109}"
+                sleep 0.5
+                press_in "$main_window" "${KE_FILTER_X:-150}" "${KE_FILTER_Y:-146}"
+                for _ in $(seq 4); do
+                    xdotool type --delay 150 "song 1"
+                    for _ in $(seq 6); do xdotool key --delay 150 BackSpace; done
+                done
+            ) >/dev/null 2>&1 &
+            performer_pid=$!
+            ;;
+        backup)
+            (
+                sleep 4
+                open_menu_item 23 68 "${KE_BACKUP_ITEM_Y:-70}"
+                answer_with_return "Backup shows..."
+                choose_file "Backup to .kxq file..." "$work/backup-$run.kxq"
+                answer_with_return "Backup finished" 600
+            ) >/dev/null 2>&1 &
+            performer_pid=$!
+            ;;
+    esac
+}
+stop_condition() {
+    if [ -n "$performer_pid" ]; then
+        kill "$performer_pid" 2>/dev/null || true
+        wait "$performer_pid" 2>/dev/null || true
+    fi
+    performer_pid=""
+    local pid
+    for pid in "${busy_pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    busy_pids=()
 }
 
 probe_name="kebenchprobe$$"
@@ -265,14 +443,20 @@ cat >"$HOME/.Kestrune/Kestrune.settings" <<SETTINGS
 </PROPERTIES>
 SETTINGS
 
-: >"$work/all-lateness"
+: >"$work/results"
 run=1
-while [ "$run" -le "$runs" ]; do
+total=0
+for _ in $(seq "$runs"); do for _ in $conditions; do total=$((total + 1)); done; done
+while [ "$run" -le "$total" ]; do
+    # The conditions take turns: idle, import, ..., idle, import, ...
+    set -- $conditions
+    shift $(((run - 1) % $#))
+    condition=$1
     # The program runs once per machine: a run waits while another program (a test's) is up.
     while another_instance_runs; do
         sleep 0.5
     done
-    rm -f "$work/standin.log" "$work/probe.log"
+    rm -f "$work/standin.log" "$work/probe.log" "$work/midi.log"
     "$probe_binary" "$probe_name" "$work/probe.log" &
     probe_pid=$!
     for _ in $(seq 100); do
@@ -309,18 +493,32 @@ while [ "$run" -le "$runs" ]; do
         import -window "$main_window" "$KE_SCREENSHOT_DIR/show-loaded.png"
     fi
 
-    # SPACE plays the loaded song, the first one, to its end.
+    # SPACE plays the loaded song, the first one, to its end, and the next one follows it.
     timeout 5 xdotool windowfocus --sync "$main_window" 2>/dev/null || true
     xdotool key space
-    sleep "$(echo "$song_length + 2" | bc)"
-    [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/show-played.png"
+    start_condition "$condition"
+    sleep "$(echo "$song_length + 3" | bc)"
+    stop_condition
+    [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/show-played-$condition.png"
 
     load="$(cut -d' ' -f1-3 /proc/loadavg)"
-    lateness >"$work/lateness" || fail "run $run: the cues do not match the beeps"
-    cat "$work/lateness" >>"$work/all-lateness"
-    printf 'run %d (load average %s): memory at idle %6d kB, with the show loaded %6d kB (all its files open %d ms after the click)\n' \
-        "$run" "$load" "$rss_idle" "$rss_loaded" $((files_open - selected))
-    printf '       cue lateness, light after sound: %s\n' "$(summary <"$work/lateness")"
+    beep_onsets >"$work/onsets"
+    if lateness >"$work/lateness" 2>"$work/lateness.err"; then :; else
+        : >"$work/lateness"
+        echo "run $run ($condition): $(cat "$work/lateness.err")"
+    fi
+    chunk_lateness >"$work/chunk-lateness"
+    read -r missing doubled < <(missing_and_doubled)
+    gap=$(next_song_gap)
+    sed "s/^/$condition cue /" "$work/lateness" >>"$work/results"
+    sed "s/^/$condition chunk /" "$work/chunk-lateness" >>"$work/results"
+    echo "$condition gap $gap" >>"$work/results"
+    echo "$condition missing $missing" >>"$work/results"
+    echo "$condition doubled $doubled" >>"$work/results"
+    printf 'run %d, %s (load average %s): memory at idle %6d kB, with the show loaded %6d kB (all its files open %d ms after the click)\n' \
+        "$run" "$condition" "$load" "$rss_idle" "$rss_loaded" $((files_open - selected))
+    printf '       cue lateness %s; %s missing, %s doubled; chunk lateness %s; next song after %s ms\n' \
+        "$(summary <"$work/lateness")" "$missing" "$doubled" "$(summary <"$work/chunk-lateness")" "$gap"
 
     kill -INT "$app_pid"
     wait "$app_pid" || true
@@ -328,4 +526,15 @@ while [ "$run" -le "$runs" ]; do
     stop_run
     run=$((run + 1))
 done
-printf 'all runs, cue lateness: %s (onsets known to about 10 ms)\n' "$(summary <"$work/all-lateness")"
+
+echo
+echo "all runs, per condition (onsets known to about 10 ms; a gap of 'none': the next song was not heard):"
+printf '%-8s | %-44s | %-7s | %-7s | %-44s | %s\n' condition "cue lateness: count, median, p99, max" missing doubled "MIDI chunk lateness" "next song after (ms)"
+for condition in $conditions; do
+    cue=$(awk -v c="$condition" '$1 == c && $2 == "cue" { print $3 }' "$work/results" | summary)
+    chunk=$(awk -v c="$condition" '$1 == c && $2 == "chunk" { print $3 }' "$work/results" | summary)
+    missing=$(awk -v c="$condition" '$1 == c && $2 == "missing" { s += $3 } END { print s + 0 }' "$work/results")
+    doubled=$(awk -v c="$condition" '$1 == c && $2 == "doubled" { s += $3 } END { print s + 0 }' "$work/results")
+    gaps=$(awk -v c="$condition" '$1 == c && $2 == "gap" { printf "%s%s", sep, $3; sep = ", " }' "$work/results")
+    printf '%-8s | %-44s | %-7s | %-7s | %-44s | %s\n' "$condition" "$cue" "$missing" "$doubled" "$chunk" "$gaps"
+done

@@ -65,6 +65,7 @@ class SteppedPlayer final : public ShowEngine::Player
 public:
     double getPosition() override { return position; }
     double getOutputLatency() override { return 0.0; }
+    bool isPlaying() override { return false; }
     void stopBoth() override {}
 
     double position = 0.0;

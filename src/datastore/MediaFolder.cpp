@@ -2,6 +2,7 @@
 #include "SupportContact.h"
 
 #include "platform/Dialogs.h"
+#include "platform/OffMessageThread.h"
 #include "platform/WholeFileWrites.h"
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
@@ -167,7 +168,12 @@ bool copyAudioFileToMediaFolder (const juce::String& sourcePath)
 
     // Copying a file onto itself succeeds without touching it. The copy is written beside the
     // file it replaces (an overwritten track's own): a full drive or a kill leaves the old one.
-    if (source != destination && !(source.existsAsFile() && replaceWithCopyWhole (source, destination)))
+    // The copy and its sync take long for a big file: the window and the show's screen go on
+    // meanwhile.
+    bool copied = source == destination;
+    if (!copied)
+        runOffMessageThread ([&] { copied = source.existsAsFile() && replaceWithCopyWhole (source, destination); });
+    if (!copied)
     {
         showCopyError ("File Error", "[#2003] Could not copy audio file into Kestrune Setlist media folder.");
         return false;

@@ -1,8 +1,10 @@
 #include "MidiChunkSink.h"
 
+#include <atomic>
+
 namespace
 {
-MidiChunkSink* installedSink = nullptr;
+std::atomic<MidiChunkSink*> installedSink{nullptr};
 }
 
 MidiChunkSink* getMidiChunkSink()

@@ -3,7 +3,8 @@
 #include "MidiChunkBuffers.h"
 
 // Where a sent chunk's buffers go: the MIDI output server, installed while the main window
-// exists (without one nothing is sent). Message thread only.
+// exists (without one nothing is sent). The message thread installs it and reads the rate;
+// the show's clock sends and clears from a thread of its own.
 class MidiChunkSink
 {
 public:
@@ -13,6 +14,15 @@ public:
     virtual double getPositionSampleRate() const = 0;
 
     virtual void sendBuffers (const MidiBuffersByDevice&, double positionSampleRate) = 0;
+
+    // The same, the block starting at that millisecond counter (0: now).
+    virtual void sendBuffersAt (const MidiBuffersByDevice& buffers, double positionSampleRate, double)
+    {
+        sendBuffers (buffers, positionSampleRate);
+    }
+
+    // Drops every message sent and not yet out.
+    virtual void clearPending() {}
 };
 
 MidiChunkSink* getMidiChunkSink();

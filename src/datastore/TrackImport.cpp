@@ -4,6 +4,7 @@
 #include "KeDatabase.h"
 #include "MediaFolder.h"
 #include "platform/Dialogs.h"
+#include "platform/OffMessageThread.h"
 
 namespace
 {
@@ -88,12 +89,17 @@ void importAudioFile (const juce::String& path)
     importTrackWithClick (path);
 }
 
-void importAudioFileBatch (const juce::StringArray& paths)
+void importAudioFileBatch (const juce::StringArray& paths,
+                           const std::function<void (int done, int total, const juce::String& path)>& progress)
 {
     juce::StringArray readable;
-    for (auto& path : paths)
-        if (canReadAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (withSlashes (path))))
-            readable.add (path);
+    runOffMessageThread (
+        [&]
+        {
+            for (auto& path : paths)
+                if (canReadAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (withSlashes (path))))
+                    readable.add (path);
+        });
 
     const auto clickFiles = clickFilesWithinBatch (readable);
     auto* db = KeDatabase::getInstance();
@@ -103,10 +109,15 @@ void importAudioFileBatch (const juce::StringArray& paths)
     // A click file whose backing track could not be imported is imported as a track of its
     // own, as it would be without that file in the batch.
     juce::StringArray clickFilesWithoutTrack;
-    for (auto& path : readable)
+    for (int i = 0; i < readable.size(); ++i)
+    {
+        const auto& path = readable[i];
+        if (progress)
+            progress (i, readable.size(), path);
         if (!clickFiles.contains (withSlashes (path)) && !importTrackWithClick (path))
             if (const auto click = clickTrackPathOf (path); clickFiles.contains (click))
                 clickFilesWithoutTrack.add (click);
+    }
 
     for (auto& click : clickFilesWithoutTrack)
         importAudioFile (click);

@@ -2,10 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 class AudioFileModel;
 
 // How audio files become tracks of the library. Message thread only: the overwrite question
-// is a modal box.
+// is a modal box. The files are read and copied off the message thread, which goes on handling
+// its messages meanwhile (see runOffMessageThread).
 
 // The click track that belongs beside a source file: its name with " click" before the
 // extension ("D:/Gig/Intro.wav" -> "D:/Gig/Intro click.wav", "D:/Gig/Intro" ->
@@ -24,7 +27,9 @@ void importAudioFile (const juce::String& path);
 // audio format opens. A file that is the click track of another readable file of the batch
 // is left to that file's click-track step, so that it is neither imported twice nor asked
 // about; when that file's track could not be imported, it is imported as a track of its own.
-void importAudioFileBatch (const juce::StringArray& paths);
+// progress hears of each file as it is taken on: how many were done before it, of how many.
+void importAudioFileBatch (const juce::StringArray& paths,
+                           const std::function<void (int done, int total, const juce::String& path)>& progress = {});
 
 // The paths of the batch that its click-track steps import (see above).
 juce::StringArray clickFilesWithinBatch (const juce::StringArray& readablePaths);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <set>
 #include <thread>
 
 FilePlayerProcessor* mainFilePlayer = nullptr;
@@ -16,6 +17,16 @@ namespace
 juce::AudioDeviceManager* playerDeviceManager = nullptr;
 
 constexpr int readAheadSamples = 0xffff;
+
+// PlayedPosition in one atomic word: epoch, playing, microseconds.
+constexpr juce::uint64 playingBit = (juce::uint64)1 << 47;
+constexpr juce::uint64 microsecondsMask = playingBit - 1;
+
+juce::uint64 packPosition (juce::uint32 epoch, bool playing, double seconds) noexcept
+{
+    const double micros = std::clamp (seconds * 1.0e6, 0.0, (double)microsecondsMask);
+    return ((juce::uint64) (epoch & 0xffffu) << 48) | (playing ? playingBit : 0) | (juce::uint64)micros;
+}
 constexpr int timerIntervalMs = 66;
 
 // The framework's gain-ramp rule (equal gains multiply, 1 leaves alone, 0 clears), with sample k
@@ -109,6 +120,7 @@ void FilePlayerProcessor::setCurrent (juce::AudioTransportSource* transport, juc
         currentTransport = transport;
         currentSource = source;
         currentStream = stream;
+        followerPlaying = false;
 
         // A fade of the old transport goes with it: only a playing transport's blocks finish a
         // fade-out, so one left running would never end and would fade out the next start.
@@ -120,6 +132,7 @@ void FilePlayerProcessor::setCurrent (juce::AudioTransportSource* transport, juc
 
     // Whatever the audio thread noted about the old transport no longer applies.
     beginNewRun();
+    publishPosition();
 }
 
 void FilePlayerProcessor::detachCurrentTransport()
@@ -165,6 +178,7 @@ void FilePlayerProcessor::seekCurrent (juce::int64 streamSamples)
 
 void FilePlayerProcessor::releaseAllSources()
 {
+    disarmFollower();
     detachCurrentTransport();
 
     // Detached first, so no block can be using any of these while they go.
@@ -174,6 +188,7 @@ void FilePlayerProcessor::releaseAllSources()
     transports.clear();
     streams.clear();
     readerSources.clear();
+    openedFiles.clear();
 }
 
 void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
@@ -182,8 +197,42 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
     if (paths.isEmpty())
         return;
 
-    releaseAllSources();
-    addSources (paths, trimStarts, trimEnds);
+    disarmFollower();
+    detachCurrentTransport();
+
+    // A source of the same file with the same trims, the file as it was when opened, is kept:
+    // a show loaded again after an edit opens only what changed. A kept source that has moved
+    // goes back to its start, buffered again before this returns, as a new one is.
+    std::set<juce::String> wanted;
+    for (int i = 0; i < paths.size(); ++i)
+        wanted.insert (makeSourceKey (paths[i], trimStarts[i], trimEnds[i]));
+
+    std::vector<juce::AudioTransportSource*> toPrepare;
+    for (auto it = transports.begin(); it != transports.end();)
+    {
+        const auto key = it->first;
+        auto& transport = *it->second;
+        transport.stop();
+        const auto opened = openedFiles.find (key);
+        if (wanted.count (key) > 0 && opened != openedFiles.end() &&
+            opened->second == FileStamp::of (opened->second.path))
+        {
+            if (transport.getNextReadPosition() != 0)
+                toPrepare.push_back (&transport);
+            ++it;
+            continue;
+        }
+
+        it = transports.erase (it);
+        streams.erase (key);
+        readerSources.erase (key);
+        openedFiles.erase (key);
+    }
+
+    for (int i = 0; i < paths.size(); ++i)
+        addSource (paths[i], trimStarts[i], trimEnds[i], toPrepare);
+
+    prepareTransports (toPrepare);
 }
 
 void FilePlayerProcessor::addSources (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
@@ -191,46 +240,58 @@ void FilePlayerProcessor::addSources (const juce::StringArray& paths, const juce
 {
     std::vector<juce::AudioTransportSource*> added;
     for (int i = 0; i < paths.size(); ++i)
-    {
-        const auto& filePath = paths[i];
-        if (filePath.isEmpty() || !juce::File::isAbsolutePath (filePath))
-            continue;
-
-        const double trimStart = trimStarts[i], trimEnd = trimEnds[i];
-        const auto key = makeSourceKey (filePath, trimStart, trimEnd);
-        if (readerSources.count (key) > 0)
-            continue;
-
-        std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (juce::File (filePath)));
-        if (reader == nullptr)
-            continue;
-
-        const double rate = reader->sampleRate;
-        const double lengthSeconds = (double)reader->lengthInSamples / rate;
-        // Trims come from the library: each is kept to the file before it becomes a sample
-        // count (one that is not a number counts as 0). A start past the end must not reach
-        // the reader, which would clear beyond its buffer; trims longer than the file leave an
-        // empty source, never a negative length.
-        const auto withinFile = [lengthSeconds] (double seconds)
-        { return seconds > 0.0 ? std::min (seconds, lengthSeconds) : 0.0; };
-        const double skipped = withinFile (trimStart);
-        const auto startSample = std::min (reader->lengthInSamples, (juce::int64) (skipped * rate));
-        const auto length =
-            std::max ((juce::int64)0, (juce::int64) ((lengthSeconds - skipped - withinFile (trimEnd)) * rate));
-
-        auto* subsection = new juce::AudioSubsectionReader (reader.release(), startSample, length, true);
-        auto source = std::make_unique<juce::AudioFormatReaderSource> (subsection, true);
-        auto stream = std::make_unique<RepeatingSource> (*source);
-        auto transport = std::make_unique<juce::AudioTransportSource>();
-        attachStream (*transport, *stream, timeSlice, sampleRate);
-        added.push_back (transport.get());
-
-        readerSources[key] = std::move (source);
-        streams[key] = std::move (stream);
-        transports[key] = std::move (transport);
-    }
-
+        addSource (paths[i], trimStarts[i], trimEnds[i], added);
     prepareTransports (added);
+}
+
+FilePlayerProcessor::FileStamp FilePlayerProcessor::FileStamp::of (const juce::String& filePath)
+{
+    const juce::File file (filePath);
+    return {filePath, file.getLastModificationTime().toMilliseconds(), file.getSize()};
+}
+
+bool FilePlayerProcessor::addSource (const juce::String& filePath, double trimStart, double trimEnd,
+                                     std::vector<juce::AudioTransportSource*>& added)
+{
+    if (filePath.isEmpty() || !juce::File::isAbsolutePath (filePath))
+        return false;
+
+    const auto key = makeSourceKey (filePath, trimStart, trimEnd);
+    if (readerSources.count (key) > 0)
+        return true;
+
+    // Stamped before it is read: a change while it is read shows at the next preload.
+    const auto stamp = FileStamp::of (filePath);
+    std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (juce::File (filePath)));
+    if (reader == nullptr)
+        return false;
+
+    const double rate = reader->sampleRate;
+    const double lengthSeconds = (double)reader->lengthInSamples / rate;
+    // Trims come from the library: each is kept to the file before it becomes a sample
+    // count (one that is not a number counts as 0). A start past the end must not reach
+    // the reader, which would clear beyond its buffer; trims longer than the file leave an
+    // empty source, never a negative length.
+    const auto withinFile = [lengthSeconds] (double seconds)
+    { return seconds > 0.0 ? std::min (seconds, lengthSeconds) : 0.0; };
+    const double skipped = withinFile (trimStart);
+    const auto startSample = std::min (reader->lengthInSamples, (juce::int64) (skipped * rate));
+    const auto length =
+        std::max ((juce::int64)0, (juce::int64) ((lengthSeconds - skipped - withinFile (trimEnd)) * rate));
+
+    auto* subsection = new juce::AudioSubsectionReader (reader.release(), startSample, length, true);
+    auto source = std::make_unique<juce::AudioFormatReaderSource> (subsection, true);
+    auto stream = std::make_unique<RepeatingSource> (*source);
+    auto transport = std::make_unique<juce::AudioTransportSource>();
+    attachStream (*transport, *stream, timeSlice, sampleRate);
+    added.push_back (transport.get());
+
+    readerSources[key] = std::move (source);
+    streams[key] = std::move (stream);
+    transports[key] = std::move (transport);
+    openedFiles[key] = stamp;
+    ++filesOpened;
+    return true;
 }
 
 void FilePlayerProcessor::prepareTransports (const std::vector<juce::AudioTransportSource*>& toPrepare)
@@ -254,7 +315,7 @@ void FilePlayerProcessor::prepareTransports (const std::vector<juce::AudioTransp
         return;
     }
 
-    std::atomic<size_t> next {0};
+    std::atomic<size_t> next{0};
     std::vector<std::thread> threads;
     for (size_t t = 0; t < std::min (preparingThreads, toPrepare.size()); ++t)
         threads.emplace_back (
@@ -279,6 +340,10 @@ void FilePlayerProcessor::preloadFile (const juce::String& filePath, double trim
 
 bool FilePlayerProcessor::selectFile (const juce::String& filePath, bool loop, double trimStart, double trimEnd)
 {
+    // A song the audio thread has switched to is the current one until this selection.
+    adoptFollower();
+    disarmFollower();
+
     path = filePath;
     loopAtSelect = loop;
     looping = loop;
@@ -359,6 +424,7 @@ void FilePlayerProcessor::reload (double trimStart, double trimEnd)
     {
         // Clamped to the new end: past it the stream would already be in its next pass.
         seekCurrent ((juce::int64) (position * currentStream->getSampleRate()));
+        publishPosition();
         if (wasPlaying)
         {
             // The same song plays on, with the fade it was in.
@@ -400,17 +466,18 @@ void FilePlayerProcessor::startWithFade (double fadeSeconds)
     if (transport != nullptr)
     {
         transport->start();
+        publishPosition();
         setState (stateStarted);
     }
 }
 
 void FilePlayerProcessor::stopWithFade (double fadeSeconds)
 {
+    deliverAudioThreadNotes();
+
     auto* transport = currentTransport;
     if (transport == nullptr)
         return;
-
-    deliverAudioThreadNotes();
 
     if (fadeSeconds > 0.0 && isPlaying())
     {
@@ -432,20 +499,22 @@ void FilePlayerProcessor::stopNow()
     // Only once the transport has stopped: a new run lifts the silence after an end.
     beginNewRun();
     requestLimiterReset();
+    publishPosition();
     setState (stateStopped);
 }
 
 void FilePlayerProcessor::setPosition (double seconds)
 {
+    deliverAudioThreadNotes();
+
     auto* transport = currentTransport;
     if (transport == nullptr || currentStream == nullptr)
         return;
 
-    deliverAudioThreadNotes();
-
     // Clamped in samples of the file, not in seconds: a rounded end could land one sample into
     // the next pass.
     seekCurrent (seconds <= 0.0 ? 0 : (juce::int64)std::min (seconds * currentStream->getSampleRate(), 9.0e15));
+    publishPosition();
     setState (statePositionSet);
 }
 
@@ -537,24 +606,83 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     juce::ScopedNoDenormals noDenormals;
 
     const int n = buffer.getNumSamples();
-    auto* transport = currentTransport;
-    auto* stream = currentStream;
+    const auto epoch = positionEpoch.load();
+    const auto firstFrame = framesProcessed.load();
+    framesProcessed = firstFrame + n;
+
+    auto* armed = armedFollower.load();
+
+    // A player with a leader switches where the leader did: in this block when the leader has
+    // already played it, else at the start of this one.
+    int leaderSwitchAt = -1;
+    if (armed != nullptr && armed->leader != nullptr && !followerPlaying &&
+        armed->leader->switchCount.load() != armed->leaderSwitchesAtArm)
+        leaderSwitchAt =
+            (int)std::clamp (armed->leader->switchFrame.load() - firstFrame, (juce::int64)0, (juce::int64)n);
+
+    auto* transport = followerPlaying && armed != nullptr ? armed->transport : currentTransport;
+    auto* stream = followerPlaying && armed != nullptr ? armed->stream : currentStream;
+    const auto thisRun = run.load();
+
+    const auto publish = [&]
+    {
+        auto* t = followerPlaying && armed != nullptr ? armed->transport : currentTransport;
+        auto* st = followerPlaying && armed != nullptr ? armed->stream : currentStream;
+        if (t == nullptr || st == nullptr)
+        {
+            publishFromAudioThread (epoch, 0.0, false);
+            return;
+        }
+        const bool ended = !followerPlaying && endedRun.load() == thisRun;
+        const auto inPass =
+            ended ? st->getSectionLength()
+                  : RepeatingSource::positionInPass (
+                        toStreamSamples (t->getNextReadPosition(), st->getSampleRate(), sampleRate.load()),
+                        st->getSectionLength());
+        publishFromAudioThread (epoch, (double)inPass / st->getSampleRate(), t->isPlaying() && !ended);
+    };
+
+    const auto limit = [&]
+    {
+        if (limiterResetPending.exchange (false))
+            limiter->reset();
+
+        if (buffer.getNumChannels() >= 2)
+            limiter->processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), n, nullptr);
+        else if (buffer.getNumChannels() == 1)
+            limiter->processMono (buffer.getWritePointer (0), n, nullptr);
+    };
+
+    if (leaderSwitchAt == 0 || (leaderSwitchAt > 0 && (transport == nullptr || stream == nullptr)))
+    {
+        buffer.clear();
+        switchToFollower (*armed, buffer, leaderSwitchAt, firstFrame);
+        limit();
+        publish();
+        return;
+    }
 
     if (transport == nullptr || stream == nullptr)
     {
         buffer.clear();
+        publish();
         return;
     }
 
     const juce::AudioSourceChannelInfo info (&buffer, 0, n);
-    const auto thisRun = run.load();
 
     // After an end the transport runs on into the next pass until the message thread stops it;
     // it is still read, so that its stop sees a block go by.
-    if (!transport->isPlaying() || endedRun.load() == thisRun)
+    if (!transport->isPlaying() || (!followerPlaying && endedRun.load() == thisRun))
     {
         transport->getNextAudioBlock (info);
         buffer.clear();
+        if (leaderSwitchAt > 0)
+        {
+            switchToFollower (*armed, buffer, leaderSwitchAt, firstFrame);
+            limit();
+        }
+        publish();
         return;
     }
 
@@ -597,7 +725,11 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     // The pass ends inside this block (or ended exactly where the last one stopped).
     const auto toEnd = toTransportSamples (length - before, fileRate, deviceRate);
-    if (toEnd < n)
+    if (leaderSwitchAt > 0)
+    {
+        switchToFollower (*armed, buffer, leaderSwitchAt, firstFrame);
+    }
+    else if (toEnd < n)
     {
         if (looping && length > 0)
         {
@@ -610,6 +742,11 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
                 fadeGain = 1.0f;
             }
         }
+        else if (armed != nullptr && armed->leader == nullptr && !followerPlaying && !fadingOut)
+        {
+            // Back to back: the follower's first sample comes right after the last of this pass.
+            switchToFollower (*armed, buffer, (int)toEnd, firstFrame);
+        }
         else
         {
             for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -618,21 +755,160 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
         }
     }
 
-    if (limiterResetPending.exchange (false))
-        limiter->reset();
-
-    if (buffer.getNumChannels() >= 2)
-        limiter->processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), n, nullptr);
-    else if (buffer.getNumChannels() == 1)
-        limiter->processMono (buffer.getWritePointer (0), n, nullptr);
+    limit();
 
     if (fadingOut && newGain == 0.0f)
         fadeOutFinished = true;
+
+    publish();
+}
+
+void FilePlayerProcessor::switchToFollower (Follower& next, juce::AudioBuffer<float>& buffer, int offset,
+                                            juce::int64 firstFrame)
+{
+    const int n = buffer.getNumSamples();
+    const juce::AudioSourceChannelInfo rest (&buffer, offset, n - offset);
+    next.transport->getNextAudioBlock (rest);
+    if (next.volumeGain != 1.0f)
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            buffer.applyGain (channel, offset, n - offset, next.volumeGain);
+
+    volumeGain = next.volumeGain;
+    fadeGain = 1.0f;
+    fadingIn = false;
+    fadingOut = false;
+    fadeOutFinished = false;
+    looping = next.loop;
+    followerPlaying = true;
+    switchFrame = firstFrame + offset;
+    switchCount = switchCount.load() + 1;
+    followerSwitched = true;
+}
+
+void FilePlayerProcessor::publishFromAudioThread (juce::uint32 epoch, double seconds, bool playing) noexcept
+{
+    auto current = playedPosition.load();
+    if ((current >> 48) != (epoch & 0xffffu))
+        return;
+    playedPosition.compare_exchange_strong (current, packPosition (epoch, playing, seconds));
+}
+
+void FilePlayerProcessor::publishPosition()
+{
+    const auto epoch = positionEpoch.load() + 1;
+    positionEpoch = epoch;
+    playedPosition = packPosition (epoch, isPlaying(), getPosition());
+}
+
+FilePlayerProcessor::PlayedPosition FilePlayerProcessor::getPlayedPosition() const noexcept
+{
+    const auto packed = playedPosition.load();
+    return {(double)(packed & microsecondsMask) / 1.0e6, (packed & playingBit) != 0};
+}
+
+bool FilePlayerProcessor::armFollower (const juce::String& filePath, bool loop, double trimStart, double trimEnd,
+                                       float followerVolumeGain)
+{
+    disarmFollower();
+
+    // The song that plays now cannot follow itself: its one transport would be moved under it.
+    const auto key = makeSourceKey (filePath, trimStart, trimEnd);
+    if (auto found = readerSources.find (key); found != readerSources.end() && found->second.get() == currentSource)
+        return false;
+
+    std::vector<juce::AudioTransportSource*> added;
+    if (!addSource (filePath, trimStart, trimEnd, added))
+        return false;
+    prepareTransports (added);
+
+    auto next = std::make_unique<Follower>();
+    next->path = filePath;
+    next->loop = loop;
+    next->volumeGain = followerVolumeGain;
+    next->transport = transports.at (key).get();
+    next->source = readerSources.at (key).get();
+    next->stream = streams.at (key).get();
+    next->endSeconds =
+        (double)(float)((double)next->source->getTotalLength() / next->source->getAudioFormatReader()->sampleRate);
+    next->leader = leader;
+    next->leaderSwitchesAtArm = leader != nullptr ? leader->switchCount.load() : 0;
+
+    // Started now, while nothing reads it: the audio thread only pulls its blocks.
+    next->transport->setPosition (0.0);
+    next->transport->start();
+
+    follower = std::move (next);
+    armedFollower = follower.get();
+    return true;
+}
+
+void FilePlayerProcessor::disarmFollower()
+{
+    if (follower == nullptr)
+        return;
+
+    {
+        // The audio thread switches only inside a block, under this lock.
+        const juce::ScopedLock sl (getCallbackLock());
+        if (!followerSwitched.load())
+        {
+            armedFollower = nullptr;
+            followerPlaying = false;
+        }
+    }
+
+    // Once switched to, the follower is the song that plays: it stays, as the current one.
+    if (adoptFollower())
+        return;
+
+    follower->transport->stop();
+    follower->transport->setPosition (0.0);
+    follower.reset();
+}
+
+bool FilePlayerProcessor::adoptFollower()
+{
+    if (follower == nullptr || !followerSwitched.load())
+        return false;
+
+    auto* old = currentTransport;
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        currentTransport = follower->transport;
+        currentSource = follower->source;
+        currentStream = follower->stream;
+        followerPlaying = false;
+        followerSwitched = false;
+        armedFollower = nullptr;
+    }
+
+    // The song that ended goes back to its start, as after any end; it stays preloaded.
+    if (old != nullptr && old != currentTransport)
+    {
+        old->removeChangeListener (this);
+        old->stop();
+        old->setNextReadPosition (0);
+    }
+    currentTransport->addChangeListener (this);
+    path = follower->path;
+    loopAtSelect = follower->loop;
+    endSeconds = follower->endSeconds;
+    started = true;
+    follower.reset();
+    ++followersAdopted;
+
+    beginNewRun();
+    publishPosition();
+    setState (stateFollowed);
+    return true;
 }
 
 //==============================================================================
 bool FilePlayerProcessor::deliverAudioThreadNotes()
 {
+    if (adoptFollower())
+        return true;
+
     const auto thisRun = run.load();
 
     if (endedRun.load() == thisRun && currentTransport != nullptr && currentTransport->isPlaying())
@@ -657,6 +933,7 @@ void FilePlayerProcessor::endRun()
     currentTransport->stop();
     currentTransport->setNextReadPosition (0);
     beginNewRun();
+    publishPosition();
     setState (stateEndReached);
 }
 
@@ -764,7 +1041,7 @@ int FilePlayerProcessor::getMainState()
 
 float FilePlayerProcessor::getMainOutputLatency()
 {
-    return mainFilePlayer != nullptr ? mainFilePlayer->outputLatency : 0.0f;
+    return mainFilePlayer != nullptr ? mainFilePlayer->outputLatency.load() : 0.0f;
 }
 
 bool FilePlayerProcessor::isMainLooping()

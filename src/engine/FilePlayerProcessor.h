@@ -34,6 +34,12 @@ public:
 // notes into states, dropping any note about a run that is already over. So a stop can never
 // be undone by the audio thread, states go out in the order they happen, and the audio thread
 // takes no lock beyond the transport's own read, allocates nothing and posts nothing.
+//
+// A follower (armFollower, message thread) is a song opened and buffered before the current one
+// ends: the audio thread switches to it by itself at the sample where the current pass ends (a
+// player with a leader switches where its leader does), so songs meant to run back to back do
+// not wait for the message thread; the message thread then adopts it as the current song and
+// says so with state 9. getPlayedPosition may be called from any thread.
 class FilePlayerProcessor final : public juce::AudioProcessor,
                                   public juce::ChangeBroadcaster,
                                   public juce::Timer,
@@ -49,7 +55,17 @@ public:
         statePlayingTick = 5,
         stateLoopToggled = 6,
         stateSecondTick = 7,
-        stateRestartedByLooping = 8
+        stateRestartedByLooping = 8,
+        stateFollowed = 9 // the audio thread switched to the follower, now the current song
+    };
+
+    // Where the player stands, for threads other than the message thread: written by each
+    // block and by every move of the message thread, never read back from a transport that the
+    // message thread may be replacing.
+    struct PlayedPosition
+    {
+        double seconds = 0.0; // from the trim start
+        bool playing = false;
     };
 
     FilePlayerProcessor();
@@ -80,6 +96,8 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     // One player
+    // Replaces the preloaded sources by those of these files; the source of a file unchanged
+    // since it was opened, with the same trims, is kept instead of opened again.
     void preloadFiles (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
                        const juce::Array<double>& trimEnds);
     void preloadFile (const juce::String& path, double trimStart, double trimEnd);
@@ -101,6 +119,24 @@ public:
     double getPosition() const;
     void releaseAllSources();
 
+    // The song to switch to, by the audio thread, where the current pass ends without a loop:
+    // opened and buffered now when it was not preloaded (with its own volume gain). Replaces an
+    // armed follower that has not started; false when the file cannot be opened.
+    bool armFollower (const juce::String& path, bool loop, double trimStart, double trimEnd,
+                      float followerVolumeGain = 1.0f);
+    void disarmFollower();
+    bool hasFollower() const noexcept { return armedFollower.load() != nullptr; }
+    // How many followers became the current song: state broadcasts are coalesced, so a
+    // listener that must not miss a switch compares this count.
+    int getFollowersAdopted() const noexcept { return followersAdopted; }
+
+    // A click player switches to its follower where its leader (the main player) switches to
+    // its own, whatever its own length. Message thread; a follower armed later follows it.
+    void setLeader (FilePlayerProcessor* p) noexcept { leader = p; }
+
+    // Any thread.
+    PlayedPosition getPlayedPosition() const noexcept;
+
     int getState() const noexcept { return state.load(); }
     bool isLooping() const noexcept { return looping.load(); }
     void setLooping (bool shouldLoop) noexcept { looping = shouldLoop; }
@@ -108,10 +144,12 @@ public:
     double getEndSeconds() const noexcept { return endSeconds.load(); }
     float getFadeGain() const noexcept { return fadeGain.load(); }
     float getVolumeGain() const noexcept { return volumeGain.load(); }
-    float getOutputLatency() const noexcept { return outputLatency; }
+    float getOutputLatency() const noexcept { return outputLatency.load(); }
     bool hasCurrentTransport() const noexcept { return currentTransport != nullptr; }
     juce::AudioTransportSource* getCurrentTransport() const noexcept { return currentTransport; }
     int getNumPreloadedSources() const noexcept { return (int)readerSources.size(); }
+    // How many files this player has opened so far.
+    int getFilesOpened() const noexcept { return filesOpened; }
     const juce::String& getPath() const noexcept { return path; }
 
     // The key of one preloaded source: path, trim start and trim end with five decimals.
@@ -158,6 +196,45 @@ private:
 
     // The current position in samples of the file, 0 to the section's length.
     juce::int64 positionInPass() const;
+
+    // A file as it was when its source was opened.
+    struct FileStamp
+    {
+        juce::String path;
+        juce::int64 modified = 0;
+        juce::int64 size = 0;
+
+        static FileStamp of (const juce::String& path);
+        bool operator== (const FileStamp& other) const
+        {
+            return path == other.path && modified == other.modified && size == other.size;
+        }
+    };
+
+    struct Follower
+    {
+        juce::String path;
+        bool loop = false;
+        double trimStart = 0.0, trimEnd = 0.0;
+        float volumeGain = 1.0f;
+        double endSeconds = 0.0;
+        juce::AudioTransportSource* transport = nullptr;
+        juce::AudioFormatReaderSource* source = nullptr;
+        RepeatingSource* stream = nullptr;
+        FilePlayerProcessor* leader = nullptr; // the player's leader when it was armed
+        juce::uint32 leaderSwitchesAtArm = 0;
+    };
+
+    // Opens one trimmed source into the maps (nothing when it is there already); false when no
+    // format opens the file.
+    bool addSource (const juce::String& path, double trimStart, double trimEnd,
+                    std::vector<juce::AudioTransportSource*>& added);
+    // Audio thread: plays the follower from `offset` of the block on, as the current song.
+    void switchToFollower (Follower&, juce::AudioBuffer<float>&, int offset, juce::int64 firstFrame);
+    // Message thread: the follower the audio thread switched to becomes the current song.
+    bool adoptFollower();
+    void publishPosition();
+    void publishFromAudioThread (juce::uint32 epoch, double seconds, bool playing) noexcept;
     // Moves the current transport, clamped to the section: past its end the stream would
     // already be in its next pass.
     void seekCurrent (juce::int64 streamSamples);
@@ -166,7 +243,7 @@ private:
     int tickCount = 0;
     std::atomic<int> state{0};
     LuxanCtrlTimeSlice timeSlice;
-    float outputLatency = 0.0f;
+    std::atomic<float> outputLatency{0.0f};
     std::atomic<float> fadeGain{1.0f};
     std::atomic<float> volumeGain{1.0f};
     std::atomic<double> fadeStep{0.0};
@@ -182,6 +259,8 @@ private:
     std::map<juce::String, std::unique_ptr<juce::AudioTransportSource>> transports;
     std::map<juce::String, std::unique_ptr<juce::AudioFormatReaderSource>> readerSources;
     std::map<juce::String, std::unique_ptr<RepeatingSource>> streams;
+    std::map<juce::String, FileStamp> openedFiles;
+    int filesOpened = 0;
     juce::AudioTransportSource* currentTransport = nullptr;
     juce::AudioFormatReaderSource* currentSource = nullptr;
     RepeatingSource* currentStream = nullptr;
@@ -192,6 +271,24 @@ private:
     std::atomic<juce::uint32> run{1};
     std::atomic<juce::uint32> loopedRun{0};
     std::atomic<juce::uint32> endedRun{0};
+
+    // The follower: owned by the message thread, armed for the audio thread by the pointer.
+    // followerPlaying is written by the audio thread at the switch and by the message thread
+    // under the callback lock, the two never at once.
+    std::unique_ptr<Follower> follower;
+    int followersAdopted = 0;
+    std::atomic<Follower*> armedFollower{nullptr};
+    bool followerPlaying = false;
+    std::atomic<bool> followerSwitched{false};
+    FilePlayerProcessor* leader = nullptr;
+    std::atomic<juce::int64> framesProcessed{0};
+    std::atomic<juce::uint32> switchCount{0};
+    std::atomic<juce::int64> switchFrame{0};
+
+    // PlayedPosition packed as epoch (16 bits), playing (1 bit) and microseconds (47 bits): a
+    // block's position is stored only while no move of the message thread came after its start.
+    std::atomic<juce::uint64> playedPosition{0};
+    std::atomic<juce::uint32> positionEpoch{0};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilePlayerProcessor)
 };

@@ -86,6 +86,17 @@ double MidiServer::getSendSampleRate (double positionSampleRate) const
 
 void MidiServer::sendBuffers (const MidiBuffersByDevice& buffers, double positionSampleRate)
 {
+    sendBuffersAt (buffers, positionSampleRate, 0.0);
+}
+
+void MidiServer::clearPending()
+{
+    for (auto& [name, output] : outputs)
+        output->clearAllPendingMessages();
+}
+
+void MidiServer::sendBuffersAt (const MidiBuffersByDevice& buffers, double positionSampleRate, double startAtMs)
+{
     if (!canSend())
         return;
 
@@ -98,7 +109,7 @@ void MidiServer::sendBuffers (const MidiBuffersByDevice& buffers, double positio
         if (output == outputs.end())
             continue;
 
-        const double startMs = juce::Time::getMillisecondCounter() + 1.0;
+        const double startMs = startAtMs > 0.0 ? startAtMs : juce::Time::getMillisecondCounter() + 1.0;
         output->second->sendBlockOfMessages (buffer, startMs, getSendSampleRate (positionSampleRate));
     }
 }

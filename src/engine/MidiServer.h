@@ -11,8 +11,8 @@
 // process ends, so that a chunk can be sent without opening a device each time.
 //
 // Created on first use from the message thread (start-up, or the first chunk sent). Sends
-// come from the message thread; each output's own thread emits the queued messages at their
-// time stamps.
+// come from the message thread and the show's clock (sendBuffersAt, clearPending, once the
+// rates are set); each output's own thread emits the queued messages at their time stamps.
 class MidiServer
 {
 public:
@@ -47,6 +47,12 @@ public:
     // block when no audio device is open (the device's rate would be 0 and give no times).
     // Names without an output (the empty name included) are skipped silently.
     void sendBuffers (const MidiBuffersByDevice&, double positionSampleRate);
+
+    // The same, the blocks starting at that millisecond counter (0: 1 ms from now).
+    void sendBuffersAt (const MidiBuffersByDevice&, double positionSampleRate, double startMs);
+
+    // Every output drops what it has not sent yet.
+    void clearPending();
 
     // One block to one named output, timed as above.
     void sendBuffer (const juce::String& deviceName, const juce::MidiBuffer&);

@@ -37,6 +37,7 @@ public:
     }
     void startBackgroundThread() override { output->startBackgroundThread(); }
     void stopBackgroundThread() override { output->stopBackgroundThread(); }
+    void clearAllPendingMessages() override { output->clearAllPendingMessages(); }
 
 private:
     std::unique_ptr<juce::MidiOutput> output;
@@ -81,6 +82,12 @@ public:
 
     void startBackgroundThread() override { startThread(); }
     void stopBackgroundThread() override { stopThread (2000); }
+
+    void clearAllPendingMessages() override
+    {
+        const juce::ScopedLock sl (lock);
+        pending.clear();
+    }
 
 private:
     void run() override
@@ -296,8 +303,8 @@ MidiPorts& midiPorts()
     if (juce::File::isAbsolutePath (logPath))
     {
         const auto inputPath = juce::SystemStats::getEnvironmentVariable ("KE_MIDI_INPUT", {});
-        static MidiLogPorts log {juce::File (logPath),
-                                 juce::File::isAbsolutePath (inputPath) ? juce::File (inputPath) : juce::File()};
+        static MidiLogPorts log{juce::File (logPath),
+                                juce::File::isAbsolutePath (inputPath) ? juce::File (inputPath) : juce::File()};
         return log;
     }
 

@@ -5,7 +5,8 @@
 #include <optional>
 
 // An opened MIDI output. Messages of a block are emitted by the port's own background thread
-// at their time stamps.
+// at their time stamps. Threads: opened and started on the message thread; blocks are sent and
+// cleared from the message thread or the show's clock.
 class MidiOutputPort
 {
 public:
@@ -17,6 +18,8 @@ public:
                                       double samplesPerSecondForBuffer) = 0;
     virtual void startBackgroundThread() = 0;
     virtual void stopBackgroundThread() = 0;
+    // Drops the messages of blocks that are not out yet.
+    virtual void clearAllPendingMessages() {}
 };
 
 // An opened MIDI input; its messages reach the callback on the driver's thread once started.

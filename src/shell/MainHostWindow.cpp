@@ -11,9 +11,20 @@
 #include "platform/PlatformPaths.h"
 #include "settings/AppState.h"
 #include "settings/Settings.h"
+#include "workspace/Timeline.h"
 #include "workspace/Tips.h"
+#include "workspace/WaveEditor.h"
 
 MainHostWindow* mainWindowInstance = nullptr;
+
+namespace
+{
+// The editor whose engine runs the show.
+WaveEditor* showEditor()
+{
+    return timelineInstance != nullptr ? timelineInstance->waveEditor : nullptr;
+}
+} // namespace
 
 juce::String MainHostWindow::getVersionString()
 {
@@ -119,6 +130,10 @@ MainHostWindow::MainHostWindow()
 
     openMidiOutputs();
 
+    // From here on the show keeps its own time, whatever the window is doing.
+    if (auto* editor = showEditor())
+        editor->engine.startClock();
+
     showTip ("newIn19",
              "What's new in the 1.9 release:\n\n* Grid Mode layout for shows (for random access to songs).\n* Songs "
              "can be coloured in show tab.\n* Backup & restore feature.\n* Native support for Apple Silicon Macs.\n* "
@@ -130,6 +145,8 @@ MainHostWindow::~MainHostWindow()
 {
     appQuitting = true;
     stopTimer();
+    if (auto* editor = showEditor())
+        editor->engine.stopClock();
     stopMidiOutputSending();
 
     // A quit that came from the system rather than the close button still has its content:

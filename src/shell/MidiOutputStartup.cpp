@@ -17,6 +17,13 @@ public:
     {
         MidiServer::getInstance()->sendBuffers (buffers, positionSampleRate);
     }
+
+    void sendBuffersAt (const MidiBuffersByDevice& buffers, double positionSampleRate, double startMs) override
+    {
+        MidiServer::getInstance()->sendBuffersAt (buffers, positionSampleRate, startMs);
+    }
+
+    void clearPending() override { MidiServer::getInstance()->clearPending(); }
 };
 
 ServerSink serverSink;

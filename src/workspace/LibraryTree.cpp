@@ -7,6 +7,7 @@
 #include "datastore/KeDatabase.h"
 #include "datastore/MediaFolder.h"
 #include "engine/FilePlayerProcessor.h"
+#include "platform/Dialogs.h"
 
 LibraryTreeItem::LibraryTreeItem (int type, int id, const juce::String& text, bool found) : itemType (type), itemId (id)
 {
@@ -112,6 +113,16 @@ buildTreeItems (std::unique_ptr<LuxanTreeItem> root, const std::vector<LibraryNo
 
 void loadLibraryTrack (int trackId)
 {
+    // Loading a track ends the show's song without a word: while one plays, the performer says
+    // so first, and Cancel leaves the show as it was.
+    if (SetPlayer::getCurrentSetId() != -1 && mainFilePlayer != nullptr && mainFilePlayer->isPlaying())
+    {
+        const auto name = AudioFileModel (trackId).getString ("Name");
+        if (!dialogs().showOkCancelBox (Dialogs::Icon::question, "Show playing",
+                                        "A show is playing. Stop it and open " + name + "?", "OK", "Cancel"))
+            return;
+    }
+
     for (auto* player : {mainFilePlayer, clickFilePlayer})
         if (player != nullptr)
             player->releaseAllSources();

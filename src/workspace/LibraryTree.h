@@ -49,7 +49,8 @@ buildTreeItems (std::unique_ptr<LuxanTreeItem> root, const std::vector<LibraryNo
 // The double-click load of a song: both players get the track and its click track (the click
 // player nothing without one), not looping until the user asks; the light-show list shows the
 // track. A missing file the user does not locate resets every view instead. Change
-// notifications are held throughout and the latest is delivered once at the end.
+// notifications are held throughout and the latest is delivered once at the end. While a show's
+// song plays, it asks first whether to stop the show.
 void loadLibraryTrack (int trackId);
 
 // True as soon as an audio format opens one of the files.

@@ -4,6 +4,7 @@
 #include "TimelineMemo.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LightShowModel.h"
+#include "datastore/MidiChunkSink.h"
 #include "datastore/MidiEventModel.h"
 #include "datastore/RowReading.h"
 #include "engine/FilePlayerProcessor.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <tuple>
 
 namespace
@@ -27,15 +29,46 @@ const juce::String offPreset ("Off");
 class MainPlayer final : public ShowEngine::Player
 {
 public:
-    double getPosition() override { return ShowEngine::getMainPlayerPosition(); }
+    double getPosition() override
+    {
+        auto* p = mainFilePlayer;
+        return p != nullptr ? p->getPlayedPosition().seconds : 0.0;
+    }
     double getOutputLatency() override { return (double)FilePlayerProcessor::getMainOutputLatency(); }
+    bool isPlaying() override
+    {
+        auto* p = mainFilePlayer;
+        return p != nullptr && p->getPlayedPosition().playing;
+    }
     void stopBoth() override { FilePlayerProcessor::stopBoth (0.0); }
 };
 
 class MidiServerSender final : public ShowEngine::ChunkSender
 {
 public:
-    void sendChunk (int chunkId) override { MidiEventModel (chunkId).send(); }
+    std::shared_ptr<const ShowEngine::Chunk> readChunk (int chunkId) override
+    {
+        auto chunk = std::make_shared<ShowEngine::Chunk>();
+        chunk->id = chunkId;
+        if (auto* sink = getMidiChunkSink())
+        {
+            chunk->sampleRate = sink->getPositionSampleRate();
+            chunk->buffers = buildMidiBuffers (MidiEventModel (chunkId).getMessageData(), chunk->sampleRate);
+        }
+        return chunk;
+    }
+
+    void sendChunk (const ShowEngine::Chunk& chunk, double atMs) override
+    {
+        if (auto* sink = getMidiChunkSink())
+            sink->sendBuffersAt (chunk.buffers, chunk.sampleRate, atMs);
+    }
+
+    void clearPendingChunks() override
+    {
+        if (auto* sink = getMidiChunkSink())
+            sink->clearPending();
+    }
 };
 
 MainPlayer mainPlayer;
@@ -76,9 +109,54 @@ bool beforeWindow (double t, double lo, bool loIncluded)
 }
 } // namespace
 
+class ShowEngine::Clock final : public juce::Thread
+{
+public:
+    explicit Clock (ShowEngine& e) : juce::Thread ("Show clock"), engine (e) {}
+
+    void run() override
+    {
+        while (!threadShouldExit())
+        {
+            engine.tick();
+            // A stopped song moves only when told to: the clock looks less often meanwhile.
+            wait (engine.player.load()->isPlaying() ? clockTickMs : idleTickMs);
+        }
+    }
+
+private:
+    ShowEngine& engine;
+};
+
 ShowEngine::ShowEngine (juce::OwnedArray<TimelineObj>& list, TimelineWindow& timelineWindow)
     : objects (list), window (timelineWindow), player (&mainPlayer), chunkSender (&midiServerSender)
 {
+    publish (true);
+}
+
+ShowEngine::~ShowEngine()
+{
+    stopClock();
+    cancelPendingUpdate();
+}
+
+void ShowEngine::startClock()
+{
+    if (clock == nullptr)
+        clock = std::make_unique<Clock> (*this);
+    // Above the window's work, below the audio thread's.
+    clock->startThread (juce::Thread::Priority::high);
+}
+
+void ShowEngine::stopClock()
+{
+    if (clock != nullptr)
+        clock->stopThread (2000);
+}
+
+bool ShowEngine::isClockRunning() const noexcept
+{
+    return clock != nullptr && clock->isThreadRunning();
 }
 
 double ShowEngine::getMainPlayerPosition()
@@ -86,14 +164,31 @@ double ShowEngine::getMainPlayerPosition()
     return mainFilePlayer != nullptr && mainFilePlayer->hasCurrentTransport() ? mainFilePlayer->getPosition() : 0.0;
 }
 
+void ShowEngine::afterTheTick (const std::function<void()>& step)
+{
+    // Inside a tick of this thread (a seam that rebuilds), waiting would never end.
+    if (tickingThread.load() == std::this_thread::get_id())
+    {
+        step();
+        return;
+    }
+    const std::lock_guard<std::mutex> tickOver (ticking);
+    step();
+}
+
 void ShowEngine::setPlayer (Player* p)
 {
     player = p != nullptr ? p : &mainPlayer;
+    // A tick of the clock may still hold the one replaced: it may go once that tick is over.
+    afterTheTick ([] {});
 }
 
 void ShowEngine::setChunkSender (ChunkSender* s)
 {
     chunkSender = s != nullptr ? s : &midiServerSender;
+    chunks.clear();
+    publish (false);
+    afterTheTick ([] {});
 }
 
 void ShowEngine::addMemoPanel (MemoPanel* panel)
@@ -116,40 +211,84 @@ void ShowEngine::setTempo (float bpm)
 
 void ShowEngine::restart()
 {
-    rebuildIndex();
-    lastFiredTime = -1.0;
+    chunks.clear();
+    publish (true);
+    // Whoever waits for the ticks to reach a time sees at once that everything fires again.
+    afterTheTick ([this] { lastFiredTime = -1.0; });
 }
 
 void ShowEngine::objectsChanged()
 {
-    rebuildIndex();
+    publish (false);
 }
 
-void ShowEngine::rebuildIndex()
+std::shared_ptr<const ShowEngine::Chunk> ShowEngine::chunkFor (int chunkId)
 {
-    starts.clear();
-    ends.clear();
+    if (chunkId == -1)
+        return nullptr;
+    auto& chunk = chunks[chunkId];
+    if (chunk == nullptr)
+        chunk = chunkSender.load()->readChunk (chunkId);
+    return chunk;
+}
+
+void ShowEngine::publish (bool restarting)
+{
+    auto next = std::make_shared<Script>();
+    next->trimStart = window.trimStart;
+    if (restarting)
+        ++restartCount;
+    next->restarts = restartCount;
+
+    next->objects.reserve ((size_t)objects.size());
     for (int i = 0; i < objects.size(); ++i)
     {
-        const auto* object = objects.getUnchecked (i);
-        // A time that is not a number lies in no window; left out, it cannot upset the order.
-        if (!std::isnan (object->time))
-            starts.push_back ({object->time, i});
+        const auto& object = *objects.getUnchecked (i);
+        Fired fired;
+        fired.type = object.getObjectType();
+        fired.time = object.time;
+        fired.length = object.length;
+        fired.enabled = object.enabled;
+        fired.bank = object.bankName;
+        fired.preset = object.presetName;
+        fired.fadeIn = object.fadeInTime;
+        fired.fadeOut = object.fadeOutTime;
+        if (fired.type == TimelineObj::countInType)
+            fired.text = static_cast<const TimelineCountIn&> (object).text;
+        else if (fired.type == TimelineObj::memoType)
+        {
+            const auto& memo = static_cast<const TimelineMemo&> (object);
+            fired.text = memo.getDisplayText();
+            fired.startChunk = chunkFor (memo.startChunkId);
+            fired.endChunk = chunkFor (memo.endChunkId);
+        }
 
-        const bool hasEnd = object->getObjectType() != TimelineObj::cueType || object->length != 0.0;
-        const double end = object->time + object->length;
+        // A time that is not a number lies in no window; left out, it cannot upset the order.
+        if (!std::isnan (fired.time))
+            next->starts.push_back ({fired.time, i});
+
+        const bool hasEnd = fired.type != TimelineObj::cueType || fired.length != 0.0;
+        const double end = fired.time + fired.length;
         if (hasEnd && !std::isnan (end))
-            ends.push_back ({end, i});
+            next->ends.push_back ({end, i});
+
+        if (fired.type == TimelineObj::memoType && fired.enabled)
+        {
+            if (fired.startChunk != nullptr && !std::isnan (fired.time))
+                next->chunks.push_back ({fired.time, i, false});
+            if (fired.endChunk != nullptr && !std::isnan (end))
+                next->chunks.push_back ({end, i, true});
+        }
+        next->objects.push_back (std::move (fired));
     }
 
     const auto byTime = [] (const Entry& a, const Entry& b) { return a.time < b.time; };
-    std::stable_sort (starts.begin(), starts.end(), byTime);
-    std::stable_sort (ends.begin(), ends.end(), byTime);
+    std::stable_sort (next->starts.begin(), next->starts.end(), byTime);
+    std::stable_sort (next->ends.begin(), next->ends.end(), byTime);
+    std::stable_sort (next->chunks.begin(), next->chunks.end(),
+                      [] (const Firing& a, const Firing& b) { return a.time < b.time; });
 
-    // Ticks must not allocate: room for every object, twice, even in a catch-up.
-    candidates.clear();
-    candidates.reserve (starts.size() + ends.size());
-    indexedCount = objects.size();
+    std::atomic_store (&published, std::shared_ptr<const Script> (std::move (next)));
 }
 
 void ShowEngine::appendCandidates (const std::vector<Entry>& entries, bool isEnd, double lo, bool loIncluded, double hi)
@@ -169,41 +308,73 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
     if (scrubbing)
     {
         if (scrubTime == lastScrubTime)
-            player->stopBoth();
+            player.load()->stopBoth();
         lastScrubTime = scrubTime;
         return;
     }
 
-    if (lightingControlTable == nullptr)
+    if (lightingControlTable == nullptr || scrubbingNow.load())
         return;
 
-    const double now = std::max (0.0, player->getPosition() - player->getOutputLatency() + window.trimStart);
+    // One tick at a time: the clock's and a message-thread one (tests, or no clock) never
+    // overlap, and a tick asked for inside another (a seam that ticks) waits for the next.
+    const std::unique_lock<std::mutex> one (ticking, std::try_to_lock);
+    if (!one.owns_lock())
+        return;
+    tickingThread = std::this_thread::get_id();
+    const juce::ScopeGuard notTicking{[this] { tickingThread = std::thread::id(); }};
+
+    if (auto latest = std::atomic_load (&published); latest != script)
+        script = std::move (latest);
+    if (script == nullptr)
+        return;
+
+    auto* sender = chunkSender.load();
+    if (script->restarts != restartsSeen)
+    {
+        // A rebuilt list fires everything up to now again, its chunks included: none of the
+        // old list's may still come.
+        restartsSeen = script->restarts;
+        lastFiredTime = -1.0;
+        if (handedUpTo >= 0.0)
+            sender->clearPendingChunks();
+        handedUpTo = -1.0;
+    }
+
+    auto* p = player.load();
+    const double nowMs = juce::Time::getMillisecondCounterHiRes();
+    const double now = std::max (0.0, p->getPosition() - p->getOutputLatency() + script->trimStart);
+    const bool playing = p->isPlaying();
     // Below the trim start (the latency is subtracted) the window still ends at the trim
     // start; remembering that end, not now, keeps later ticks from firing it again.
-    const double hi = std::max (window.trimStart, now);
-    if (hi == lastFiredTime)
+    const double hi = std::max (script->trimStart, now);
+    const double last = lastFiredTime.load();
+
+    // Chunks sent ahead hold only while the song plays on as it did: a stop, a seek or a
+    // stall takes back what is not out yet, and what lies in the window is sent again.
+    const double elapsed = std::max (0.0, (nowMs - lastTickMs) / 1000.0);
+    const bool playsOn = playing && last >= 0.0 && hi >= last && hi - last <= elapsed + 0.05;
+    lastTickMs = nowMs;
+    if (!playsOn && handedUpTo > last)
+    {
+        sender->clearPendingChunks();
+        handedUpTo = -1.0;
+    }
+
+    if (hi == last)
         return;
 
     // The first tick after a rebuild, and a jump back (which fires everything from the start
     // again), include the window's start; otherwise it was the end of the previous window,
     // and an object exactly on it has fired already.
-    const bool wentBack = lastFiredTime > hi;
-    const double lo = wentBack ? 0.0 : lastFiredTime;
-    const bool loIncluded = wentBack || lastFiredTime < 0.0;
-
-    // Sending a chunk reads the database, whose failure box runs a modal loop with ticks of
-    // its own: they wait for this one, which is still walking its candidates (and so does a
-    // rebuild of the list, see isFiring).
-    if (firing)
-        return;
-    const juce::ScopedValueSetter<bool> firingNow (firing, true);
-
-    if (indexedCount != objects.size())
-        rebuildIndex();
+    const bool wentBack = last > hi;
+    const double lo = wentBack ? 0.0 : last;
+    const bool loIncluded = wentBack || last < 0.0;
 
     candidates.clear();
-    appendCandidates (starts, false, lo, loIncluded, hi);
-    appendCandidates (ends, true, lo, loIncluded, hi);
+    candidates.reserve (script->starts.size() + script->ends.size());
+    appendCandidates (script->starts, false, lo, loIncluded, hi);
+    appendCandidates (script->ends, true, lo, loIncluded, hi);
 
     const bool catchingUp = std::abs (lo - hi) > 1.0;
     if (catchingUp)
@@ -226,36 +397,56 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
 
     for (const auto& candidate : candidates)
     {
-        auto& object = *objects.getUnchecked (candidate.index);
+        const auto& object = script->objects[(size_t)candidate.index];
         fire (object, candidate.isEnd, !beforeWindow (object.time, lo, loIncluded) && object.time <= hi, catchingUp);
     }
 
     if (catchingUp)
         lightingControlTable->endCatchUp();
 
+    if (playing)
+        sendChunksAhead (now, hi, nowMs);
+
     lastFiredTime = hi;
 }
 
-void ShowEngine::fire (TimelineObj& object, bool isEnd, bool startIn, bool catchingUp)
+void ShowEngine::sendChunksAhead (double now, double hi, double nowMs)
 {
-    switch (object.getObjectType())
+    const double from = std::max (hi, handedUpTo);
+    const double to = hi + chunkLookAheadSeconds;
+    const auto& chunkTimes = script->chunks;
+    auto it = std::partition_point (chunkTimes.begin(), chunkTimes.end(),
+                                    [from] (const Firing& f) { return f.time <= from; });
+    for (; it != chunkTimes.end() && it->time <= to; ++it)
+        sendChunk (script->objects[(size_t)it->index], it->isEnd, nowMs + (it->time - now) * 1000.0);
+    handedUpTo = to;
+}
+
+void ShowEngine::sendChunk (const Fired& memo, bool isEnd, double atMs)
+{
+    if (const auto& chunk = isEnd ? memo.endChunk : memo.startChunk; chunk != nullptr)
+        chunkSender.load()->sendChunk (*chunk, atMs);
+}
+
+void ShowEngine::fire (const Fired& object, bool isEnd, bool startIn, bool catchingUp)
+{
+    switch (object.type)
     {
         case TimelineObj::countInType:
             if (!isEnd)
-                showText (static_cast<TimelineCountIn&> (object).text);
+                showText (object.text);
             else if (!startIn && object.enabled)
                 showText ({});
             break;
 
         case TimelineObj::memoType:
         {
-            const auto& memo = static_cast<const TimelineMemo&> (object);
-            if (!memo.enabled)
+            if (!object.enabled)
                 break;
-            showText (isEnd ? juce::String() : memo.getDisplayText());
-            const int chunkId = isEnd ? memo.endChunkId : memo.startChunkId;
-            if (chunkId != -1)
-                chunkSender->sendChunk (chunkId);
+            showText (isEnd ? juce::String() : object.text);
+            // Sent ahead already, it goes out at its time.
+            if ((isEnd ? object.time + object.length : object.time) > handedUpTo)
+                sendChunk (object, isEnd, 0.0);
             break;
         }
 
@@ -263,11 +454,11 @@ void ShowEngine::fire (TimelineObj& object, bool isEnd, bool startIn, bool catch
             if (!object.enabled)
                 break;
             if (!isEnd)
-                trigger (object, object.presetName, object.fadeInTime);
+                trigger (object, object.preset, object.fadeIn);
             // A catch-up that passes a whole cue must not leave it switched on. In a normal
             // tick a cue shorter than the tick only starts.
             else if (object.length != 0.0 && (!startIn || catchingUp))
-                trigger (object, offPreset, object.fadeOutTime);
+                trigger (object, offPreset, object.fadeOut);
             break;
 
         default:
@@ -277,14 +468,40 @@ void ShowEngine::fire (TimelineObj& object, bool isEnd, bool startIn, bool catch
 
 void ShowEngine::showText (const juce::String& text)
 {
-    for (auto* panel : memoPanels)
-        panel->showMemoText (text);
+    // Without a message thread (a test of the engine alone) there is no later to wait for.
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || messages->isThisTheMessageThread())
+    {
+        for (auto* panel : memoPanels)
+            panel->showMemoText (text);
+        return;
+    }
+
+    // The screen may show it a little late; the ticks never wait for the screen.
+    {
+        const std::lock_guard<std::mutex> sl (textsLock);
+        pendingTexts.push_back (text);
+    }
+    triggerAsyncUpdate();
 }
 
-void ShowEngine::trigger (const TimelineObj& cue, const juce::String& preset, double fade)
+void ShowEngine::handleAsyncUpdate()
 {
-    lightingControlTable->setTempo (tempo);
-    lightingControlTable->triggerPreset (cue.bankName.toRawUTF8(), preset.toRawUTF8(), (float)fade);
+    std::vector<juce::String> texts;
+    {
+        const std::lock_guard<std::mutex> sl (textsLock);
+        texts.swap (pendingTexts);
+    }
+    for (const auto& text : texts)
+        for (auto* panel : memoPanels)
+            panel->showMemoText (text);
+}
+
+void ShowEngine::trigger (const Fired& cue, const juce::String& preset, double fade)
+{
+    const float bpm = tempo.load();
+    lightingControlTable->setTempo (bpm);
+    lightingControlTable->triggerPreset (cue.bank.toRawUTF8(), preset.toRawUTF8(), (float)fade);
 }
 
 juce::StringArray ShowEngine::countInTexts (const TimelineMemo& memo, int beats)

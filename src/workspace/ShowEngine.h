@@ -2,9 +2,16 @@
 
 #include "TimelineObj.h"
 #include "TimelineWindow.h"
+#include "datastore/MidiChunkBuffers.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 class TimelineMemo;
@@ -15,10 +22,18 @@ class TimelineMemo;
 // controller's current show, and switches the controller's show.
 //
 // The engine reads the player, calls the lighting control table, and hands memo texts and
-// chunks to small seams, so it runs without a display. The WaveEditor owns one, drives it from
-// its 20-ms timer and owns the object list and window it works on.
-// Message thread only: the ticks, the rebuild and every call into the lighting table.
-class ShowEngine
+// chunks to small seams, so it runs without a display. The WaveEditor owns one and the object
+// list and window it works on.
+//
+// The show keeps its time whatever the window does: once its clock runs (startClock), ticks
+// come from a thread of their own that reads the player's played position, and fire from an
+// immutable copy of the list (its texts, cues and MIDI chunks, read from the database when the
+// list is built) that the message thread replaces whole; MIDI chunks go to the outputs ahead of
+// their time with exact time stamps, and are taken back on a stop or a seek.
+// Threads: loadFromDb, restart, objectsChanged, setTempo, the seams, the memo panels and the
+// scrubbing tick on the message thread; the firing tick on the clock's thread (or the message
+// thread while no clock runs), one at a time; memo texts reach the panels on the message thread.
+class ShowEngine : private juce::AsyncUpdater
 {
 public:
     // The main player as the engine sees it.
@@ -26,9 +41,10 @@ public:
     {
     public:
         virtual ~Player() = default;
-        virtual double getPosition() = 0; // seconds from the trim start
-        virtual double getOutputLatency() = 0;
-        virtual void stopBoth() = 0; // both players, at once
+        virtual double getPosition() = 0;      // seconds from the trim start; any thread
+        virtual double getOutputLatency() = 0; // any thread
+        virtual bool isPlaying() = 0;          // any thread
+        virtual void stopBoth() = 0;           // both players, at once; message thread
     };
 
     // A memo panel: an empty text clears it.
@@ -39,12 +55,31 @@ public:
         virtual void showMemoText (const juce::String& text) = 0;
     };
 
+    // A MIDI chunk as it is sent, read once when the list is built.
+    struct Chunk
+    {
+        int id = -1;
+        MidiBuffersByDevice buffers;
+        double sampleRate = 0.0; // of the buffers' positions
+    };
+
     class ChunkSender
     {
     public:
         virtual ~ChunkSender() = default;
-        virtual void sendChunk (int chunkId) = 0;
+        // Message thread, when the list is built.
+        virtual std::shared_ptr<const Chunk> readChunk (int chunkId) = 0;
+        // The ticking thread. atMs: the millisecond counter at which it is due; 0 is now.
+        virtual void sendChunk (const Chunk&, double atMs) = 0;
+        // The ticking thread: what was sent ahead and is not yet out is dropped.
+        virtual void clearPendingChunks() {}
     };
+
+    // How far ahead of their time chunks go to the outputs while the song plays on.
+    static constexpr double chunkLookAheadSeconds = 0.1;
+    // The clock's period while the song plays, and while it stands.
+    static constexpr int clockTickMs = 5;
+    static constexpr int idleTickMs = 20;
 
     // What a rebuild found wrong, shown only once the object list is complete: ticks run
     // inside a box's modal loop and must see the whole list.
@@ -60,10 +95,18 @@ public:
     };
 
     ShowEngine (juce::OwnedArray<TimelineObj>& objects, TimelineWindow& window);
+    ~ShowEngine() override;
 
-    // One tick of the 20-ms timer. While the play head is dragged (scrubbing) nothing fires:
-    // a tick that sees the same scrubTime as the one before stops both players.
+    // One tick. While the play head is dragged (scrubbing, on the message thread) nothing
+    // fires: a tick that sees the same scrubTime as the one before stops both players.
     void tick (bool scrubbing = false, double scrubTime = 0.0);
+
+    // The clock: a thread that ticks every clockTickMs. While it runs, the firing ticks are
+    // its own; the message thread only says when the play head is dragged.
+    void startClock();
+    void stopClock();
+    bool isClockRunning() const noexcept;
+    void setScrubbing (bool on) noexcept { scrubbingNow = on; }
 
     // Fills the (empty) object list from the light show: its cues in time order, then each
     // memo after its count-ins, each with its times kept to the window's track
@@ -79,11 +122,12 @@ public:
     // there is no controller or it has no show of that name.
     static bool switchLightingShow (const juce::String& name);
 
-    // After the list was rebuilt: the next tick fires everything up to now again.
+    // After the list was rebuilt: the next tick fires everything up to now again, with the
+    // chunks read anew.
     void restart();
 
-    // After objects were added, removed or moved in time without a rebuild (a drag): the
-    // ticks find the objects of their window by the times they had at the last call.
+    // After objects were added, removed or moved in time without a rebuild (a drag), or the
+    // trims changed: the ticks fire the objects as they are at the last call.
     void objectsChanged();
 
     // The texts shown during the last `beats` beats of a memo's count-in, beat by beat.
@@ -95,7 +139,7 @@ public:
     // Kept to the tempo slider's range: the controller, the play head and the count-ins all
     // get the tempo that is played.
     void setTempo (float bpm);
-    float getTempo() const noexcept { return tempo; }
+    float getTempo() const noexcept { return tempo.load(); }
 
     // Memo texts go to the panels in the order they were added: the light-show list's, then
     // the set player's. A panel removes itself before it goes.
@@ -106,12 +150,10 @@ public:
     void setPlayer (Player*);
     void setChunkSender (ChunkSender*);
 
-    double getLastFiredTime() const noexcept { return lastFiredTime; }
-
-    // True while a tick walks the objects it fires: the list must not change under it.
-    bool isFiring() const noexcept { return firing; }
+    double getLastFiredTime() const noexcept { return lastFiredTime.load(); }
 
 private:
+    class Clock;
     struct Entry
     {
         double time;
@@ -126,27 +168,70 @@ private:
         bool isEnd;
     };
 
-    void rebuildIndex();
+    // One object as the ticks fire it.
+    struct Fired
+    {
+        int type = 0;
+        double time = 0.0, length = 0.0;
+        bool enabled = true;
+        juce::String bank, preset, text;
+        double fadeIn = 0.0, fadeOut = 0.0;
+        std::shared_ptr<const Chunk> startChunk, endChunk;
+    };
+
+    // The list as the ticks see it: built on the message thread, never changed afterwards.
+    struct Script
+    {
+        std::vector<Fired> objects; // in list order
+        // Starts and ends sorted by time, so that a tick looks only at the objects of its
+        // window; the chunks' times likewise, for sending them ahead.
+        std::vector<Entry> starts, ends;
+        std::vector<Firing> chunks;
+        double trimStart = 0.0;
+        juce::uint32 restarts = 0;
+    };
+
+    void publish (bool restarting);
+    // Runs the step once no tick is in progress (at once inside a tick of this thread).
+    void afterTheTick (const std::function<void()>& step);
+    std::shared_ptr<const Chunk> chunkFor (int chunkId);
     void appendCandidates (const std::vector<Entry>&, bool isEnd, double lo, bool loIncluded, double hi);
-    void fire (TimelineObj&, bool isEnd, bool startIn, bool catchingUp);
+    void fire (const Fired&, bool isEnd, bool startIn, bool catchingUp);
+    void sendChunk (const Fired&, bool isEnd, double atMs);
+    void sendChunksAhead (double now, double hi, double nowMs);
     void showText (const juce::String&);
-    void trigger (const TimelineObj&, const juce::String& preset, double fade);
+    void trigger (const Fired&, const juce::String& preset, double fade);
     void appendCountIns (const TimelineMemo&);
+    void handleAsyncUpdate() override;
 
     juce::OwnedArray<TimelineObj>& objects;
     TimelineWindow& window;
-    Player* player;
-    ChunkSender* chunkSender;
+    std::atomic<Player*> player;
+    std::atomic<ChunkSender*> chunkSender;
     std::vector<MemoPanel*> memoPanels;
 
-    float tempo = 120.0f;
-    double lastFiredTime = -1.0;
+    std::atomic<float> tempo{120.0f};
+    std::atomic<double> lastFiredTime{-1.0};
     double lastScrubTime = 0.0;
+    std::atomic<bool> scrubbingNow{false};
 
-    // Starts and ends of the objects sorted by time, so that a tick looks only at the
-    // objects of its window.
-    std::vector<Entry> starts, ends;
+    // Message thread: the chunks read for the list, and the published copy of it.
+    std::map<int, std::shared_ptr<const Chunk>> chunks;
+    juce::uint32 restartCount = 0;
+    std::shared_ptr<const Script> published;
+
+    // The ticking thread's own.
+    std::mutex ticking;
+    std::atomic<std::thread::id> tickingThread{};
+    std::shared_ptr<const Script> script;
+    juce::uint32 restartsSeen = 0;
     std::vector<Firing> candidates;
-    int indexedCount = -1;
-    bool firing = false;
+    double handedUpTo = -1.0; // chunks up to this track time went to the outputs already
+    double lastTickMs = 0.0;
+
+    // Memo texts from the clock's thread, for the message thread.
+    std::mutex textsLock;
+    std::vector<juce::String> pendingTexts;
+
+    std::unique_ptr<Clock> clock;
 };

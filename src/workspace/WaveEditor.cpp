@@ -33,6 +33,7 @@ WaveEditor::WaveEditor()
 WaveEditor::~WaveEditor()
 {
     stopTimer();
+    engine.stopClock();
     overview.getThumbnail().removeChangeListener (this);
     if (listenedPlayer != nullptr && listenedPlayer == mainFilePlayer)
         listenedPlayer->removeChangeListener (this);
@@ -84,15 +85,7 @@ void WaveEditor::setStopConfirm (bool show, const juce::String& message)
 
 void WaveEditor::refreshFromDb (bool resetView)
 {
-    // A tick can run a modal loop (the box of a chunk that cannot be read), whose messages may
-    // load another light show; the objects that tick walks must stay until it ends.
-    if (engine.isFiring())
-    {
-        rebuildAfterTick = true;
-        resetViewAfterTick = resetViewAfterTick || resetView;
-        return;
-    }
-
+    // The ticks fire from the engine's own copy of the list, so it may change at any time.
     juce::Array<int> selectedCueIds;
     juce::Array<int> selectedOtherIds;
     for (auto* object : objects)
@@ -102,10 +95,12 @@ void WaveEditor::refreshFromDb (bool resetView)
     selection.clear();
     dragObject = nullptr;
     objects.clear();
-    engine.objectsChanged();
 
     if (lightShowId == -1)
+    {
+        engine.objectsChanged();
         return;
+    }
 
     const auto report = engine.loadFromDb (lightShowId, isVisible());
 
@@ -163,6 +158,7 @@ void WaveEditor::retrimPlayers (double previousTrimStart)
     if (moved != 0.0 && mainFilePlayer != nullptr && mainFilePlayer->hasCurrentTransport())
         FilePlayerProcessor::setPositionOfBoth (std::max (0.0, position - moved));
     playPosition = std::max (0.0, playPosition - moved);
+    engine.objectsChanged();
 }
 
 void WaveEditor::setTempo (float bpm)
@@ -172,14 +168,12 @@ void WaveEditor::setTempo (float bpm)
 
 void WaveEditor::timerCallback()
 {
-    engine.tick (mouseMode == scrubMode, scrubTime);
+    const bool scrubbing = mouseMode == scrubMode;
+    engine.setScrubbing (scrubbing);
 
-    if (rebuildAfterTick && !engine.isFiring())
-    {
-        const bool resetView = resetViewAfterTick;
-        rebuildAfterTick = resetViewAfterTick = false;
-        refreshFromDb (resetView);
-    }
+    // With the show's clock running, the firing is its own; dragging the play head stays here.
+    if (!engine.isClockRunning() || scrubbing)
+        engine.tick (scrubbing, scrubTime);
 }
 
 void WaveEditor::resized()

@@ -15,7 +15,8 @@ class TimelineMemo;
 // song editor (editable), the light-show list (read-only) and the set player (set-player
 // mode). The window arithmetic lives in `window`, the placing of objects in TimelineLayout,
 // the waveform and its cache file in `overview`, the firing of objects during playback in
-// `engine`, which its 20-ms timer drives; this class draws and reacts.
+// `engine`, which runs on its own clock (its 20-ms timer drives it while that does not run,
+// and always while the play head is dragged); this class draws and reacts.
 // Message thread only.
 class WaveEditor final : public juce::Component,
                          public juce::ChangeListener,
@@ -60,7 +61,7 @@ public:
     // The light show's objects from the database (cues, then each memo after its count-ins);
     // resetView also shows the whole file again. While the editor is visible the controller
     // is switched to the light show's lighting show, and what it lacks is reported once the
-    // list is complete. Asked for during a tick, it runs when the tick has ended.
+    // list is complete.
     void refreshFromDb (bool resetView);
 
     // Makes the controller's current show the named one; false when it has none of that name.
@@ -160,10 +161,6 @@ private:
     void timesChanged(); // objects were moved or resized in time
     double pixelsToSeconds (int dx) const;
     void openMemoDialog (TimelineMemo&);
-
-    // A rebuild asked for while a tick fired, done when it has ended.
-    bool rebuildAfterTick = false;
-    bool resetViewAfterTick = false;
 
     // The main player this editor listens to; it outlives the editor (the graph is built
     // before the views and deleted after them).

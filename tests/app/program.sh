@@ -78,3 +78,15 @@ cpu_ticks() {
 now_ms() {
     date +%s%3N
 }
+
+# Pressed as a hand presses, in window $1 at ($2, $3): the pointer comes from below the point and
+# the button is held.
+press_in() {
+    xdotool mousemove --window "$1" "$2" "$(($3 + 40))"
+    sleep 0.2
+    xdotool mousemove --window "$1" "$2" "$3"
+    sleep 0.2
+    xdotool mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+}

@@ -224,15 +224,6 @@ drop_on_tracks() {
 # Pressed as a hand presses: the pointer comes from beside the button and the button is held
 # for a moment (a press and release in the same instant can be lost). The point is in the
 # coordinates of the window given first (press_in) or of the main window (press_at).
-press_in() {
-    xdotool mousemove --window "$1" "$2" "$(($3 + 40))"
-    sleep 0.2
-    xdotool mousemove --window "$1" "$2" "$3"
-    sleep 0.2
-    xdotool mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
-}
 press_at() {
     press_in "$main_window" "$@"
 }

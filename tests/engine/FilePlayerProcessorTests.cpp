@@ -806,3 +806,165 @@ TEST_F (FilePlayerTest, WithoutAnAudioDeviceStartAndSelectSaySoAndDoNothing)
         EXPECT_EQ (box.message, "Please select an audio output device in the File > Preferences window.");
     }
 }
+
+namespace
+{
+// Blocks of a song and a follower played back to back, with what each block allocated.
+struct BackToBack
+{
+    juce::AudioBuffer<float> out;
+    size_t allocations = 0;
+};
+
+BackToBack playBlocks (std::initializer_list<FilePlayerProcessor*> order, FilePlayerProcessor& heard, int numBlocks)
+{
+    BackToBack result{juce::AudioBuffer<float> (2, numBlocks * blockSize)};
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        for (auto* p : order)
+        {
+            block.clear();
+            {
+                ScopedAllocationCounter counter;
+                p->processBlock (block, midi);
+                result.allocations += counter.count();
+            }
+            if (p == &heard)
+                for (int c = 0; c < 2; ++c)
+                    result.out.copyFrom (c, b * blockSize, block, c, 0, blockSize);
+        }
+        juce::Thread::sleep (2);
+    }
+    return result;
+}
+
+// What the limiter lets out, limiterDelay frames after it went in: the song's frames, then the
+// follower's from its first.
+float expectedBackToBack (int frame, juce::int64 songFrames, const std::function<float (juce::int64)>& song,
+                          const std::function<float (juce::int64)>& next)
+{
+    if (frame < limiterDelay)
+        return 0.0f;
+    const juce::int64 t = frame - limiterDelay;
+    return t < songFrames ? song (t) : next (t - songFrames);
+}
+} // namespace
+
+TEST_F (FilePlayerTest, AnArmedFollowerPlaysFromTheSampleAfterTheSongsLastAndThenBecomesTheCurrentSong)
+{
+    const juce::int64 songFrames = 5000; // ends inside the tenth block
+    const auto song = [] (juce::int64 i) { return indexLevel (i); };
+    const auto next = [] (juce::int64 i) { return -indexLevel (i + 7); };
+    auto first = writeWav (testFolder().getChildFile ("first.wav"), 2, rate, songFrames,
+                           [&] (int, juce::int64 i) { return song (i); });
+    auto second = writeWav (testFolder().getChildFile ("second.wav"), 2, rate, 20000,
+                            [&] (int, juce::int64 i) { return next (i); });
+
+    StateRecorder states (player);
+    player.preloadFile (first.getFullPathName(), 0.0, 0.0);
+    ASSERT_TRUE (player.selectFile (first.getFullPathName(), false, 0.0, 0.0));
+    ASSERT_TRUE (player.armFollower (second.getFullPathName(), false, 0.0, 0.0));
+    settle();
+    player.startWithFade (0.0);
+
+    const int numBlocks = 30;
+    const auto played = playBlocks ({&player}, player, numBlocks);
+    for (int j = 0; j < numBlocks * blockSize; ++j)
+    {
+        const float expected = expectedBackToBack (j, songFrames, song, next);
+        ASSERT_EQ (played.out.getSample (0, j), expected) << j;
+        ASSERT_EQ (played.out.getSample (1, j), expected) << j;
+    }
+    EXPECT_EQ (played.allocations, 0u);
+
+    // The message thread catches up: the follower is the song that plays, and no end was seen.
+    pump (200);
+    EXPECT_EQ (player.getPath(), second.getFullPathName());
+    EXPECT_FALSE (player.hasFollower());
+    EXPECT_TRUE (player.isPlaying());
+    EXPECT_NEAR (player.getPosition(), (double)(numBlocks * blockSize - songFrames) / rate, 0.5 / rate);
+    EXPECT_EQ (player.getFollowersAdopted(), 1);
+    EXPECT_EQ (std::find (states.seen.begin(), states.seen.end(), FilePlayerProcessor::stateEndReached),
+               states.seen.end());
+}
+
+TEST_F (FilePlayerTest, AClickPlayerSwitchesToItsFollowerWhereItsLeaderDoesWhateverItsOwnLength)
+{
+    const juce::int64 songFrames = 5000;
+    const auto click = [] (juce::int64 i) { return indexLevel (i + 100); };
+    const auto nextClick = [] (juce::int64 i) { return -indexLevel (i + 3); };
+    auto song = writeConstantWav (testFolder().getChildFile ("song.wav"), rate, songFrames / rate);
+    auto nextSong = writeConstantWav (testFolder().getChildFile ("next song.wav"), rate, 1.0, 0.25f);
+    auto longClick = writeWav (testFolder().getChildFile ("long click.wav"), 2, rate, 12000,
+                               [&] (int, juce::int64 i) { return click (i); });
+    auto followingClick = writeWav (testFolder().getChildFile ("next click.wav"), 2, rate, 20000,
+                                    [&] (int, juce::int64 i) { return nextClick (i); });
+
+    // The graph plays the nodes in an order of its own: the click after its leader in the same
+    // callback switches on the same sample; before it, at the start of the next block.
+    for (const bool clickFirst : {false, true})
+    {
+        FilePlayerProcessor mainPlayer, clickPlayer;
+        mainPlayer.prepareToPlay (rate, blockSize);
+        clickPlayer.prepareToPlay (rate, blockSize);
+        clickPlayer.setLeader (&mainPlayer);
+        mainPlayer.preloadFile (song.getFullPathName(), 0.0, 0.0);
+        ASSERT_TRUE (mainPlayer.selectFile (song.getFullPathName(), false, 0.0, 0.0));
+        clickPlayer.preloadFile (longClick.getFullPathName(), 0.0, 0.0);
+        ASSERT_TRUE (clickPlayer.selectFile (longClick.getFullPathName(), false, 0.0, 0.0));
+        ASSERT_TRUE (mainPlayer.armFollower (nextSong.getFullPathName(), false, 0.0, 0.0));
+        ASSERT_TRUE (clickPlayer.armFollower (followingClick.getFullPathName(), false, 0.0, 0.0));
+        settle();
+        mainPlayer.startWithFade (0.0);
+        clickPlayer.startWithFade (0.0);
+
+        const int numBlocks = 30;
+        const auto played = clickFirst ? playBlocks ({&clickPlayer, &mainPlayer}, clickPlayer, numBlocks)
+                                       : playBlocks ({&mainPlayer, &clickPlayer}, clickPlayer, numBlocks);
+        const juce::int64 switchAt = clickFirst ? (songFrames / blockSize + 1) * blockSize : songFrames;
+        for (int j = 0; j < numBlocks * blockSize; ++j)
+            ASSERT_EQ (played.out.getSample (0, j), expectedBackToBack (j, switchAt, click, nextClick))
+                << j << (clickFirst ? " with the click played first" : "");
+        pump (200);
+        EXPECT_EQ (clickPlayer.getPath(), followingClick.getFullPathName());
+    }
+}
+
+TEST_F (FilePlayerTest, APreloadOpensOnlyTheFilesThatAreNewOrChangedAndKeptSourcesPlayFromTheirStart)
+{
+    const auto folder = testFolder();
+    const auto a = writeConstantWav (folder.getChildFile ("a.wav"), rate, 1.0, 0.5f).getFullPathName();
+    const auto b = writeConstantWav (folder.getChildFile ("b.wav"), rate, 1.0).getFullPathName();
+    const auto c = writeConstantWav (folder.getChildFile ("c.wav"), rate, 1.0).getFullPathName();
+    const auto levelAfterStart = [this] (const juce::String& path)
+    {
+        EXPECT_TRUE (player.selectFile (path, false, 0.0, 0.0)) << path;
+        settle();
+        player.startWithFade (0.0);
+        const auto out = render (player, 2);
+        player.stopWithFade (0.0);
+        return out.getSample (0, limiterDelay);
+    };
+
+    player.preloadFiles ({a, b}, {0.0, 0.0}, {0.0, 0.0});
+    EXPECT_EQ (player.getFilesOpened(), 2);
+    EXPECT_EQ (levelAfterStart (a), 0.5f);
+
+    // a was played part of the way: kept, it plays from its start again.
+    player.preloadFiles ({a, c}, {0.0, 0.0}, {0.0, 0.0});
+    EXPECT_EQ (player.getFilesOpened(), 3);
+    EXPECT_EQ (player.getNumPreloadedSources(), 2);
+    EXPECT_FALSE (player.selectFile (b, false, 0.0, 0.0));
+    EXPECT_EQ (levelAfterStart (a), 0.5f);
+
+    // Other trims are another source; a file written again is opened again.
+    player.preloadFiles ({a, c}, {0.0, 0.25}, {0.0, 0.0});
+    EXPECT_EQ (player.getFilesOpened(), 4);
+    writeConstantWav (juce::File (a), rate, 1.0, 0.25f);
+    juce::File (a).setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    player.preloadFiles ({a, c}, {0.0, 0.25}, {0.0, 0.0});
+    EXPECT_EQ (player.getFilesOpened(), 5);
+    EXPECT_EQ (levelAfterStart (a), 0.25f);
+}

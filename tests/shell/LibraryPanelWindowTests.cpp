@@ -359,3 +359,39 @@ TEST_F (LibraryPanelWindow, ADoubleClickedLightShowIsRenamedOnceTheListHasHandle
     ASSERT_TRUE (driver.pumpUntil ([&] { return list.names[1] == "Stadium version"; }));
     EXPECT_EQ (LightShowModel (driver.library().acousticLightShowId).getString ("Name"), "Stadium version");
 }
+
+TEST_F (LibraryPanelWindow, AnImportCopiesItsFilesWhileTheWindowGoesOnBehindAProgressBarAndTheTreeShowsThemAfter)
+{
+    juce::AudioBuffer<float> tone (2, 48000 * 8);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.2f * (float)std::sin (i * 0.05));
+    juce::Array<juce::File> files;
+    for (int n = 1; n <= 4; ++n)
+    {
+        files.add (driver.executableFolder().getSiblingFile ("Big").getChildFile ("Big " + juce::String (n) + ".wav"));
+        writeWavFile (files.getLast(), tone, 48000);
+    }
+
+    // The window's timers go on while the files are copied, and a progress window is up.
+    struct Watch final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            ++ticks;
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                sawProgress = sawProgress || modal->getName() == "Importing tracks";
+        }
+        int ticks = 0;
+        bool sawProgress = false;
+    } watch;
+    watch.startTimer (5);
+    driver.window().importFiles (files);
+    watch.stopTimer();
+
+    EXPECT_GT (watch.ticks, 0);
+    EXPECT_TRUE (watch.sawProgress);
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    ASSERT_TRUE (driver.pumpUntil ([&] { return findSong ("Big 4") != nullptr; }));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_TRUE (driver.mediaFolder().getChildFile ("Big/Big " + juce::String (n) + ".wav").existsAsFile()) << n;
+}

@@ -10,6 +10,10 @@
 #include "settings/Settings.h"
 #include "shell/MainHostWindow.h"
 #include "shell/VertPanel.h"
+#include "workspace/LibraryPanel.h"
+#include "workspace/LibraryTabs.h"
+#include "workspace/LibraryTree.h"
+#include "workspace/LightShowList.h"
 #include "workspace/SetMemoPanel.h"
 #include "workspace/SetPlayer.h"
 #include "workspace/SetTimeline.h"
@@ -304,7 +308,8 @@ TEST_F (SetPlayerWindowOnJack, ASongDroppedIntoANewShowPlaysEvenWhenTheLastOneWa
     EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (library.tracks[2].id).getFullPath());
 
     driver.click (*holder().playButton, {10, 10});
-    EXPECT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > 2.0; }, 5000));
+    EXPECT_TRUE (
+        driver.pumpUntil ([] { return mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > 2.0; }, 5000));
     EXPECT_GT (mainFilePlayer->getFadeGain(), 0.9f);
     FilePlayerProcessor::stopBoth (0.0);
 }
@@ -330,6 +335,71 @@ TEST_F (SetPlayerWindowOnJack, SongsDroppedOneByOneIntoAnEmptyShowLeaveTheFirstR
     EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (library.tracks[2].id).getFullPath());
 
     driver.click (*holder().playButton, {10, 10});
-    EXPECT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > 0.3; }, 3000));
+    EXPECT_TRUE (
+        driver.pumpUntil ([] { return mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > 0.3; }, 3000));
     FilePlayerProcessor::stopBoth (0.0);
+}
+
+TEST_F (SetPlayerWindowOnJack, DoubleClickOnATrackWhileAShowSongPlaysAsksFirstAndCancelLeavesTheShowPlaying)
+{
+    showSetPlayer (driver.library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying(); }));
+    const auto showSong = mainFilePlayer->getPath();
+
+    auto& tree = libraryPanelInstance->tabs->libraryTree->tree;
+    const auto doubleClickTrack = [&] (const juce::String& name)
+    {
+        LibraryTreeItem* item = nullptr;
+        std::function<void (juce::TreeViewItem&)> walk = [&] (juce::TreeViewItem& parent)
+        {
+            for (int i = 0; i < parent.getNumSubItems() && item == nullptr; ++i)
+                if (auto* sub = dynamic_cast<LibraryTreeItem*> (parent.getSubItem (i)))
+                {
+                    if (sub->itemType == LibraryNode::song && sub->itemName.startsWith (name))
+                        item = sub;
+                    else
+                        walk (*sub);
+                }
+        };
+        walk (*tree.getRootItem());
+        ASSERT_NE (item, nullptr) << name;
+        driver.doubleClick (tree, item->getItemPosition (true).getCentre());
+    };
+
+    const auto& track = driver.library().tracks[1];
+    const auto question = "A show is playing. Stop it and open " + track.name + "?";
+    const auto questionsAsked = [&]
+    {
+        int asked = 0;
+        for (const auto& shown : driver.dialogs().shown())
+            asked += shown.kind == ScriptedDialogs::Kind::okCancel && shown.message == question ? 1 : 0;
+        return asked;
+    };
+
+    // Cancel: the show plays on as it was.
+    driver.dialogs().answerOkCancel (false);
+    doubleClickTrack (track.name);
+    ASSERT_TRUE (driver.pumpUntil ([&] { return questionsAsked() == 1; }));
+    driver.pump (300);
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+    EXPECT_EQ (mainFilePlayer->getPath(), showSong);
+    EXPECT_EQ (SetPlayer::getCurrentSetId(), driver.library().showId);
+    EXPECT_EQ (timeline().loadedIndex(), 0);
+
+    // OK: the show stops and the track is loaded, as a double-click does while nothing plays.
+    driver.dialogs().answerOkCancel (true);
+    doubleClickTrack (track.name);
+    ASSERT_TRUE (driver.pumpUntil ([&] { return lightShowListInstance->currentTrackId == track.id; }));
+    EXPECT_EQ (questionsAsked(), 2);
+    EXPECT_FALSE (mainFilePlayer->isPlaying());
+    EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (track.id).getFullPath());
+    EXPECT_EQ (SetPlayer::getCurrentSetId(), -1);
+
+    // Nothing plays now: the next double-click loads at once, without a question.
+    const auto& other = driver.library().tracks[0];
+    const auto boxes = driver.dialogs().shown().size();
+    doubleClickTrack (other.name);
+    ASSERT_TRUE (driver.pumpUntil ([&] { return lightShowListInstance->currentTrackId == other.id; }));
+    EXPECT_EQ (driver.dialogs().shown().size(), boxes);
 }

@@ -29,7 +29,11 @@ public:
     explicit FakeLighting (std::vector<Show> shows = {{"Main", {{"Wash", {"Off", "Red", "Blue"}}}}});
     ~FakeLighting();
 
-    void record (const std::string& line) { calls.push_back (line); }
+    void record (const std::string& line)
+    {
+        calls.push_back (line);
+        stamps.push_back (juce::Time::getMillisecondCounterHiRes());
+    }
 
     // The calls that fire or bracket (setTempo, triggerPreset, the catch-up) and what was
     // recorded with `record`; the name and count queries are left out.
@@ -38,6 +42,7 @@ public:
     std::vector<Show> shows;
     size_t currentShow = 0;
     std::vector<std::string> calls;
+    std::vector<double> stamps; // when each call came, on the millisecond counter
 
 private:
     LightingControlTable table{};
@@ -51,7 +56,16 @@ class RecordingOutputs final : public ShowEngine::MemoPanel, public ShowEngine::
 public:
     explicit RecordingOutputs (FakeLighting& l) : lighting (l) {}
     void showMemoText (const juce::String& text) override { lighting.record ("memo " + text.toStdString()); }
-    void sendChunk (int chunkId) override { lighting.record ("chunk " + std::to_string (chunkId)); }
+    std::shared_ptr<const ShowEngine::Chunk> readChunk (int chunkId) override
+    {
+        auto chunk = std::make_shared<ShowEngine::Chunk>();
+        chunk->id = chunkId;
+        return chunk;
+    }
+    void sendChunk (const ShowEngine::Chunk& chunk, double) override
+    {
+        lighting.record ("chunk " + std::to_string (chunk.id));
+    }
 
 private:
     FakeLighting& lighting;

@@ -358,15 +358,19 @@ TEST_F (ShowEngineRebuild, LoadingALightShowSetsItsTempoAndRebuildsOnlyWhenNewOr
     EXPECT_EQ (timeline.waveEditor->objects.size(), 2);
 }
 
-TEST_F (ShowEngineRebuild, ALightShowLoadedWhileATickSendsAChunkIsBuiltOnceThatTickHasEnded)
+TEST_F (ShowEngineRebuild, ALightShowLoadedWhileATickSendsAChunkLeavesThatTickFiringTheListItStarted)
 {
-    // The box of a chunk that cannot be read runs a modal loop, in which the set player may
-    // load its next song: here the first chunk's send unloads the light show.
+    // The ticks fire from the engine's own copy of the list: here the first chunk's send
+    // unloads the light show, which is rebuilt at once, and the tick goes on with its copy.
     struct LoadingSender final : public ShowEngine::ChunkSender
     {
-        void sendChunk (int chunkId) override
+        std::shared_ptr<const ShowEngine::Chunk> readChunk (int chunkId) override
         {
-            outputs->sendChunk (chunkId);
+            return outputs->readChunk (chunkId);
+        }
+        void sendChunk (const ShowEngine::Chunk& chunk, double atMs) override
+        {
+            outputs->sendChunk (chunk, atMs);
             if (editor->lightShowId == -1)
                 return;
             editor->lightShowId = -1;
@@ -406,7 +410,7 @@ TEST_F (ShowEngineRebuild, ALightShowLoadedWhileATickSendsAChunkIsBuiltOnceThatT
     editor.timerCallback();
     appInitialised = false;
 
-    EXPECT_EQ (sender.objectsAfterTheLoad, 2);
+    EXPECT_EQ (sender.objectsAfterTheLoad, 0);
     EXPECT_EQ (lighting.firing(), (Lines{"beginCatchUp", "memo Sing", "chunk " + std::to_string (piano.getId()),
                                          "memo Louder", "chunk " + std::to_string (organ.getId()), "endCatchUp"}));
     EXPECT_EQ (editor.objects.size(), 0);

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace
 {
@@ -300,13 +302,17 @@ TEST (ShowEngine, EachTriggerGetsTheTempoSetLast)
 
 TEST (ShowEngine, TickInsideAChunkSendWaitsForTheTickThatSendsIt)
 {
-    // A box while a chunk is read runs a modal loop, whose timer ticks again.
+    // A seam that ticks again while a tick sends.
     struct NestingSender final : public ShowEngine::ChunkSender
     {
-        void sendChunk (int chunkId) override
+        std::shared_ptr<const ShowEngine::Chunk> readChunk (int chunkId) override
         {
-            harness->outputs.sendChunk (chunkId);
-            harness->player.position += 0.5;
+            return harness->outputs.readChunk (chunkId);
+        }
+        void sendChunk (const ShowEngine::Chunk& chunk, double atMs) override
+        {
+            harness->outputs.sendChunk (chunk, atMs);
+            harness->player.position = harness->player.position + 0.5;
             harness->engine.tick();
         }
         EngineHarness* harness = nullptr;
@@ -321,4 +327,125 @@ TEST (ShowEngine, TickInsideAChunkSendWaitsForTheTickThatSendsIt)
     h.objects.cue (0.9);
 
     EXPECT_EQ (h.play ({0.0, 0.7, 1.0}), (Lines{"memo Verse", "chunk 7", "memo Chorus", "chunk 8", tempo, red}));
+}
+
+namespace
+{
+// A song that plays in real time from `startMs`, read by the show's clock.
+class RunningPlayer final : public ShowEngine::Player
+{
+public:
+    double getPosition() override
+    {
+        return std::max (0.0, (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0);
+    }
+    double getOutputLatency() override { return 0.0; }
+    bool isPlaying() override { return true; }
+    void stopBoth() override {}
+
+    std::atomic<double> startMs{juce::Time::getMillisecondCounterHiRes()};
+};
+
+// Records each chunk sent with the time it is due, from whichever thread sends it.
+class TimedChunks final : public ShowEngine::ChunkSender
+{
+public:
+    std::shared_ptr<const ShowEngine::Chunk> readChunk (int chunkId) override
+    {
+        auto chunk = std::make_shared<ShowEngine::Chunk>();
+        chunk->id = chunkId;
+        return chunk;
+    }
+    void sendChunk (const ShowEngine::Chunk& chunk, double atMs) override
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        sent.push_back ({chunk.id, atMs > 0.0 ? atMs : juce::Time::getMillisecondCounterHiRes()});
+    }
+    void clearPendingChunks() override
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        ++clears;
+    }
+
+    std::mutex lock;
+    std::vector<std::pair<int, double>> sent;
+    int clears = 0;
+};
+} // namespace
+
+TEST (ShowEngine, TheClockFiresCuesAndChunksOnTimeInOrderAndOnceWhileTheMessageThreadIsBlocked)
+{
+    const juce::ScopedJuceInitialiser_GUI messageThread;
+    EngineHarness h;
+    RunningPlayer player;
+    TimedChunks chunks;
+    h.engine.setPlayer (&player);
+    h.engine.setChunkSender (&chunks);
+    const std::vector<std::pair<double, juce::String>> cues{{0.1, "Red"}, {0.2, "Blue"}, {0.3, "Red"}, {0.4, "Blue"}};
+    for (const auto& [time, preset] : cues)
+        h.objects.cue (time, 0.0, preset);
+    h.objects.memo (0.25, 0.1, "Verse", 7, 8);
+    h.engine.restart();
+
+    player.startMs = juce::Time::getMillisecondCounterHiRes();
+    h.engine.startClock();
+    // The message thread stalls, as under an import: no message, no timer.
+    juce::Thread::sleep (500);
+    const double unblockedMs = juce::Time::getMillisecondCounterHiRes();
+    h.engine.stopClock();
+
+    std::vector<std::string> triggers;
+    for (size_t i = 0; i < h.lighting.calls.size(); ++i)
+    {
+        if (h.lighting.calls[i].rfind ("triggerPreset", 0) != 0)
+            continue;
+        const auto k = triggers.size();
+        triggers.push_back (h.lighting.calls[i]);
+        ASSERT_LT (k, cues.size()) << "a cue fired twice";
+        const double dueMs = player.startMs + cues[k].first * 1000.0;
+        EXPECT_GE (h.lighting.stamps[i], dueMs) << "cue " << k << " fired early";
+        EXPECT_LT (h.lighting.stamps[i], dueMs + 100.0) << "cue " << k << " fired late";
+        EXPECT_LT (h.lighting.stamps[i], unblockedMs);
+    }
+    EXPECT_EQ (triggers, (Lines{red, blue, red, blue}));
+
+    // Each chunk went out once, timed for its memo's start and end.
+    ASSERT_EQ (chunks.sent.size(), 2u);
+    EXPECT_EQ (chunks.sent[0].first, 7);
+    EXPECT_EQ (chunks.sent[1].first, 8);
+    EXPECT_NEAR (chunks.sent[0].second, player.startMs + 250.0, 30.0);
+    EXPECT_NEAR (chunks.sent[1].second, player.startMs + 350.0, 30.0);
+
+    // The memo's texts reach the panel once the message thread runs again, in their order.
+    h.lighting.calls.clear();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (h.lighting.firing(), (Lines{"memo Verse", "memo "}));
+    h.engine.setChunkSender (nullptr);
+}
+
+TEST (ShowEngine, ChunksSentAheadAreTakenBackWhenTheSongStopsOrJumps)
+{
+    EngineHarness h;
+    RunningPlayer player;
+    TimedChunks chunks;
+    h.engine.setPlayer (&player);
+    h.engine.setChunkSender (&chunks);
+    h.objects.memo (1.05, 0.5, "Verse", 7);
+    h.engine.restart();
+
+    // Playing on: the chunk goes ahead, stamped with its time, once.
+    player.startMs = juce::Time::getMillisecondCounterHiRes() - 980.0;
+    h.engine.tick();
+    juce::Thread::sleep (20);
+    h.engine.tick();
+    ASSERT_EQ (chunks.sent.size(), 1u);
+    EXPECT_NEAR (chunks.sent[0].second, player.startMs + 1050.0, 15.0);
+    EXPECT_EQ (chunks.clears, 0);
+
+    // A jump back to the start: what is not out yet is dropped.
+    player.startMs = juce::Time::getMillisecondCounterHiRes();
+    h.engine.tick();
+    EXPECT_EQ (chunks.clears, 1);
+    EXPECT_EQ (chunks.sent.size(), 1u);
+    h.engine.setChunkSender (nullptr);
 }

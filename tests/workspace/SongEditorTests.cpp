@@ -383,12 +383,13 @@ TEST_F (SongEditorTest, ATimeOrLengthChangedOnTheWaveformFiresThereBeforeAnythin
 
         c.edit (wave, editor, *wave.objects.getFirst());
         Lines fired;
-        for (player.position = 12.5; player.position <= 25.0; player.position += 0.5)
+        for (double at = 12.5; at <= 25.0; at += 0.5)
         {
+            player.position = at;
             wave.engine.tick();
             if (lighting.calls.empty())
                 continue;
-            fired.push_back ("at " + juce::String (player.position, 1).toStdString());
+            fired.push_back ("at " + juce::String (at, 1).toStdString());
             const auto calls = lighting.firing();
             fired.insert (fired.end(), calls.begin(), calls.end());
             lighting.calls.clear();

@@ -21,6 +21,18 @@ float LightShowModel::getTempo() const
     return tempoWithinLimits (getFloat ("Tempo"));
 }
 
+float LightShowModel::volumeWithinLimits (float storedVolumeDb)
+{
+    if (std::isnan (storedVolumeDb))
+        return defaultVolumeDb;
+    return std::clamp (storedVolumeDb, lowestVolumeDb, highestVolumeDb);
+}
+
+float LightShowModel::getVolumeDb() const
+{
+    return volumeWithinLimits (getFloat ("AudioVolume"));
+}
+
 LightShowModel::Trims LightShowModel::trimsWithinTrack (double storedStart, double storedEnd, double trackLength)
 {
     const double length =

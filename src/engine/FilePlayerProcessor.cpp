@@ -1,5 +1,6 @@
 #include "FilePlayerProcessor.h"
 
+#include "datastore/LightShowModel.h"
 #include "platform/Dialogs.h"
 #include "settings/AudioFormats.h"
 
@@ -249,7 +250,7 @@ void FilePlayerProcessor::prepareTransports (const std::vector<juce::AudioTransp
         return;
     }
 
-    std::atomic<size_t> next {0};
+    std::atomic<size_t> next{0};
     std::vector<std::thread> threads;
     for (size_t t = 0; t < std::min (preparingThreads, toPrepare.size()); ++t)
         threads.emplace_back (
@@ -738,8 +739,9 @@ void FilePlayerProcessor::setPositionOfBoth (double seconds)
 
 void FilePlayerProcessor::setVolumeDb (float decibels)
 {
+    // The last gate before the audio thread: no gain beyond the knob's reaches the outputs.
     if (mainFilePlayer != nullptr)
-        mainFilePlayer->volumeGain = (float)std::pow (10.0, decibels * 0.05);
+        mainFilePlayer->volumeGain = (float)std::pow (10.0, LightShowModel::volumeWithinLimits (decibels) * 0.05);
 }
 
 bool FilePlayerProcessor::isMainPlaying()

@@ -250,7 +250,7 @@ void FilePlayerProcessor::prepareTransports (const std::vector<juce::AudioTransp
         return;
     }
 
-    std::atomic<size_t> next{0};
+    std::atomic<size_t> next {0};
     std::vector<std::thread> threads;
     for (size_t t = 0; t < std::min (preparingThreads, toPrepare.size()); ++t)
         threads.emplace_back (

@@ -61,8 +61,9 @@ std::vector<juce::Rectangle<int>> timelineColumn (const std::vector<ColumnSong>&
     }
 
     // Missing songs in a row are lines one under the other, centred where the songs around them
-    // meet (at the start of the show, under its start), and those songs make room for them: a
-    // line over the song after it would hide that song's name and auto-start icon.
+    // meet (at the start of the show under its start, at its end over its end), and those songs
+    // make room for them: a line over the song after it would hide that song's name and
+    // auto-start icon.
     for (size_t first = 0; first < songs.size();)
     {
         if (!songs[first].missing)
@@ -75,7 +76,10 @@ std::vector<juce::Rectangle<int>> timelineColumn (const std::vector<ColumnSong>&
             ++end;
 
         const int linesHeight = missingHeight * (int)(end - first);
-        const int top = bounds[first].getY() - (first > 0 ? linesHeight / 2 : 0);
+        const int boundary = bounds[first].getY();
+        const int top = first == 0            ? boundary
+                        : end == songs.size() ? boundary - linesHeight
+                                              : boundary - linesHeight / 2;
         for (size_t i = first; i < end; ++i)
             bounds[i] = {x, top + missingHeight * (int)(i - first), width, missingHeight};
 

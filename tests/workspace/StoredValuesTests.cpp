@@ -363,12 +363,14 @@ protected:
 };
 
 // A mono PCM WAV file at 8 kHz holding a 220 Hz tone at 0.3, whose header claims a number of
-// frames that may differ from what it holds. An RF64 file keeps the claim in its ds64 chunk.
+// frames that may differ from what it holds. An RF64 file keeps the claim in its ds64 chunk; an
+// AIFF file (of the same name) in its COMM and SSND chunks.
 struct WavCase
 {
     const char* name;
     int bits;
     bool rf64;
+    bool aiff;
     juce::uint64 framesClaimed;
     int framesHeld;
     double secondsPlayed;
@@ -393,6 +395,28 @@ void writeWavClaiming (const juce::File& file, const WavCase& c)
     const juce::uint64 claimedBytes = c.framesClaimed * (juce::uint64)frameBytes;
 
     juce::MemoryOutputStream out;
+    if (c.aiff)
+    {
+        out.write ("FORM", 4);
+        out.writeIntBigEndian ((int)(juce::uint32) (claimedBytes + 46));
+        out.write ("AIFF", 4);
+        out.write ("COMM", 4);
+        out.writeIntBigEndian (18);
+        out.writeShortBigEndian (1);
+        out.writeIntBigEndian ((int)(juce::uint32)c.framesClaimed);
+        out.writeShortBigEndian ((short)c.bits);
+        const juce::uint8 rate8000[10] = {0x40, 0x0b, 0xfa, 0, 0, 0, 0, 0, 0, 0}; // 80-bit extended
+        out.write (rate8000, sizeof (rate8000));
+        out.write ("SSND", 4);
+        out.writeIntBigEndian ((int)(juce::uint32) (claimedBytes + 8));
+        out.writeIntBigEndian (0); // offset
+        out.writeIntBigEndian (0); // block size
+        for (int i = 0; i < c.framesHeld; ++i)
+            out.writeShortBigEndian ((short)juce::roundToInt (
+                32767.0 * wavLevel * std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / wavRate)));
+        ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+        return;
+    }
     if (c.rf64)
     {
         out.write ("RF64", 4);
@@ -440,6 +464,13 @@ class DamagedWavHeaders : public StoredValuesFixture, public testing::WithParamI
 protected:
     void damage() override
     {
+        if (GetParam().aiff)
+        {
+            // The formats are told apart by the file's extension.
+            track.deleteFile();
+            track = track.withFileExtension ("aiff");
+            runSql (dbFile, "UPDATE AudioFiles SET Path='Folder/Opener.aiff'");
+        }
         writeWavClaiming (track, GetParam());
         runSql (dbFile, "UPDATE AudioFiles SET LengthSecs=0");
     }
@@ -533,13 +564,15 @@ const StoredCase volumeCases[] = {
 
 // 1 s held, but for the header that claims less, which is believed.
 const WavCase wavCases[] = {
-    {"HeldAsClaimed", 16, false, 8000, 8000, 1.0},
-    {"ClaimingLessThanHeld", 16, false, 4000, 8000, 0.5},
-    {"SixteenBitCutOff", 16, false, 16000, 8000, 1.0},
-    {"EightBitClaiming2To31Samples", 8, false, juce::uint64 (1) << 31, 8000, 1.0},
-    {"EightBitCutOff", 8, false, 16000, 8000, 1.0},
-    {"RF64Claiming2To60Frames", 16, true, juce::uint64 (1) << 60, 8000, 1.0},
-    {"EightBitRF64Claiming2To60Frames", 8, true, juce::uint64 (1) << 60, 8000, 1.0},
+    {"HeldAsClaimed", 16, false, false, 8000, 8000, 1.0},
+    {"ClaimingLessThanHeld", 16, false, false, 4000, 8000, 0.5},
+    {"SixteenBitCutOff", 16, false, false, 16000, 8000, 1.0},
+    {"EightBitClaiming2To31Samples", 8, false, false, juce::uint64 (1) << 31, 8000, 1.0},
+    {"EightBitCutOff", 8, false, false, 16000, 8000, 1.0},
+    {"RF64Claiming2To60Frames", 16, true, false, juce::uint64 (1) << 60, 8000, 1.0},
+    {"EightBitRF64Claiming2To60Frames", 8, true, false, juce::uint64 (1) << 60, 8000, 1.0},
+    {"AiffHeldAsClaimed", 16, false, true, 8000, 8000, 1.0},
+    {"AiffClaiming2To28Frames", 16, false, true, juce::uint64 (1) << 28, 8000, 1.0},
 };
 
 INSTANTIATE_TEST_SUITE_P (Cases, StoredTrims, testing::ValuesIn (trimCases), nameOf);

@@ -9,11 +9,18 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// A stored number as an editor that offers lowest to highest would have it.
+float withinLimits (float stored, float lowest, float highest, float ifNotANumber)
+{
+    return std::isnan (stored) ? ifNotANumber : std::clamp (stored, lowest, highest);
+}
+} // namespace
+
 float LightShowModel::tempoWithinLimits (float storedTempo)
 {
-    if (std::isnan (storedTempo))
-        return defaultTempo;
-    return std::clamp (storedTempo, lowestTempo, highestTempo);
+    return withinLimits (storedTempo, lowestTempo, highestTempo, defaultTempo);
 }
 
 float LightShowModel::getTempo() const
@@ -23,9 +30,7 @@ float LightShowModel::getTempo() const
 
 float LightShowModel::volumeWithinLimits (float storedVolumeDb)
 {
-    if (std::isnan (storedVolumeDb))
-        return defaultVolumeDb;
-    return std::clamp (storedVolumeDb, lowestVolumeDb, highestVolumeDb);
+    return withinLimits (storedVolumeDb, lowestVolumeDb, highestVolumeDb, defaultVolumeDb);
 }
 
 float LightShowModel::getVolumeDb() const

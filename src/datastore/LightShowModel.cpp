@@ -9,16 +9,33 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// A stored number as an editor that offers lowest to highest would have it.
+float withinLimits (float stored, float lowest, float highest, float ifNotANumber)
+{
+    return std::isnan (stored) ? ifNotANumber : std::clamp (stored, lowest, highest);
+}
+} // namespace
+
 float LightShowModel::tempoWithinLimits (float storedTempo)
 {
-    if (std::isnan (storedTempo))
-        return defaultTempo;
-    return std::clamp (storedTempo, lowestTempo, highestTempo);
+    return withinLimits (storedTempo, lowestTempo, highestTempo, defaultTempo);
 }
 
 float LightShowModel::getTempo() const
 {
     return tempoWithinLimits (getFloat ("Tempo"));
+}
+
+float LightShowModel::volumeWithinLimits (float storedVolumeDb)
+{
+    return withinLimits (storedVolumeDb, lowestVolumeDb, highestVolumeDb, defaultVolumeDb);
+}
+
+float LightShowModel::getVolumeDb() const
+{
+    return volumeWithinLimits (getFloat ("AudioVolume"));
 }
 
 LightShowModel::Trims LightShowModel::trimsWithinTrack (double storedStart, double storedEnd, double trackLength)

@@ -34,6 +34,13 @@ public:
     static Trims trimsWithinTrack (double storedStart, double storedEnd, double trackLength);
     Trims getTrims (double trackLength) const;
 
+    // The volumes the volume knob offers, in dB, and a new light show's. A stored volume beyond
+    // the knob's ends plays at that end (one that is not a number at 0 dB): never a gain that
+    // puts a clipped track or silence on the outputs.
+    static constexpr float lowestVolumeDb = -60.0f, highestVolumeDb = 20.0f, defaultVolumeDb = 0.0f;
+    static float volumeWithinLimits (float storedVolumeDb);
+    float getVolumeDb() const;
+
     // Binds the record to a new row; on a failed insert it stays as it was and nobody is told.
     void create (int audioFileId, const juce::String& name, const juce::String& luxanShowName, const juce::String& note,
                  float tempo);

@@ -1,5 +1,6 @@
 #include "FilePlayerProcessor.h"
 
+#include "datastore/LightShowModel.h"
 #include "platform/Dialogs.h"
 #include "settings/AudioFormats.h"
 
@@ -1025,8 +1026,9 @@ void FilePlayerProcessor::setPositionOfBoth (double seconds)
 
 void FilePlayerProcessor::setVolumeDb (float decibels)
 {
+    // The last gate before the audio thread: no gain beyond the knob's reaches the outputs.
     if (mainFilePlayer != nullptr)
-        mainFilePlayer->volumeGain = (float)std::pow (10.0, decibels * 0.05);
+        mainFilePlayer->volumeGain = (float)std::pow (10.0, LightShowModel::volumeWithinLimits (decibels) * 0.05);
 }
 
 bool FilePlayerProcessor::isMainPlaying()

@@ -11,6 +11,21 @@
 #include <cstdio>
 #include <limits>
 
+namespace
+{
+// Where a time that met a used one is moved: the gap and a little more past it.
+float movedPast (float used, float minGap)
+{
+    float time = minGap + 0.0001f + used;
+
+    // Late in a long show (or with a tiny gap) the sum rounds to a time still within the gap,
+    // and the same used time would catch it for ever: take the next times up instead.
+    while (time - used < minGap && time < std::numeric_limits<float>::infinity())
+        time = std::nextafter (time, std::numeric_limits<float>::infinity());
+    return time;
+}
+} // namespace
+
 float findFreeMidiExportTime (const std::vector<float>& usedTimes, float time, float minGap)
 {
     // Every move lands at least the gap past the used time that caused it, so no used time is
@@ -22,16 +37,90 @@ float findFreeMidiExportTime (const std::vector<float>& usedTimes, float time, f
         if (near == usedTimes.end())
             return time;
 
-        const float used = *near;
-        time = minGap + 0.0001f + used;
-
-        // Late in a long show (or with a tiny gap) the sum rounds to a time still within the gap,
-        // and the same used time would catch it for ever: take the next times up instead.
-        while (time - used < minGap && time < std::numeric_limits<float>::infinity())
-            time = std::nextafter (time, std::numeric_limits<float>::infinity());
+        time = movedPast (*near, minGap);
     }
 
     return std::numeric_limits<float>::infinity();
+}
+
+// Why it agrees with the plain search: that moves a time past the first used time, in the order
+// they were added, that lies within the gap, and goes on from where it lands. So the walk from a
+// used time goes on from the first used time within the gap of its landing, and a time added
+// later can only change that when the landing met none before. The walks are kept as a forest:
+// a root is a used time whose landing is free, and an added time takes in the roots whose
+// landings it blocks. The used times lie at least the gap apart (each was found free), so only a
+// few lie near any time.
+float MidiExportTimes::findFree (float time)
+{
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    // A gap of no length (or not a number) keeps every time; one without end moves every finite
+    // time that has any finite used time beside it to infinity.
+    if (!(gap > 0.0f))
+        return time;
+    if (std::isinf (gap))
+        return std::isfinite (time) && anyFinite ? infinity : time;
+    if (!std::isfinite (time))
+        return time;
+
+    const int near = usedNear (time);
+    return near < 0 ? time : movedPast (times[(size_t)walkEnd (near)], gap);
+}
+
+void MidiExportTimes::add (float time)
+{
+    const int node = (int)times.size();
+    times.push_back (time);
+    next.push_back (-1);
+    if (!std::isfinite (time))
+        return;
+    anyFinite = true;
+    if (!(gap > 0.0f) || std::isinf (gap))
+        return;
+
+    byTime.emplace (time, node);
+
+    for (auto it = freeLandings.lower_bound (time - 2.0f * gap);
+         it != freeLandings.end() && it->first <= time + 2.0f * gap;)
+    {
+        if (std::fabs (it->first - time) < gap)
+        {
+            next[(size_t)it->second] = node;
+            it = freeLandings.erase (it);
+        }
+        else
+            ++it;
+    }
+
+    const float landing = movedPast (time, gap);
+    if (!std::isfinite (landing))
+        return;
+    next[(size_t)node] = usedNear (landing);
+    if (next[(size_t)node] < 0)
+        freeLandings.emplace (landing, node);
+}
+
+int MidiExportTimes::usedNear (float time) const
+{
+    int first = -1;
+    for (auto it = byTime.lower_bound (time - 2.0f * gap); it != byTime.end() && it->first <= time + 2.0f * gap; ++it)
+        if (std::fabs (it->first - time) < gap && (first < 0 || it->second < first))
+            first = it->second;
+    return first;
+}
+
+int MidiExportTimes::walkEnd (int node)
+{
+    int end = node;
+    while (next[(size_t)end] >= 0)
+        end = next[(size_t)end];
+
+    while (next[(size_t)node] >= 0)
+    {
+        const int following = next[(size_t)node];
+        next[(size_t)node] = end;
+        node = following;
+    }
+    return end;
 }
 
 juce::StringArray ControlTablePresetSource::getBankNames()
@@ -57,7 +146,7 @@ const double maxMidiFileTick = 0x0fffffff;
 
 struct TrackBuilder
 {
-    juce::MidiMessageSequence track;
+    std::vector<juce::MidiMessage> events;
     double beatsPerSecond = 0.0;
     double ppq = 0.0;
 
@@ -66,7 +155,20 @@ struct TrackBuilder
         // Rounded here, as the writer would, so that events sharing a tick keep the order in
         // which they were added.
         message.setTimeStamp ((double)juce::roundToInt (seconds * beatsPerSecond * ppq));
-        track.addEvent (message);
+        events.push_back (std::move (message));
+    }
+
+    // The events in time order, each tick's in the order added. (The sequence would insert each
+    // one by walking back from its end: past every later note, for each of thousands of cues.)
+    juce::MidiMessageSequence track()
+    {
+        std::stable_sort (events.begin(), events.end(),
+                          [] (const juce::MidiMessage& a, const juce::MidiMessage& b)
+                          { return a.getTimeStamp() < b.getTimeStamp(); });
+        juce::MidiMessageSequence sequence;
+        for (const auto& event : events)
+            sequence.addEvent (event);
+        return sequence;
     }
 
     // Whether notes at this time still fit in the file (false for an infinite or undefined time).
@@ -109,15 +211,14 @@ MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues,
     TrackBuilder builder;
     builder.beatsPerSecond = (double)tempo / 60.0;
     builder.ppq = ppq;
-    builder.track.addEvent (juce::MidiMessage::tempoMetaEvent ((int)(1000000.0 / ((double)tempo / 60.0))));
+    builder.add (juce::MidiMessage::tempoMetaEvent ((int)(1000000.0 / ((double)tempo / 60.0))), 0.0);
 
-    const float minGap = (float)settings.minGapMs * 0.001f;
-    std::vector<float> usedTimes;
+    MidiExportTimes usedTimes ((float)settings.minGapMs * 0.001f);
 
     for (auto& cue : cues)
     {
-        const float start = findFreeMidiExportTime (usedTimes, cue.cueTime, minGap);
-        usedTimes.push_back (start);
+        const float start = usedTimes.findFree (cue.cueTime);
+        usedTimes.add (start);
 
         const int bankIndex = bankNames.indexOf (cue.bankName);
         if (bankIndex < 0)
@@ -157,8 +258,8 @@ MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues,
 
         if (cue.cueDuration != 0.0f)
         {
-            const float end = findFreeMidiExportTime (usedTimes, start + cue.cueDuration, minGap);
-            usedTimes.push_back (end);
+            const float end = usedTimes.findFree (start + cue.cueDuration);
+            usedTimes.add (end);
             if (!builder.fits (end))
             {
                 result.problem = tooLate();
@@ -169,7 +270,7 @@ MidiExportResult buildLightShowMidiFile (const std::vector<MidiExportCue>& cues,
     }
 
     result.file.setTicksPerQuarterNote (juce::roundToInt (ppq));
-    result.file.addTrack (builder.track);
+    result.file.addTrack (builder.track());
     return result;
 }
 

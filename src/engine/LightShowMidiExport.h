@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -14,6 +15,34 @@
 // Moves t past every used time closer than gap (single precision throughout); never earlier.
 // Infinity when no finite time lies far enough from every used time (an infinite gap).
 float findFreeMidiExportTime (const std::vector<float>& usedTimes, float time, float minGap);
+
+// The times an export has given its notes so far, searched as findFreeMidiExportTime searches
+// them but without walking them all at every move: a cue among thousands at one time moves
+// past them in one step. It gives the same times, bit for bit, for the same times added in the
+// same order, and is quick while they lie at least the gap apart, as the times it finds do.
+class MidiExportTimes
+{
+public:
+    explicit MidiExportTimes (float minGap) : gap (minGap) {}
+
+    float findFree (float time);
+    void add (float time);
+
+private:
+    // The first used time (in the order added) within the gap of this one; -1 for none.
+    int usedNear (float time) const;
+    // The used time where a walk that met this one ends: the one whose landing is free.
+    int walkEnd (int node);
+
+    float gap;
+    bool anyFinite = false;
+    std::vector<float> times;
+    // For each used time, the one that a time moved past it meets next; -1 when it lands free.
+    std::vector<int> next;
+    std::multimap<float, int> byTime;
+    // The landings of the used times that land free, by time.
+    std::multimap<float, int> freeLandings;
+};
 
 struct MidiExportCue
 {

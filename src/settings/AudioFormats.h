@@ -6,5 +6,6 @@
 // through it, so it is filled once at start-up.
 extern juce::AudioFormatManager audioFormatManager;
 
-// WAV, AIFF, FLAC and Ogg Vorbis. (Windows Media formats do not exist on this platform.)
+// WAV, AIFF, FLAC and Ogg Vorbis. (Windows Media formats do not exist on this platform.) A WAV or
+// AIFF file lasts as long as the sample data it holds, whatever its header claims.
 void registerAudioFormats (juce::AudioFormatManager&);

@@ -339,7 +339,7 @@ juce::PopupMenu MessageTable::makeChannelMenu (int channel)
     menu.addSectionHeader ("Select a MIDI channel");
 
     for (int c = 1; c <= 16; ++c)
-        menu.addItem (c, juce::String (c), true, c == channel + 1);
+        menu.addItem (c, juce::String (c), true, c - 1 == channel);
 
     return menu;
 }

@@ -155,11 +155,12 @@ juce::StringArray midiMessageCellTexts (const MidiChunkMessage& m)
     if (m.outDevice.isEmpty())
         return {time, "-SELECT DEVICE-", "-", "-", "-", "-"};
 
+    // Widened: a damaged row may hold any int, which must still show as it is stored.
+    const auto channel = "Ch " + juce::String ((juce::int64)m.channel + 1);
+
     // Any other type shows no meaning for its data bytes.
     if (midiMessageTypeName (m.message).isEmpty())
-        return {time,           m.outDevice,    "Ch " + juce::String (m.channel + 1),
-                juce::String(), juce::String(), juce::String()};
+        return {time, m.outDevice, channel, juce::String(), juce::String(), juce::String()};
 
-    return {time,          m.outDevice,  "Ch " + juce::String (m.channel + 1), midiMessageTypeName (m.message),
-            data1Text (m), data2Text (m)};
+    return {time, m.outDevice, channel, midiMessageTypeName (m.message), data1Text (m), data2Text (m)};
 }

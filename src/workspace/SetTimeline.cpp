@@ -482,29 +482,12 @@ void SetTimeline::layoutElements (bool animate)
     {
         ruler.setVisible (true);
         ruler.setBounds (4, 4, rulerWidth, H - 16);
-        // A missing song takes no time, yet must be seen: one line of text across its place,
-        // over its neighbours (syncElements keeps it in front), and several in a row one under
-        // the other; never above the show's start, where the top would cut it.
-        const int missingHeight = (int)arialFont (smallFontSize).getHeight() + 6;
-        const int showTop = geometry::timelineSpan (0.0, 0.0, view(), H).getStart() + 4;
-        int missingInARow = 0, missingTop = 0;
-        double start = 0.0;
-        for (int i = 0; i < count; ++i)
-        {
-            const double length = elements[(size_t)i]->length;
-            const auto span = geometry::timelineSpan (start, length, view(), H);
-            bounds[(size_t)i] = {rulerWidth + 8, span.getStart() + 4, W - N - rulerWidth - 16, span.getLength()};
-            if (elements[(size_t)i]->missing)
-            {
-                if (missingInARow == 0)
-                    missingTop = std::max (showTop, bounds[(size_t)i].getY() - missingHeight / 2);
-                bounds[(size_t)i] =
-                    bounds[(size_t)i].withHeight (missingHeight).withY (missingTop + missingHeight * missingInARow++);
-            }
-            else
-                missingInARow = 0;
-            start += length;
-        }
+        // A missing song is one line of text (syncElements keeps it in front of its neighbours).
+        std::vector<geometry::ColumnSong> songs;
+        for (const auto& element : elements)
+            songs.push_back ({element->length, element->missing});
+        bounds = geometry::timelineColumn (songs, view(), H, rulerWidth + 8, W - N - rulerWidth - 16,
+                                           (int)arialFont (smallFontSize).getHeight() + 6);
     }
     else
     {

@@ -48,6 +48,51 @@ juce::Range<int> timelineSpan (double start, double length, View view, int heigh
     return {(int)((start - view.start) * pixelsPerSecond), (int)((start + length - view.start) * pixelsPerSecond)};
 }
 
+std::vector<juce::Rectangle<int>> timelineColumn (const std::vector<ColumnSong>& songs, View view, int height, int x,
+                                                  int width, int missingHeight)
+{
+    std::vector<juce::Rectangle<int>> bounds;
+    double start = 0.0;
+    for (const auto& song : songs)
+    {
+        const auto span = timelineSpan (start, song.length, view, height);
+        bounds.push_back ({x, span.getStart() + 4, width, span.getLength()});
+        start += song.length;
+    }
+
+    // Missing songs in a row are lines one under the other, centred where the songs around them
+    // meet (at the start of the show under its start, at its end over its end), and those songs
+    // make room for them: a line over the song after it would hide that song's name and
+    // auto-start icon.
+    for (size_t first = 0; first < songs.size();)
+    {
+        if (!songs[first].missing)
+        {
+            ++first;
+            continue;
+        }
+        size_t end = first;
+        while (end < songs.size() && songs[end].missing)
+            ++end;
+
+        const int linesHeight = missingHeight * (int)(end - first);
+        const int boundary = bounds[first].getY();
+        const int top = first == 0            ? boundary
+                        : end == songs.size() ? boundary - linesHeight
+                                              : boundary - linesHeight / 2;
+        for (size_t i = first; i < end; ++i)
+            bounds[i] = {x, top + missingHeight * (int)(i - first), width, missingHeight};
+
+        // Songs shorter than the lines' reach give way whole.
+        for (size_t i = first; i > 0 && bounds[i - 1].getBottom() > top && !songs[i - 1].missing; --i)
+            bounds[i - 1].setBottom (std::max (bounds[i - 1].getY(), top));
+        for (size_t i = end; i < songs.size() && bounds[i].getY() < top + linesHeight && !songs[i].missing; ++i)
+            bounds[i].setTop (std::min (bounds[i].getBottom(), top + linesHeight));
+        first = end;
+    }
+    return bounds;
+}
+
 bool autoZoomTarget (double songStart, double songLength, double totalLength, View& target)
 {
     if (songLength <= 0.0)

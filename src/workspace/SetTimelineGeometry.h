@@ -31,6 +31,17 @@ GridCells gridCells (int elementCount, int width, int height);
 // everything at its top.
 juce::Range<int> timelineSpan (double start, double length, View view, int height);
 
+// The songs' boxes in the timeline column (left x and width given), each over its span of
+// time. A missing song takes no time, yet must be seen: a line of text `missingHeight` high at
+// its place, in front of its neighbours.
+struct ColumnSong
+{
+    double length = 0.0;
+    bool missing = false;
+};
+std::vector<juce::Rectangle<int>> timelineColumn (const std::vector<ColumnSong>& songs, View view, int height, int x,
+                                                  int width, int missingHeight);
+
 // Five song lengths from two before the song, within the show; nothing for a song of no length.
 bool autoZoomTarget (double songStart, double songLength, double totalLength, View& target);
 

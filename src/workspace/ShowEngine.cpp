@@ -84,17 +84,25 @@ public:
     juce::String findProblem (const juce::String& bank, const juce::String& preset, bool needsOff)
     {
         if (!banks.contains (bank))
-            return "*  Lighting bank '" + bank + "' does not exist.";
+            return "*  Lighting bank '" + shown (bank) + "' does not exist.";
 
         auto found = presets.find (bank);
         if (found == presets.end())
             found = presets.emplace (bank, getLightingPresetNames (table, bank)).first;
 
         if (!found->second.contains (preset))
-            return "*  Lighting preset '" + bank + " | " + preset + "' not found.";
+            return "*  Lighting preset '" + shown (bank) + " | " + shown (preset) + "' not found.";
         if (needsOff && !found->second.contains (offPreset))
-            return "*  Lighting bank '" + bank + "' requires an 'Off' preset.";
+            return "*  Lighting bank '" + shown (bank) + "' requires an 'Off' preset.";
         return {};
+    }
+
+    // A name as the report shows it: a damaged one can be a megabyte long, which would make
+    // the box millions of pixels wide.
+    static juce::String shown (const juce::String& name)
+    {
+        return name.length() > ShowEngine::longestNameShown ? name.substring (0, ShowEngine::longestNameShown) + "..."
+                                                            : name;
     }
 
 private:
@@ -468,21 +476,41 @@ void ShowEngine::fire (const Fired& object, bool isEnd, bool startIn, bool catch
 
 void ShowEngine::showText (const juce::String& text)
 {
+    const auto shown = shownMemoText (text);
     // Without a message thread (a test of the engine alone) there is no later to wait for.
     auto* messages = juce::MessageManager::getInstanceWithoutCreating();
     if (messages == nullptr || messages->isThisTheMessageThread())
     {
         for (auto* panel : memoPanels)
-            panel->showMemoText (text);
+            panel->showMemoText (shown);
         return;
     }
 
     // The screen may show it a little late; the ticks never wait for the screen.
     {
         const std::lock_guard<std::mutex> sl (textsLock);
-        pendingTexts.push_back (text);
+        pendingTexts.push_back (shown);
     }
     triggerAsyncUpdate();
+}
+
+juce::String ShowEngine::shownMemoText (const juce::String& text)
+{
+    const int marker = text.indexOf (leftMarker);
+    const auto body = marker < 0 ? text : text.substring (marker + leftMarker.length());
+
+    auto end = body.getCharPointer();
+    for (int characters = 0, lines = 1; !end.isEmpty() && characters < shownMemoCharacters; ++characters)
+    {
+        if (*end == '\n' && ++lines > shownMemoLines)
+            break;
+        ++end;
+    }
+    if (end.isEmpty())
+        return text;
+
+    const juce::String beginning (body.getCharPointer(), end);
+    return marker < 0 ? beginning : leftMarker + beginning;
 }
 
 void ShowEngine::handleAsyncUpdate()
@@ -644,6 +672,8 @@ void ShowEngine::showLoadReport (const LoadReport& report)
     juce::TextEditor text;
     text.setMultiLine (true, false);
     text.setReadOnly (true);
+    // The keyboard stays with the box, whose OK takes Return.
+    text.setWantsKeyboardFocus (false);
     text.setScrollbarsShown (false);
     text.setJustification (juce::Justification::centredLeft);
     text.setFont (measuringFont);

@@ -47,7 +47,8 @@ public:
         virtual void stopBoth() = 0;           // both players, at once; message thread
     };
 
-    // A memo panel: an empty text clears it.
+    // A memo panel: an empty text clears it. It is handed at most the beginning of a long
+    // text (shownMemoText).
     class MemoPanel
     {
     public:
@@ -117,6 +118,8 @@ public:
 
     // The boxes of a rebuild: the missing show, then the missing banks and presets.
     static void showLoadReport (const LoadReport&);
+    // The most characters of a bank or preset name that a report line shows.
+    static constexpr int longestNameShown = 80;
 
     // Makes the controller's current show the named one (empty: the current one). False when
     // there is no controller or it has no show of that name.
@@ -132,6 +135,14 @@ public:
 
     // The texts shown during the last `beats` beats of a memo's count-in, beat by beat.
     static juce::StringArray countInTexts (const TimelineMemo&, int beats);
+
+    // What of a memo or count-in text the panels are given: its first lines, as many as a
+    // panel could show and more, and no more characters than those lines would hold. A memo of
+    // a megabyte (a file pasted in, a damaged row) is shown from its beginning instead of being
+    // laid out again at every refresh. The panels show only what follows the left-alignment
+    // marker, so that part is what is kept, after the marker.
+    static constexpr int shownMemoLines = 60, shownMemoCharacters = 4000;
+    static juce::String shownMemoText (const juce::String& text);
 
     // The main player's position (0 without a current transport).
     static double getMainPlayerPosition();

@@ -61,7 +61,7 @@ void BpmSlider::setLearning (bool shouldLearn)
 VolumeKnob::VolumeKnob()
 {
     setSliderStyle (RotaryHorizontalVerticalDrag);
-    setRange (-60.0, 20.0, 0.0);
+    setRange (LightShowModel::lowestVolumeDb, LightShowModel::highestVolumeDb, 0.0);
     setSkewFactorFromMidPoint (0.0);
     setTextValueSuffix (" dB");
     setTextBoxStyle (NoTextBox, true, 0, 0);
@@ -267,13 +267,13 @@ void SongEditor::doLoadLightShow (int id)
     refillBanks();
     refillPresets();
 
-    // Without a notification: a stored tempo beyond the slider's ends would otherwise be written
-    // back as the end it is shown at, though the user changed nothing.
+    // Without a notification: a stored tempo or volume beyond the slider's or the knob's ends
+    // would otherwise be written back as the end it is shown at, though the user changed nothing.
     const float tempo = lightShow.getTempo();
     tempoSlider.setValue (tempo, juce::dontSendNotification);
     applyTempo (tempo);
-    const float volume = lightShow.getFloat ("AudioVolume");
-    volumeKnob.setValue (volume, juce::sendNotificationAsync);
+    const float volume = lightShow.getVolumeDb();
+    volumeKnob.setValue (volume, juce::dontSendNotification);
     FilePlayerProcessor::setVolumeDb (volume);
 }
 

@@ -93,7 +93,7 @@ void Timeline::loadLightShow (int lightShowId, bool force)
         const LightShowModel lightShow (lightShowId);
         if (e != nullptr)
             e->setTempo (lightShow.getTempo());
-        FilePlayerProcessor::setVolumeDb (lightShow.getFloat ("AudioVolume"));
+        FilePlayerProcessor::setVolumeDb (lightShow.getVolumeDb());
     }
 
     if (e != nullptr)

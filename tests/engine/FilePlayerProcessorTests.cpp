@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace
@@ -573,6 +574,19 @@ TEST_F (FilePlayerTest, VolumeInDecibelsScalesTheMainPlayerOnly)
     player.startWithFade (0.0);
     auto out = render (player, 2);
     EXPECT_NEAR (out.getSample (0, 900), 0.5 * 0.501187, 1e-5);
+
+    // Whoever hands it a volume, none beyond the knob's -60 to +20 dB reaches the outputs.
+    struct Case
+    {
+        float decibels, gain;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const auto& c : {Case{20.0f, 10.0f}, Case{1e30f, 10.0f}, Case{inf, 10.0f}, Case{-60.0f, 0.001f},
+                          Case{-inf, 0.001f}, Case{std::numeric_limits<float>::quiet_NaN(), 1.0f}})
+    {
+        FilePlayerProcessor::setVolumeDb (c.decibels);
+        EXPECT_NEAR (player.getVolumeGain(), c.gain, c.gain * 1e-6) << c.decibels;
+    }
 }
 
 TEST_F (FilePlayerTest, SetPositionOfBothRestartsAnEndedClickWhileTheMainPlays)

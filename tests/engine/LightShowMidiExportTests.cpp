@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <map>
+#include <random>
+#include <utility>
 
 namespace
 {
@@ -179,6 +182,68 @@ TEST (FindFreeMidiExportTime, EndsLateInALongShowAndWithTinyGaps)
 
     EXPECT_EQ (findFreeMidiExportTime ({1.0f}, 1.0f, std::numeric_limits<float>::infinity()),
                std::numeric_limits<float>::infinity());
+}
+
+TEST (FindFreeMidiExportTime, AnExportsIndexOfTimesGivesThePlainSearchsTimesBitForBit)
+{
+    // Cues crowd a few times, some a hair apart, some with durations that end among the others;
+    // late in a long show and with tiny gaps the moves round.
+    struct Case
+    {
+        float gap, spread;
+        int sharedTimes;
+    };
+    std::mt19937 random (48);
+    for (const auto c : {Case{0.005f, 600.0f, 40}, Case{0.005f, 3.0f, 6}, Case{0.00001f, 2100.0f, 20},
+                         Case{0.1f, 10.0f, 5}, Case{0.005f, 1.0e7f, 10}, Case{0.005f, 9000.0f, 3}})
+    {
+        std::uniform_real_distribution<float> anywhere (0.0f, c.spread), near (-2.0f * c.gap, 2.0f * c.gap);
+        std::vector<float> shared;
+        for (int i = 0; i < c.sharedTimes; ++i)
+            shared.push_back (anywhere (random));
+
+        std::vector<float> plain;
+        MidiExportTimes index (c.gap);
+        const auto place = [&] (float wanted)
+        {
+            const float expected = findFreeMidiExportTime (plain, wanted, c.gap);
+            const float found = index.findFree (wanted);
+            plain.push_back (expected);
+            index.add (found);
+            return std::make_pair (expected, found);
+        };
+        for (int cue = 0; cue < 1200; ++cue)
+        {
+            float wanted = shared[(size_t)(random() % shared.size())];
+            if (random() % 4 == 0)
+                wanted += near (random);
+            const auto [expected, found] = place (wanted);
+            ASSERT_EQ (found, expected) << "gap " << c.gap << ", cue " << cue << " at " << wanted;
+            if (random() % 3 == 0)
+            {
+                const float end = expected + shared[(size_t)(random() % shared.size())] * 0.01f;
+                const auto [expectedEnd, foundEnd] = place (end);
+                ASSERT_EQ (foundEnd, expectedEnd) << "gap " << c.gap << ", end of cue " << cue << " at " << end;
+            }
+        }
+    }
+
+    // Gaps of no length, or without end, and times that are not finite.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float gap : {0.0f, -1.0f, nan, inf, 0.005f})
+    {
+        std::vector<float> plain;
+        MidiExportTimes index (gap);
+        for (const float wanted : {1.0f, 1.0f, inf, -inf, nan, 1.002f, 2.0f})
+        {
+            const float expected = findFreeMidiExportTime (plain, wanted, gap);
+            const float found = index.findFree (wanted);
+            EXPECT_TRUE (found == expected || (std::isnan (found) && std::isnan (expected)))
+                << "gap " << gap << ", at " << wanted << ": " << found << " for " << expected;
+            plain.push_back (expected);
+            index.add (found);
+        }
+    }
 }
 
 TEST (LightShowMidiExport, ACueAtZeroGivesTheTempoThenItsNotesAsBytes)

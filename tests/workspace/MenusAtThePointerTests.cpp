@@ -33,7 +33,8 @@ protected:
     ~MenusAtThePointerOnOwnDisplay() override { setDialogs (&dialogs); }
 
     // The screen bounds of the menu that `open` shows with the pointer at `pointer`; the menu
-    // is dismissed once seen. Empty when no menu opened within two seconds.
+    // is dismissed once seen. It is waited for however long a loaded machine takes to show it;
+    // empty only when none opened within a minute, which no machine takes.
     juce::Rectangle<int> menuOpenedAt (juce::Point<int> pointer, const std::function<void()>& open)
     {
         juce::Desktop::setMousePosition (pointer);
@@ -43,14 +44,14 @@ protected:
         {
             juce::Rectangle<int> bounds;
             bool done = false;
-            int polls = 0;
         };
         auto watch = std::make_shared<Watch>();
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 60000;
         auto poll = std::make_shared<std::function<void()>>();
         // The poll knows itself only weakly, or it would hold itself forever: the timer that is
         // to run it next keeps it alive.
         const std::weak_ptr<std::function<void()>> self = poll;
-        *poll = [this, watch, self]
+        *poll = [this, watch, self, giveUpAt]
         {
             auto* modal = juce::Component::getCurrentlyModalComponent();
             if (modal != nullptr && modal != &window)
@@ -59,7 +60,7 @@ protected:
                 juce::PopupMenu::dismissAllActiveMenus();
                 watch->done = true;
             }
-            else if (++watch->polls < 100)
+            else if (juce::Time::getMillisecondCounter() < giveUpAt)
                 juce::Timer::callAfterDelay (20, [poll = self.lock()] { (*poll)(); });
             else
                 watch->done = true;
@@ -67,7 +68,7 @@ protected:
         juce::Timer::callAfterDelay (20, [poll] { (*poll)(); });
 
         open();
-        for (int i = 0; i < 200 && !watch->done; ++i)
+        while (!watch->done)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         return watch->bounds;
     }

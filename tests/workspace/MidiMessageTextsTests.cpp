@@ -53,6 +53,11 @@ TEST (MidiMessageTexts, CellTextsFollowTheTypeAndTheNameTables)
         {{"Synth", 0, 0, 144, 200, -1}, {"0.00", "Synth", "Ch 1", "Note ON", "200", "-1"}},
         {{"Synth", 0, 0, 176, 128, 300}, {"0.00", "Synth", "Ch 1", "CC control", "128", "300"}},
         {{"Synth", 0, 0, 192, -5, 999}, {"0.00", "Synth", "Ch 1", "Program change", "-5", "not used"}},
+        // Channels beyond 0 to 15 show as stored, to the int's ends.
+        {{"Synth", 0, 2147483647, 144, 60, 100}, {"0.00", "Synth", "Ch 2147483648", "Note ON", "C3", "Velocity 100"}},
+        {{"Synth", 0, 2147483647, 160, 60, 100}, {"0.00", "Synth", "Ch 2147483648", "", "", ""}},
+        {{"Synth", 0, -2147483647 - 1, 144, 60, 100},
+         {"0.00", "Synth", "Ch -2147483647", "Note ON", "C3", "Velocity 100"}},
     };
 
     for (auto& c : cases)
@@ -80,6 +85,10 @@ TEST (MessageTableMenus, ItemIdsAreTheValuePlusOneAndTheChannelNumber)
     EXPECT_EQ (channel[1], "1 1");
     EXPECT_EQ (channel[10], "10 10 *");
     EXPECT_EQ (channel[16], "16 16");
+    // A channel no menu item names ticks none.
+    for (int stored : {-1, 16, 2147483647})
+        EXPECT_FALSE (describeMenu (MessageTable::makeChannelMenu (stored)).joinIntoString ("|").contains ("*"))
+            << stored;
 
     EXPECT_EQ (describeMenu (MessageTable::makeTypeMenu (176)),
                juce::StringArray ({"# Select a MIDI message type", "144 Note ON", "128 Note OFF", "176 CC control *",

@@ -160,3 +160,47 @@ TEST (SetTimelineGeometry, DropIndexIsDecidedByTheHalfOfTheSongUnderThePointer)
     EXPECT_EQ ((std::vector<int>{none.index, none.markerX, none.markerY, none.markerLength}),
                (std::vector<int>{0, 0, 0, 0}));
 }
+
+TEST (SetTimelineGeometry, AMissingSongHasALineOfItsOwnThatItsNeighboursMakeRoomFor)
+{
+    // A 600-pixel column showing 0 to 592 s: a pixel a second, the first box at y 4.
+    const View view{0.0, 592.0};
+    const int missingHeight = 22;
+    const ColumnSong song{100.0, false}, shortSong{10.0, false}, missing{0.0, true};
+    const std::vector<std::vector<ColumnSong>> shows = {
+        {song, missing, song},
+        {missing, song},
+        {song, missing},
+        {song, missing, missing, song},
+        {song, missing, shortSong, song},
+        {missing, missing, song, song},
+    };
+
+    for (size_t s = 0; s < shows.size(); ++s)
+    {
+        const auto& show = shows[s];
+        const auto boxes = timelineColumn (show, view, 600, 40, 300, missingHeight);
+        ASSERT_EQ (boxes.size(), show.size());
+
+        double start = 0.0;
+        for (size_t i = 0; i < show.size(); ++i)
+        {
+            const auto& box = boxes[i];
+            EXPECT_EQ (box.getX(), 40) << "show " << s << ", song " << i;
+            EXPECT_EQ (box.getWidth(), 300) << "show " << s << ", song " << i;
+            if (show[i].missing)
+                EXPECT_EQ (box.getHeight(), missingHeight) << "show " << s << ", song " << i;
+            else
+            {
+                // Within its own span of time, which it fills but for the missing songs' lines.
+                const auto span = timelineSpan (start, show[i].length, view, 600) + 4;
+                EXPECT_GE (box.getY(), span.getStart()) << "show " << s << ", song " << i;
+                EXPECT_LE (box.getBottom(), span.getEnd()) << "show " << s << ", song " << i;
+                EXPECT_GE (box.getHeight(), span.getLength() - 2 * missingHeight) << "show " << s << ", song " << i;
+            }
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_FALSE (box.intersects (boxes[j])) << "show " << s << ": song " << i << " over song " << j;
+            start += show[i].length;
+        }
+    }
+}

@@ -1,12 +1,14 @@
 // Building the editor's objects from a light show: count-ins, the checks against the
 // controller's banks and presets with their report, and the switch of the controller's show.
 #include "FakeLighting.h"
+#include "InputWindowTypist.h"
 #include "LibraryFixture.h"
 
 #include "datastore/LightShowModel.h"
 #include "datastore/MidiEventModel.h"
 #include "engine/LightingHost.h"
 #include "engine/MyPlayHead.h"
+#include "platform/JuceDialogs.h"
 #include "settings/AppState.h"
 #include "workspace/ShowEngine.h"
 #include "workspace/Timeline.h"
@@ -251,6 +253,45 @@ TEST_F (ShowEngineRebuild, ReportBoxComesOnceTheListIsCompleteAndTicksInsideItFi
     EXPECT_EQ (boxText, "*  Lighting bank 'Spots' does not exist.");
     EXPECT_EQ (firedInsideTheBox, (Lines{"memo Sing"}));
     EXPECT_EQ (editor.objects.size(), 2);
+}
+
+TEST_F (ShowEngineRebuild, TheMissingPresetsBoxClosesOnReturnAndCutsALongNameShort)
+{
+    // A bank name of a megabyte, from a damaged or hand-edited library.
+    const auto longBank = juce::String::repeatedString ("Spots", 200000);
+    FakeLighting lighting ({{"Main", {{"Wash", {"Off"}}}}});
+    const int id = makeShow();
+    LightShowModel (id).addCue (longBank, "Red", 1.0f, 0.0f, 0.0f, 0.0f);
+    LightShowModel (id).addCue ("Wash", "Blue", 2.0f, 0.0f, 0.0f, 0.0f);
+
+    WaveEditor editor;
+    editor.setVisible (true);
+    editor.lightShowId = id;
+
+    // The box as the program shows it, with a Return pressed in it as the display delivers
+    // keys; one that takes no key is closed with 0 after a while.
+    juce::String boxText;
+    int boxWidth = 0, result = -1;
+    bool returnFocusedOnText = true;
+    dialogs.answerAlert (
+        [&] (Dialogs::AlertRequest& request)
+        {
+            auto* text = dynamic_cast<juce::TextEditor*> (request.customComponents.at (0));
+            boxText = text->getText();
+            boxWidth = text->getWidth();
+            InputWindowTypist returnKey ("");
+            result = JuceDialogs().runAlertWindow (request);
+            returnFocusedOnText = returnKey.focusedOnTextField;
+            return result;
+        });
+    editor.refreshFromDb (false);
+
+    EXPECT_EQ (result, 1) << "Return is OK";
+    EXPECT_FALSE (returnFocusedOnText) << "the keyboard is with the read-only text";
+    const auto cutBank = longBank.substring (0, ShowEngine::longestNameShown) + "...";
+    EXPECT_EQ (boxText,
+               "*  Lighting bank '" + cutBank + "' does not exist.\n*  Lighting preset 'Wash | Blue' not found.");
+    EXPECT_LT (boxWidth, 1500);
 }
 
 TEST_F (ShowEngineRebuild, HiddenEditorNeitherSwitchesTheShowNorShowsTheReport)

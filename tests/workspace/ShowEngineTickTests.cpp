@@ -449,3 +449,26 @@ TEST (ShowEngine, ChunksSentAheadAreTakenBackWhenTheSongStopsOrJumps)
     EXPECT_EQ (chunks.sent.size(), 1u);
     h.engine.setChunkSender (nullptr);
 }
+
+TEST (ShowEngine, AMemoOfAMegabyteReachesThePanelsAsItsBeginning)
+{
+    juce::StringArray lines;
+    for (int i = 0; i < 100000; ++i)
+        lines.add ("Line " + juce::String (i));
+    const auto manyLines = lines.joinIntoString ("\n");
+    const auto firstLines = lines.joinIntoString ("\n", 0, ShowEngine::shownMemoLines);
+    const auto oneLongLine = juce::String::repeatedString ("la ", 350000);
+
+    EngineHarness h;
+    h.objects.memo (1.0, 1.0, manyLines);
+    h.objects.memo (3.0, 1.0, oneLongLine);
+    // The panels drop what comes before the marker: it is what follows it that is cut.
+    h.objects.memo (5.0, 1.0, oneLongLine + "[LEFT]" + manyLines);
+    h.objects.memo (7.0, 1.0, "[LEFT]Verse\nas it was");
+
+    // Steps of less than a second: no catch-up.
+    EXPECT_EQ (h.play ({0.0, 1.0, 1.9, 2.8, 3.0, 3.9, 4.8, 5.0, 5.9, 6.8, 7.0, 7.9, 8.8}),
+               (Lines{"memo " + firstLines.toStdString(), "memo ",
+                      "memo " + oneLongLine.substring (0, ShowEngine::shownMemoCharacters).toStdString(), "memo ",
+                      "memo [LEFT]" + firstLines.toStdString(), "memo ", "memo [LEFT]Verse\nas it was", "memo "}));
+}

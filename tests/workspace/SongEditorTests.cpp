@@ -1,6 +1,7 @@
 #include "FakeLighting.h"
 #include "LibraryFixture.h"
 #include "datastore/LightShowModel.h"
+#include "engine/FilePlayerProcessor.h"
 #include "settings/AppState.h"
 #include "workspace/LyricsImport.h"
 #include "workspace/SongEditor.h"
@@ -10,7 +11,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <functional>
+#include <string>
 
 TEST (TapTempo, EvenTapsLearnTheirTempoAndAPauseRestarts)
 {
@@ -210,6 +213,31 @@ TEST_F (SongEditorTest, OpeningATempoBeyondTheSliderShowsItAtTheSlidersEndAndLea
         EXPECT_EQ (editor.tempoSlider.getValue(), c.shown) << c.stored;
         EXPECT_EQ (rows ("SELECT Tempo FROM LightShows"), stored) << c.stored;
     }
+}
+
+TEST_F (SongEditorTest, OpeningAVolumeBeyondTheKnobPlaysAndShowsItAtTheKnobsEndAndLeavesTheRowAsStored)
+{
+    FilePlayerProcessor player;
+    mainFilePlayer = &player;
+    struct Case
+    {
+        const char* stored;
+        double shown;
+    };
+    for (const auto& c :
+         {Case{"-6", -6.0}, Case{"1e30", 20.0}, Case{"1e999", 20.0}, Case{"-1e999", -60.0}, Case{"NULL", 0.0}})
+    {
+        runSql (dbFile, std::string ("UPDATE LightShows SET AudioVolume=") + c.stored);
+        const auto stored = rows ("SELECT AudioVolume FROM LightShows");
+
+        SongEditor::loadLightShow (lightShowId);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        EXPECT_EQ (editor.volumeKnob.getValue(), c.shown) << c.stored;
+        EXPECT_EQ (player.getVolumeGain(), (float)std::pow (10.0, (float)c.shown * 0.05)) << c.stored;
+        EXPECT_EQ (rows ("SELECT AudioVolume FROM LightShows"), stored) << c.stored;
+    }
+    mainFilePlayer = nullptr;
 }
 
 TEST_F (SongEditorTest, BankAndPresetSelectionIsWhatADropUses)

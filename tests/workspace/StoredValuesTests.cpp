@@ -24,6 +24,8 @@
 #include "workspace/WaveEditor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace
 {
@@ -152,10 +154,13 @@ private:
 // 10 s for 5 s with fades 1 and 2 and a memo "Verse" at 20 s for 4 s with a count-in of 2
 // that sends the chunk "Keys: Pads" at its start: a note on at 0 s, a controller at 2.5 s and
 // a note off at 5 s.
-class StoredValues : public LibraryFixture, public testing::WithParamInterface<StoredCase>
+class StoredValuesFixture : public LibraryFixture
 {
 protected:
-    StoredValues() : outputs (lighting) { registerAudioFormats (audioFormatManager); }
+    StoredValuesFixture() : outputs (lighting) { registerAudioFormats (audioFormatManager); }
+
+    // Damages the library, or the track's file, before the show is loaded.
+    virtual void damage() = 0;
 
     void SetUp() override
     {
@@ -176,7 +181,7 @@ protected:
         show.create ("Friday", "Club");
         show.insertElement (lightShow.getId(), 0, false, false, 0);
 
-        runSql (dbFile, GetParam().damage);
+        damage();
         stored = storedRows();
 
         player.prepareToPlay (48000.0, 512);
@@ -195,8 +200,8 @@ protected:
 
     Rows storedRows() const
     {
-        return rows ("SELECT Tempo, TrimStart, TrimEnd FROM LightShows UNION ALL SELECT CountIn, NULL, NULL FROM "
-                     "ShowMemos UNION ALL SELECT Time, Data1, NULL FROM MidiMessages");
+        return rows ("SELECT Tempo, TrimStart, TrimEnd, AudioVolume FROM LightShows UNION ALL SELECT CountIn, NULL, "
+                     "NULL, NULL FROM ShowMemos UNION ALL SELECT Time, Data1, NULL, NULL FROM MidiMessages");
     }
 
     const SetSong& song() const { return sequence.getSongs().at (0); }
@@ -314,6 +319,12 @@ protected:
     SetSequence sequence{host};
 };
 
+class StoredValues : public StoredValuesFixture, public testing::WithParamInterface<StoredCase>
+{
+protected:
+    void damage() override { runSql (dbFile, GetParam().damage); }
+};
+
 class StoredTrims : public StoredValues
 {
 };
@@ -332,6 +343,137 @@ class StoredMessageTimes : public StoredValues
 
 class StoredLengths : public StoredValues
 {
+};
+
+// The light show's volume reaches the backing track's player, which is the main one.
+class StoredVolumes : public StoredValues
+{
+protected:
+    void SetUp() override
+    {
+        mainFilePlayer = &player;
+        StoredValues::SetUp();
+    }
+
+    void TearDown() override
+    {
+        mainFilePlayer = nullptr;
+        StoredValues::TearDown();
+    }
+};
+
+// A mono PCM WAV file at 8 kHz holding a 220 Hz tone at 0.3, whose header claims a number of
+// frames that may differ from what it holds. An RF64 file keeps the claim in its ds64 chunk; an
+// AIFF file (of the same name) in its COMM and SSND chunks.
+struct WavCase
+{
+    const char* name;
+    int bits;
+    bool rf64;
+    bool aiff;
+    juce::uint64 framesClaimed;
+    int framesHeld;
+    double secondsPlayed;
+};
+
+void PrintTo (const WavCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string wavNameOf (const testing::TestParamInfo<WavCase>& info)
+{
+    return info.param.name;
+}
+
+constexpr int wavRate = 8000;
+constexpr float wavLevel = 0.3f;
+
+void writeWavClaiming (const juce::File& file, const WavCase& c)
+{
+    const int frameBytes = c.bits / 8;
+    const juce::uint64 claimedBytes = c.framesClaimed * (juce::uint64)frameBytes;
+
+    juce::MemoryOutputStream out;
+    if (c.aiff)
+    {
+        out.write ("FORM", 4);
+        out.writeIntBigEndian ((int)(juce::uint32) (claimedBytes + 46));
+        out.write ("AIFF", 4);
+        out.write ("COMM", 4);
+        out.writeIntBigEndian (18);
+        out.writeShortBigEndian (1);
+        out.writeIntBigEndian ((int)(juce::uint32)c.framesClaimed);
+        out.writeShortBigEndian ((short)c.bits);
+        const juce::uint8 rate8000[10] = {0x40, 0x0b, 0xfa, 0, 0, 0, 0, 0, 0, 0}; // 80-bit extended
+        out.write (rate8000, sizeof (rate8000));
+        out.write ("SSND", 4);
+        out.writeIntBigEndian ((int)(juce::uint32) (claimedBytes + 8));
+        out.writeIntBigEndian (0); // offset
+        out.writeIntBigEndian (0); // block size
+        for (int i = 0; i < c.framesHeld; ++i)
+            out.writeShortBigEndian ((short)juce::roundToInt (
+                32767.0 * wavLevel * std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / wavRate)));
+        ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+        return;
+    }
+    if (c.rf64)
+    {
+        out.write ("RF64", 4);
+        out.writeInt (-1);
+        out.write ("WAVE", 4);
+        out.write ("ds64", 4);
+        out.writeInt (28);
+        out.writeInt64 ((juce::int64) (claimedBytes + 72)); // the RIFF size: the chunks below with the claim
+        out.writeInt64 ((juce::int64)claimedBytes);
+        out.writeInt64 ((juce::int64)c.framesClaimed);
+        out.writeInt (0);
+    }
+    else
+    {
+        out.write ("RIFF", 4);
+        out.writeInt ((int)(juce::uint32) (claimedBytes + 36));
+        out.write ("WAVE", 4);
+    }
+    out.write ("fmt ", 4);
+    out.writeInt (16);
+    out.writeShort (1); // PCM
+    out.writeShort (1); // mono
+    out.writeInt (wavRate);
+    out.writeInt (wavRate * frameBytes);
+    out.writeShort ((short)frameBytes);
+    out.writeShort ((short)c.bits);
+    out.write ("data", 4);
+    out.writeInt (c.rf64 ? -1 : (int)(juce::uint32)claimedBytes);
+
+    for (int i = 0; i < c.framesHeld; ++i)
+    {
+        const double level = wavLevel * std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / wavRate);
+        if (c.bits == 8)
+            out.writeByte ((char)(juce::uint8)juce::roundToInt (128.0 + 127.0 * level));
+        else
+            out.writeShort ((short)juce::roundToInt (32767.0 * level));
+    }
+    ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize()));
+}
+
+// The track's file as a damaged disk, a cut-off copy or a broken recorder may leave it; its
+// length is measured afresh.
+class DamagedWavHeaders : public StoredValuesFixture, public testing::WithParamInterface<WavCase>
+{
+protected:
+    void damage() override
+    {
+        if (GetParam().aiff)
+        {
+            // The formats are told apart by the file's extension.
+            track.deleteFile();
+            track = track.withFileExtension ("aiff");
+            runSql (dbFile, "UPDATE AudioFiles SET Path='Folder/Opener.aiff'");
+        }
+        writeWavClaiming (track, GetParam());
+        runSql (dbFile, "UPDATE AudioFiles SET LengthSecs=0");
+    }
 };
 
 // Expected: the trims the song plays with, "start end".
@@ -408,11 +550,38 @@ const StoredCase lengthCases[] = {
      "UPDATE AudioFiles SET LengthSecs=-5, Path='Folder/Gone.wav'; UPDATE LightShows SET TrimEnd=10", "0 -5.0"},
 };
 
+// Expected: the volume in dB the backing track plays at.
+const StoredCase volumeCases[] = {
+    {"SaneVolumeStays", "UPDATE LightShows SET AudioVolume=-6", "-6"},
+    {"TheKnobsTopStays", "UPDATE LightShows SET AudioVolume=20", "20"},
+    {"AboveTheKnob", "UPDATE LightShows SET AudioVolume=26", "20"},
+    {"OfAges", "UPDATE LightShows SET AudioVolume=1e30", "20"},
+    {"Infinity", "UPDATE LightShows SET AudioVolume=1e999", "20"},
+    {"BelowTheKnob", "UPDATE LightShows SET AudioVolume=-100", "-60"},
+    {"MinusInfinity", "UPDATE LightShows SET AudioVolume=-1e999", "-60"},
+    {"Missing", "UPDATE LightShows SET AudioVolume=NULL", "0"},
+};
+
+// 1 s held, but for the header that claims less, which is believed.
+const WavCase wavCases[] = {
+    {"HeldAsClaimed", 16, false, false, 8000, 8000, 1.0},
+    {"ClaimingLessThanHeld", 16, false, false, 4000, 8000, 0.5},
+    {"SixteenBitCutOff", 16, false, false, 16000, 8000, 1.0},
+    {"EightBitClaiming2To31Samples", 8, false, false, juce::uint64 (1) << 31, 8000, 1.0},
+    {"EightBitCutOff", 8, false, false, 16000, 8000, 1.0},
+    {"RF64Claiming2To60Frames", 16, true, false, juce::uint64 (1) << 60, 8000, 1.0},
+    {"EightBitRF64Claiming2To60Frames", 8, true, false, juce::uint64 (1) << 60, 8000, 1.0},
+    {"AiffHeldAsClaimed", 16, false, true, 8000, 8000, 1.0},
+    {"AiffClaiming2To28Frames", 16, false, true, juce::uint64 (1) << 28, 8000, 1.0},
+};
+
 INSTANTIATE_TEST_SUITE_P (Cases, StoredTrims, testing::ValuesIn (trimCases), nameOf);
 INSTANTIATE_TEST_SUITE_P (Cases, StoredTempos, testing::ValuesIn (tempoCases), nameOf);
 INSTANTIATE_TEST_SUITE_P (Cases, StoredCountIns, testing::ValuesIn (countInCases), nameOf);
 INSTANTIATE_TEST_SUITE_P (Cases, StoredMessageTimes, testing::ValuesIn (messageTimeCases), nameOf);
 INSTANTIATE_TEST_SUITE_P (Cases, StoredLengths, testing::ValuesIn (lengthCases), nameOf);
+INSTANTIATE_TEST_SUITE_P (Cases, StoredVolumes, testing::ValuesIn (volumeCases), nameOf);
+INSTANTIATE_TEST_SUITE_P (Cases, DamagedWavHeaders, testing::ValuesIn (wavCases), wavNameOf);
 } // namespace
 
 TEST_P (StoredTrims, TheSetPlayerPlaysTheSongWithinItsTrackAndTheEngineFiresItOnce)
@@ -503,4 +672,50 @@ TEST_P (StoredLengths, TheShowCountsTheTrackOrItsFileAndASongOfNoKnownLengthTake
     EXPECT_EQ (rows ("SELECT LengthSecs FROM AudioFiles"), (Rows{{expected[1].toStdString()}}));
 
     expectPlayedThrough (firingOf ("120"));
+}
+
+TEST_P (StoredVolumes, TheBackingTrackPlaysAtAVolumeTheKnobOffers)
+{
+    const float decibels = std::stof (GetParam().expected);
+
+    ASSERT_TRUE (player.hasCurrentTransport());
+    EXPECT_EQ (player.getVolumeGain(), (float)std::pow (10.0, decibels * 0.05));
+
+    expectPlayedThrough (firingOf ("120"));
+}
+
+TEST_P (DamagedWavHeaders, TheTrackLastsAsLongAsItsDataAndNothingBeyondItIsPlayed)
+{
+    const double seconds = GetParam().secondsPlayed;
+
+    // Measured, shown and played for what the file holds.
+    ASSERT_EQ (sequence.getNumElements(), 1);
+    EXPECT_NEAR (song().length, seconds, 1e-6);
+    EXPECT_NEAR (std::stod (rows ("SELECT LengthSecs FROM AudioFiles").at (0).at (0)), seconds, 1e-6);
+    EXPECT_NEAR (Timeline::getFileLength(), seconds, 1e-6);
+    ASSERT_TRUE (player.hasCurrentTransport());
+    EXPECT_NEAR (player.getEndSeconds(), seconds, 1e-6);
+
+    // Played through and half a second on: the tone, then silence.
+    juce::Thread::sleep (300);
+    player.startWithFade (0.0);
+    constexpr int blockSize = 512;
+    const double rate = 48000.0;
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    float heard = 0.0f, afterTheEnd = 0.0f;
+    for (int b = 0; b * blockSize < (int)((seconds + 0.5) * rate); ++b)
+    {
+        block.clear();
+        player.processBlock (block, midi);
+        const double blockStart = b * blockSize / rate;
+        if (blockStart + blockSize / rate < seconds - 0.01)
+            heard = std::max (heard, block.getMagnitude (0, 0, blockSize));
+        else if (blockStart > seconds + 0.05)
+            afterTheEnd = std::max (afterTheEnd, block.getMagnitude (0, 0, blockSize));
+        // Lets the read-ahead thread keep ahead of this faster-than-real-time reader.
+        juce::Thread::sleep (2);
+    }
+    EXPECT_NEAR (heard, wavLevel, 0.02);
+    EXPECT_EQ (afterTheEnd, 0.0f);
 }

@@ -26,8 +26,8 @@ for file in ./usr/bin/kestrune-setlist ./usr/lib/kestrune-setlist/Kestrune.db ./
     grep -qF " $file" "$work/contents" || fail "the package has no $file"
 done
 
-dpkg-deb -x "$deb" "$work/root"
-file "$work/root/usr/bin/kestrune-setlist" | grep -q ", stripped" || fail "the packaged program is not stripped"
+dpkg-deb -x "$deb" "$work/unpacked"
+file "$work/unpacked/usr/bin/kestrune-setlist" | grep -q ", stripped" || fail "the packaged program is not stripped"
 
 # Each package name of the Depends field, alternatives included.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -40,7 +40,7 @@ dpkg-deb -f "$deb" Recommends | tr ',' '\n' | sed 's/ //g' | grep -qx ola || fai
 
 # The libraries loaded: those the ELF files name, and those the framework opens by name.
 {
-    find "$work/root" -type f \( -name '*.so' -o -perm -u+x \) -exec objdump -p {} \; 2>/dev/null |
+    find "$work/unpacked" -type f \( -name '*.so' -o -perm -u+x \) -exec objdump -p {} \; 2>/dev/null |
         awk '$1 == "NEEDED" { print $2 }'
     printf '%s\n' libX11.so.6 libXext.so.6 libXcursor.so.1 libXinerama.so.1 libXrender.so.1 libXrandr.so.2 libjack.so.0
 } | sort -u >"$work/libraries"

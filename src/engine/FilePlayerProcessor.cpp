@@ -84,6 +84,31 @@ void attachStream (juce::AudioTransportSource& transport, RepeatingSource& strea
     const double fileRate = stream.getSampleRate();
     transport.setSource (&stream, readAheadSamples, &thread, resamples (fileRate, deviceRate) ? fileRate : 0.0, 2);
 }
+
+// stop() waits up to a second for a block to see that the transport stopped. A transport the
+// audio thread no longer reads (a follower taken back before its switch, a song switched away
+// from) gets empty blocks here instead, and stops at once: the window's thread never waits.
+void stopUnreadTransport (juce::AudioTransportSource& transport)
+{
+    if (!transport.isPlaying())
+        return;
+
+    std::atomic<bool> stopped{false};
+    std::thread reader (
+        [&]
+        {
+            juce::AudioBuffer<float> none (2, 1);
+            const juce::AudioSourceChannelInfo empty (&none, 0, 0);
+            while (!stopped.load())
+            {
+                transport.getNextAudioBlock (empty);
+                std::this_thread::yield();
+            }
+        });
+    transport.stop();
+    stopped = true;
+    reader.join();
+}
 } // namespace
 
 FilePlayerProcessor::FilePlayerProcessor()
@@ -862,7 +887,7 @@ void FilePlayerProcessor::disarmFollower()
     if (adoptFollower())
         return;
 
-    follower->transport->stop();
+    stopUnreadTransport (*follower->transport);
     follower->transport->setPosition (0.0);
     follower.reset();
 }
@@ -887,7 +912,7 @@ bool FilePlayerProcessor::adoptFollower()
     if (old != nullptr && old != currentTransport)
     {
         old->removeChangeListener (this);
-        old->stop();
+        stopUnreadTransport (*old);
         old->setNextReadPosition (0);
     }
     currentTransport->addChangeListener (this);

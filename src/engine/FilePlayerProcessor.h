@@ -129,6 +129,11 @@ public:
     // How many followers became the current song: state broadcasts are coalesced, so a
     // listener that must not miss a switch compares this count.
     int getFollowersAdopted() const noexcept { return followersAdopted; }
+    // How many times the audio thread switched to a follower; any thread.
+    juce::uint32 getSongsSwitched() const noexcept { return switchCount.load(); }
+    // Message thread: the follower the audio thread switched to becomes the current song (the
+    // timer does it too, within a tick); true when there was one.
+    bool adoptFollower();
 
     // A click player switches to its follower where its leader (the main player) switches to
     // its own, whatever its own length. Message thread; a follower armed later follows it.
@@ -231,8 +236,6 @@ private:
                     std::vector<juce::AudioTransportSource*>& added);
     // Audio thread: plays the follower from `offset` of the block on, as the current song.
     void switchToFollower (Follower&, juce::AudioBuffer<float>&, int offset, juce::int64 firstFrame);
-    // Message thread: the follower the audio thread switched to becomes the current song.
-    bool adoptFollower();
     void publishPosition();
     void publishFromAudioThread (juce::uint32 epoch, double seconds, bool playing) noexcept;
     // Moves the current transport, clamped to the section: past its end the stream would

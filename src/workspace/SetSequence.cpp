@@ -471,6 +471,23 @@ void SetSequence::cycleSelectedColour()
     host.viewChanged();
 }
 
+void SetSequence::loadedSongEnded()
+{
+    if (standing.loadedId == -1)
+        return;
+
+    const int loaded = loadedIndex();
+    const bool start = loaded != -1 ? songs[(size_t)loaded].autoStart : standing.gone->song.autoStart;
+    if (const int next = songAfterLoaded(); next != -1)
+        loadElement (next, true, start, songs[(size_t)next].loop);
+    else if (standing.gone)
+    {
+        // Nothing of the show is left to play: the deleted song is not played again.
+        forgetLoadedSong();
+        host.emptyPlayers();
+    }
+}
+
 void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
 {
     if (!setPlayerVisible)
@@ -487,19 +504,7 @@ void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
                 giveWayWhenStopped();
             break;
         case 3:
-            if (standing.loadedId != -1)
-            {
-                const int loaded = loadedIndex();
-                const bool start = loaded != -1 ? songs[(size_t)loaded].autoStart : standing.gone->song.autoStart;
-                if (const int next = songAfterLoaded(); next != -1)
-                    loadElement (next, true, start, songs[(size_t)next].loop);
-                else if (standing.gone)
-                {
-                    // Nothing of the show is left to play: the deleted song is not played again.
-                    forgetLoadedSong();
-                    host.emptyPlayers();
-                }
-            }
+            loadedSongEnded();
             break;
         case 5:
             if (const int loaded = loadedIndex(); loaded != -1)
@@ -517,6 +522,49 @@ void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
         default:
             break;
     }
+}
+
+int SetSequence::followerIndex() const
+{
+    if (standing.loadedId == -1 || standing.queuedId != -1)
+        return -1;
+    const int loaded = loadedIndex();
+    const bool start = loaded != -1 ? songs[(size_t)loaded].autoStart : standing.gone->song.autoStart;
+    const int next = songAfterLoaded();
+    if (!start || next == -1 || next == loaded || !songs[(size_t)next].fileExists)
+        return -1;
+    return next;
+}
+
+void SetSequence::followed (int setElementId)
+{
+    if (standing.loadedId == setElementId)
+        return;
+    const int index = indexOfElement (setElementId);
+    if (index == -1)
+    {
+        // Its row went between the moment it was armed and the switch: the show goes on as the
+        // end of the loaded song would have it.
+        loadedSongEnded();
+        return;
+    }
+    // This thread has given the players another song since.
+    if (!host.playersHold (songs[(size_t)index]))
+        return;
+
+    for (auto& song : songs)
+        song.loaded = song.playing = song.selected = false;
+    auto& song = songs[(size_t)index];
+    song.loaded = song.selected = song.playing = true;
+    song.position = 0.0;
+    forgetLoadedSong();
+    standing.loadedId = setElementId;
+    standing.outOfPlayers = false;
+
+    host.showFollowedSong (song);
+    host.zoomToElement (index);
+    showPosition = getStartTime (index);
+    host.viewChanged();
 }
 
 namespace

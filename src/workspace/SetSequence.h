@@ -64,6 +64,9 @@ public:
 
         // The song's waveform, light show and memo text on screen.
         virtual void showSong (const SetSong&) = 0;
+        // The same for a song the players went on with by themselves at the end of the one
+        // before: it plays already, from its start, and its light show fires already.
+        virtual void showFollowedSong (const SetSong&) = 0;
 
         virtual bool confirmDelete() = 0;
         virtual void saveOrderAndColours (const std::vector<SetSong>&) = 0;
@@ -122,6 +125,15 @@ public:
     // The main player's latest state code, seen only while the set player is visible.
     void playerStateChanged (int state, bool setPlayerVisible);
 
+    // The song the players may switch to by themselves where the loaded one ends, so that
+    // songs meant to run back to back do not wait for this thread: what the end of the loaded
+    // song would load and start. -1 when its end starts nothing, or when the song must first
+    // be loaded here (its file is missing, or a song is cued).
+    int followerIndex() const;
+    // The players switched to this song (by its row) at the end of the loaded one: it is the
+    // loaded song now, as if the end had loaded and started it.
+    void followed (int setElementId);
+
     double getStartTime (int index) const;
     juce::String getTotalTimeText() const;
     juce::String getFinishTimeText() const;
@@ -156,6 +168,9 @@ private:
     // A deleted song that has stopped leaves the players to the song that followed it.
     void giveWayWhenStopped();
     void forgetLoadedSong();
+    // What the end of the loaded song leads to: the song after it, started when the loaded one
+    // starts its follower.
+    void loadedSongEnded();
 
     Host& host;
     std::vector<SetSong> songs;

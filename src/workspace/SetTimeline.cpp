@@ -9,11 +9,13 @@
 #include "WorkspaceHost.h"
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
+#include "datastore/LightShowModel.h"
 #include "engine/FilePlayerProcessor.h"
 #include "look/Palette.h"
 #include "platform/Dialogs.h"
 #include "settings/Settings.h"
 
+#include <cmath>
 #include <map>
 
 namespace geometry = SetTimelineGeometry;
@@ -340,6 +342,86 @@ void SetTimeline::showSong (const SetSong& song)
     SetPlayer::showMemoText (song.folder + "\n" + song.displayName);
     Timeline::loadAudioFile (song.audioFileId);
     Timeline::loadLightShow (song.lightShowId, false);
+}
+
+void SetTimeline::showFollowedSong (const SetSong& song)
+{
+    SetPlayer::showMemoText (song.folder + "\n" + song.displayName);
+    Timeline::showFollowedSong (song.audioFileId, song.lightShowId);
+
+    // A follower without a click track leaves the click player on the song that ended; one
+    // whose click could not be armed starts it here, where the main player stands.
+    if (clickFilePlayer != nullptr)
+        clickFilePlayer->adoptFollower();
+    if (clickFilePlayer != nullptr && clickFilePlayer->getPath() != song.clickPath)
+    {
+        clickFilePlayer->selectFile (song.clickPath, song.loop, song.trimStart, song.trimEnd);
+        if (song.clickPath.isNotEmpty() && mainFilePlayer != nullptr)
+        {
+            clickFilePlayer->setPosition (mainFilePlayer->getPosition());
+            clickFilePlayer->startWithFade (0.0);
+        }
+    }
+}
+
+void SetTimeline::followSequence (bool setPlayerVisible)
+{
+    if (mainFilePlayer == nullptr)
+        return;
+
+    if (armed && mainFilePlayer->getFollowersAdopted() != followersAdoptedBefore)
+    {
+        const int id = armed->setElementId;
+        armed.reset();
+        if (setPlayerVisible)
+            sequence.followed (id);
+    }
+
+    const int next = setPlayerVisible ? sequence.followerIndex() : -1;
+    if (next == -1)
+    {
+        if (armed)
+        {
+            for (auto* player : {mainFilePlayer, clickFilePlayer})
+                if (player != nullptr)
+                    player->disarmFollower();
+            Timeline::dropFollower();
+            armed.reset();
+        }
+        return;
+    }
+
+    const auto& song = sequence.getSongs()[(size_t)next];
+    const auto same = [&song] (const SetSong& other)
+    {
+        return other.setElementId == song.setElementId && other.audioPath == song.audioPath &&
+               other.clickPath == song.clickPath && other.trimStart == song.trimStart &&
+               other.trimEnd == song.trimEnd && other.loop == song.loop;
+    };
+    if (armed && same (*armed) && mainFilePlayer->hasFollower())
+        return;
+
+    armed.reset();
+    Timeline::dropFollower();
+    const float gain = (float)std::pow (
+        10.0, LightShowModel::volumeWithinLimits (LightShowModel (song.lightShowId).getVolumeDb()) * 0.05);
+    if (!mainFilePlayer->armFollower (song.audioPath, song.loop, song.trimStart, song.trimEnd, gain))
+    {
+        // The end of the song loads it on this thread instead.
+        if (clickFilePlayer != nullptr)
+            clickFilePlayer->disarmFollower();
+        return;
+    }
+    if (clickFilePlayer != nullptr)
+    {
+        clickFilePlayer->setLeader (mainFilePlayer);
+        if (song.clickPath.isEmpty() ||
+            !clickFilePlayer->armFollower (song.clickPath, song.loop, song.trimStart, song.trimEnd))
+            clickFilePlayer->disarmFollower();
+    }
+    armed = song;
+    followersAdoptedBefore = mainFilePlayer->getFollowersAdopted();
+    Timeline::prepareFollower (song.lightShowId, song.length + song.trimStart + song.trimEnd);
 }
 
 bool SetTimeline::confirmDelete()
@@ -908,5 +990,8 @@ void SetTimeline::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
 
     const bool visible = setPlayerInstance != nullptr && setPlayerInstance->isVisible();
+    // A switch to the follower comes first: the states after it are the followed song's.
+    followSequence (visible);
     sequence.playerStateChanged (mainFilePlayer->getState(), visible);
+    followSequence (visible);
 }

@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 // The time ruler on the left of the set timeline's column.
 class SetTimeRuler final : public juce::Component
 {
@@ -144,6 +146,7 @@ private:
     void refreshAll() override;
     void holdNotifications (bool hold) override;
     void showSong (const SetSong&) override;
+    void showFollowedSong (const SetSong&) override;
     bool confirmDelete() override;
     void saveOrderAndColours (const std::vector<SetSong>&) override;
     void deleteSongs (const std::vector<int>& setElementIds, const std::vector<SetSong>& remaining) override;
@@ -153,6 +156,9 @@ private:
 
     // One box per song, in the sequence's order; boxes of songs still in the show are kept.
     void syncElements();
+    // Arms the players with the song the show goes on with, or takes back one no longer
+    // wanted, and tells the sequence when the players went on with the armed song.
+    void followSequence (bool setPlayerVisible);
     void preloadNow (const std::vector<SetSong>&);
     void setView (double start, double end);
     void updateRuler();
@@ -171,6 +177,10 @@ private:
     // selected.
     bool keepPlayingSong = false;
     bool preloadPending = false;
+    // The song the players were last armed with, and how many followers the main player had
+    // adopted before then.
+    std::optional<SetSong> armed;
+    int followersAdoptedBefore = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetTimeline)
 };

@@ -41,6 +41,16 @@ public:
         return p != nullptr && p->getPlayedPosition().playing;
     }
     void stopBoth() override { FilePlayerProcessor::stopBoth (0.0); }
+    juce::uint32 songsSwitched() override
+    {
+        auto* p = mainFilePlayer;
+        return p != nullptr ? p->getSongsSwitched() : 0;
+    }
+    juce::uint32 songsAdopted() override
+    {
+        auto* p = mainFilePlayer;
+        return p != nullptr ? (juce::uint32)p->getFollowersAdopted() : 0;
+    }
 };
 
 class MidiServerSender final : public ShowEngine::ChunkSender
@@ -240,18 +250,17 @@ std::shared_ptr<const ShowEngine::Chunk> ShowEngine::chunkFor (int chunkId)
     return chunk;
 }
 
-void ShowEngine::publish (bool restarting)
+std::shared_ptr<ShowEngine::Script> ShowEngine::buildScript (const juce::OwnedArray<TimelineObj>& from,
+                                                             double trimStart)
 {
     auto next = std::make_shared<Script>();
-    next->trimStart = window.trimStart;
-    if (restarting)
-        ++restartCount;
-    next->restarts = restartCount;
+    next->trimStart = trimStart;
+    next->tempo = tempo.load();
 
-    next->objects.reserve ((size_t)objects.size());
-    for (int i = 0; i < objects.size(); ++i)
+    next->objects.reserve ((size_t)from.size());
+    for (int i = 0; i < from.size(); ++i)
     {
-        const auto& object = *objects.getUnchecked (i);
+        const auto& object = *from.getUnchecked (i);
         Fired fired;
         fired.type = object.getObjectType();
         fired.time = object.time;
@@ -296,6 +305,62 @@ void ShowEngine::publish (bool restarting)
     std::stable_sort (next->chunks.begin(), next->chunks.end(),
                       [] (const Firing& a, const Firing& b) { return a.time < b.time; });
 
+    return next;
+}
+
+void ShowEngine::publish (bool restarting)
+{
+    auto next = buildScript (objects, window.trimStart);
+    if (restarting)
+        ++restartCount;
+    next->restarts = restartCount;
+    next->song = player.load()->songsAdopted();
+    next->lightShowId = lightShowShown;
+    std::atomic_store (&published, std::shared_ptr<const Script> (std::move (next)));
+}
+
+bool ShowEngine::prepareFollower (int lightShowId, double fileLength, float bpm)
+{
+    dropFollower();
+    auto* table = lightingControlTable;
+    if (table != nullptr &&
+        LightShowModel (lightShowId).getString ("LuxanShowName") != copyLightingText (table->getCurrentShowName()))
+        return false;
+
+    juce::OwnedArray<TimelineObj> list;
+    LoadReport report;
+    const auto trims = readObjects (list, lightShowId, fileLength, LightShowModel::tempoWithinLimits (bpm), report);
+    auto next = buildScript (list, trims.start);
+    next->tempo = LightShowModel::tempoWithinLimits (bpm);
+    next->restarts = ++restartCount;
+    next->song = player.load()->songsAdopted() + 1;
+    next->lightShowId = lightShowId;
+    std::atomic_store (&publishedFollower, std::shared_ptr<const Script> (std::move (next)));
+    return true;
+}
+
+void ShowEngine::dropFollower()
+{
+    std::atomic_store (&publishedFollower, std::shared_ptr<const Script>());
+}
+
+void ShowEngine::followedLoaded (int lightShowId)
+{
+    const auto follower = std::atomic_load (&publishedFollower);
+    dropFollower();
+    lightShowShown = lightShowId;
+    if (follower == nullptr || follower->lightShowId != lightShowId || follower->song != player.load()->songsAdopted())
+    {
+        restart();
+        return;
+    }
+
+    // The same list the ticks fire since the switch: they go on from where they are.
+    chunks.clear();
+    auto next = buildScript (objects, window.trimStart);
+    next->restarts = follower->restarts;
+    next->song = follower->song;
+    next->lightShowId = lightShowId;
     std::atomic_store (&published, std::shared_ptr<const Script> (std::move (next)));
 }
 
@@ -332,24 +397,38 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
     tickingThread = std::this_thread::get_id();
     const juce::ScopeGuard notTicking{[this] { tickingThread = std::thread::id(); }};
 
-    if (auto latest = std::atomic_load (&published); latest != script)
+    // The list of the song that plays: once the player has gone on by itself with the next
+    // song, the ended song's list no longer fires, and the follower's fires from its start
+    // until this thread has taken the switch in; without one, nothing fires until then.
+    auto* p = player.load();
+    const auto song = p->songsSwitched();
+    auto latest = std::atomic_load (&published);
+    if (latest != nullptr && latest->song != song)
+    {
+        latest = std::atomic_load (&publishedFollower);
+        if (latest == nullptr || latest->song != song)
+            return;
+    }
+    if (latest != script)
         script = std::move (latest);
     if (script == nullptr)
         return;
 
     auto* sender = chunkSender.load();
-    if (script->restarts != restartsSeen)
+    if (script->restarts != restartsSeen || script->song != songSeen)
     {
-        // A rebuilt list fires everything up to now again, its chunks included: none of the
-        // old list's may still come.
+        // A rebuilt list, or another song's, fires everything up to now again, its chunks
+        // included: none of the old list's may still come.
         restartsSeen = script->restarts;
+        songSeen = script->song;
         lastFiredTime = -1.0;
         if (handedUpTo >= 0.0)
             sender->clearPendingChunks();
         handedUpTo = -1.0;
+        if (script->song != 0 && tempo.load() != script->tempo)
+            tempo = script->tempo;
     }
 
-    auto* p = player.load();
     const double nowMs = juce::Time::getMillisecondCounterHiRes();
     const double now = std::max (0.0, p->getPosition() - p->getOutputLatency() + script->trimStart);
     const bool playing = p->isPlaying();
@@ -559,10 +638,10 @@ juce::StringArray ShowEngine::countInTexts (const TimelineMemo& memo, int beats)
     return texts;
 }
 
-void ShowEngine::appendCountIns (const TimelineMemo& memo)
+void ShowEngine::appendCountIns (juce::OwnedArray<TimelineObj>& into, const TimelineMemo& memo, float bpm)
 {
     // The tempo is kept to the slider's, so a beat lasts several ticks and never ages.
-    const auto beat = (double)(60.0f / tempo);
+    const auto beat = (double)(60.0f / bpm);
 
     // No more beats than the memo options offer, and none that end before the track starts:
     // neither is ever seen, and a damaged row may ask for ages of them.
@@ -571,7 +650,7 @@ void ShowEngine::appendCountIns (const TimelineMemo& memo)
     double t = memo.time - beats * beat;
     for (const auto& text : countInTexts (memo, beats))
     {
-        objects.add (new TimelineCountIn (t, beat, text));
+        into.add (new TimelineCountIn (t, beat, text));
         t += beat;
     }
 }
@@ -580,9 +659,6 @@ ShowEngine::LoadReport ShowEngine::loadFromDb (int lightShowId, bool compareShow
 {
     LoadReport report;
     const LightShowModel lightShow (lightShowId);
-    const auto trims = lightShow.getTrims (window.fileLength);
-    window.trimStart = trims.start;
-    window.trimEnd = trims.end;
 
     auto* table = lightingControlTable;
     if (compareShow && table != nullptr)
@@ -597,6 +673,18 @@ ShowEngine::LoadReport ShowEngine::loadFromDb (int lightShowId, bool compareShow
         }
     }
 
+    const auto trims = readObjects (objects, lightShowId, window.fileLength, tempo.load(), report);
+    window.trimStart = trims.start;
+    window.trimEnd = trims.end;
+    lightShowShown = lightShowId;
+    return report;
+}
+
+LightShowModel::Trims ShowEngine::readObjects (juce::OwnedArray<TimelineObj>& into, int lightShowId, double fileLength,
+                                               float bpm, LoadReport& report)
+{
+    const auto trims = LightShowModel (lightShowId).getTrims (fileLength);
+    auto* table = lightingControlTable;
     std::unique_ptr<LightingShowNames> names;
     if (table != nullptr)
         names = std::make_unique<LightingShowNames> (*table);
@@ -613,10 +701,9 @@ ShowEngine::LoadReport ShowEngine::loadFromDb (int lightShowId, bool compareShow
         [&] (const CppSQLite3Query& row)
         {
             const auto bank = textAt (row, 6);
-            auto* cue =
-                objects.add (new TimelineCue (lightShowId, intAt (row, 0), bank, textAt (row, 5), floatAt (row, 4),
-                                              floatAt (row, 3), floatAt (row, 2), floatAt (row, 1)));
-            keepWithinTrack (*cue, window.fileLength);
+            auto* cue = into.add (new TimelineCue (lightShowId, intAt (row, 0), bank, textAt (row, 5), floatAt (row, 4),
+                                                   floatAt (row, 3), floatAt (row, 2), floatAt (row, 1)));
+            keepWithinTrack (*cue, fileLength);
             if (names == nullptr)
                 return;
             const auto problem = names->findProblem (bank, cue->presetName, cue->length > 0.0);
@@ -645,13 +732,13 @@ ShowEngine::LoadReport ShowEngine::loadFromDb (int lightShowId, bool compareShow
             auto memo = std::make_unique<TimelineMemo> (lightShowId, intAt (row, 0), textAt (row, 7), textAt (row, 6),
                                                         intAt (row, 5), intAt (row, 4), intAt (row, 3),
                                                         floatAt (row, 2), floatAt (row, 1));
-            keepWithinTrack (*memo, window.fileLength);
+            keepWithinTrack (*memo, fileLength);
             if (memo->countIn >= 1)
-                appendCountIns (*memo);
-            objects.add (memo.release());
+                appendCountIns (into, *memo, bpm);
+            into.add (memo.release());
         });
 
-    return report;
+    return trims;
 }
 
 void ShowEngine::showLoadReport (const LoadReport& report)

@@ -2,6 +2,7 @@
 
 #include "TimelineObj.h"
 #include "TimelineWindow.h"
+#include "datastore/LightShowModel.h"
 #include "datastore/MidiChunkBuffers.h"
 
 #include <juce_events/juce_events.h>
@@ -45,6 +46,11 @@ public:
         virtual double getOutputLatency() = 0; // any thread
         virtual bool isPlaying() = 0;          // any thread
         virtual void stopBoth() = 0;           // both players, at once; message thread
+        // How many times the player went on by itself with the song armed to follow the one
+        // that ended (any thread), and how many of those this thread has taken in since
+        // (message thread). A player that never follows counts none.
+        virtual juce::uint32 songsSwitched() { return 0; }
+        virtual juce::uint32 songsAdopted() { return 0; }
     };
 
     // A memo panel: an empty text clears it. It is handed at most the beginning of a long
@@ -133,6 +139,18 @@ public:
     // trims changed: the ticks fire the objects as they are at the last call.
     void objectsChanged();
 
+    // The light show of the song the player is armed to go on with, built now from the
+    // database, so that the ticks fire its cues from its first moment once the player has
+    // switched, whatever this thread is doing then. Not built (false) when it plays another
+    // lighting show than the controller's current one: that switch waits for this thread.
+    // The ticks fire nothing of the ended song's list after the switch.
+    bool prepareFollower (int lightShowId, double fileLength, float bpm);
+    void dropFollower();
+    // The followed song's light show is in the object list now, as the ticks already fire
+    // it: they go on where they are instead of firing everything up to now again. Any
+    // other light show is a rebuild (restart).
+    void followedLoaded (int lightShowId);
+
     // The texts shown during the last `beats` beats of a memo's count-in, beat by beat.
     static juce::StringArray countInTexts (const TimelineMemo&, int beats);
 
@@ -200,8 +218,14 @@ private:
         std::vector<Firing> chunks;
         double trimStart = 0.0;
         juce::uint32 restarts = 0;
+        // The song it is for: the player's count of songs adopted when it was published, one
+        // more for a follower's.
+        juce::uint32 song = 0;
+        int lightShowId = -1;
+        float tempo = 120.0f;
     };
 
+    std::shared_ptr<Script> buildScript (const juce::OwnedArray<TimelineObj>&, double trimStart);
     void publish (bool restarting);
     // Runs the step once no tick is in progress (at once inside a tick of this thread).
     void afterTheTick (const std::function<void()>& step);
@@ -212,7 +236,11 @@ private:
     void sendChunksAhead (double now, double hi, double nowMs);
     void showText (const juce::String&);
     void trigger (const Fired&, const juce::String& preset, double fade);
-    void appendCountIns (const TimelineMemo&);
+    // Reads the light show's cues and memos into the list, with the count-ins of its memos
+    // at this tempo; gives its trims, kept to the track.
+    LightShowModel::Trims readObjects (juce::OwnedArray<TimelineObj>& into, int lightShowId, double fileLength,
+                                       float bpm, LoadReport&);
+    static void appendCountIns (juce::OwnedArray<TimelineObj>& into, const TimelineMemo&, float bpm);
     void handleAsyncUpdate() override;
 
     juce::OwnedArray<TimelineObj>& objects;
@@ -229,13 +257,16 @@ private:
     // Message thread: the chunks read for the list, and the published copy of it.
     std::map<int, std::shared_ptr<const Chunk>> chunks;
     juce::uint32 restartCount = 0;
+    int lightShowShown = -1;
     std::shared_ptr<const Script> published;
+    std::shared_ptr<const Script> publishedFollower;
 
     // The ticking thread's own.
     std::mutex ticking;
     std::atomic<std::thread::id> tickingThread{};
     std::shared_ptr<const Script> script;
     juce::uint32 restartsSeen = 0;
+    juce::uint32 songSeen = 0;
     std::vector<Firing> candidates;
     double handedUpTo = -1.0; // chunks up to this track time went to the outputs already
     double lastTickMs = 0.0;

@@ -87,17 +87,44 @@ void Timeline::loadLightShow (int lightShowId, bool force)
 
     timelineInstance->currentLightShowId = lightShowId;
     auto* e = editor();
-
-    if (lightingControlTable != nullptr)
-    {
-        const LightShowModel lightShow (lightShowId);
-        if (e != nullptr)
-            e->setTempo (lightShow.getTempo());
-        FilePlayerProcessor::setVolumeDb (lightShow.getVolumeDb());
-    }
-
+    takeTempoAndVolume (lightShowId);
     if (e != nullptr)
         e->setLightShow (lightShowId);
+}
+
+void Timeline::takeTempoAndVolume (int lightShowId)
+{
+    if (lightingControlTable == nullptr)
+        return;
+    const LightShowModel lightShow (lightShowId);
+    if (auto* e = editor())
+        e->setTempo (lightShow.getTempo());
+    FilePlayerProcessor::setVolumeDb (lightShow.getVolumeDb());
+}
+
+void Timeline::showFollowedSong (int audioFileId, int lightShowId)
+{
+    if (timelineInstance == nullptr)
+        return;
+    auto* e = editor();
+    if (e != nullptr)
+        e->setAudioFile (AudioFileModel (audioFileId).getFullPath());
+    timelineInstance->currentLightShowId = lightShowId;
+    takeTempoAndVolume (lightShowId);
+    if (e != nullptr)
+        e->showFollowedLightShow (lightShowId);
+}
+
+void Timeline::prepareFollower (int lightShowId, double fileLength)
+{
+    if (auto* e = editor())
+        e->engine.prepareFollower (lightShowId, fileLength, LightShowModel (lightShowId).getTempo());
+}
+
+void Timeline::dropFollower()
+{
+    if (auto* e = editor())
+        e->engine.dropFollower();
 }
 
 void Timeline::unloadLightShow()

@@ -24,6 +24,13 @@ public:
     static void clearAudioFile();
     static void loadLightShow (int lightShowId, bool force);
     static void unloadLightShow();
+    // The set player's song that the players went on with by themselves: its track and light
+    // show on screen, without moving the players or firing again what has fired since.
+    static void showFollowedSong (int audioFileId, int lightShowId);
+    // The light show of the song the players are armed to go on with, built ahead for the
+    // ticks; fileLength is its track's.
+    static void prepareFollower (int lightShowId, double fileLength);
+    static void dropFollower();
     static int getCurrentLightShowId();
     static void refresh();
     static void setTempo (float bpm);
@@ -54,6 +61,7 @@ public:
     int currentLightShowId = -1;
 
 private:
+    static void takeTempoAndVolume (int lightShowId);
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Timeline)
 };
 

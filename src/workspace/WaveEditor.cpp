@@ -83,7 +83,7 @@ void WaveEditor::setStopConfirm (bool show, const juce::String& message)
     resized();
 }
 
-void WaveEditor::refreshFromDb (bool resetView)
+void WaveEditor::refreshFromDb (bool resetView, bool followed)
 {
     // The ticks fire from the engine's own copy of the list, so it may change at any time.
     juce::Array<int> selectedCueIds;
@@ -131,7 +131,10 @@ void WaveEditor::refreshFromDb (bool resetView)
 
     repaint();
     layoutObjects();
-    engine.restart();
+    if (followed)
+        engine.followedLoaded (lightShowId);
+    else
+        engine.restart();
 
     // Last: the boxes run modal loops, whose ticks must find the list complete.
     ShowEngine::showLoadReport (report);
@@ -147,6 +150,12 @@ void WaveEditor::setLightShow (int id)
     FilePlayerProcessor::setPositionOfBoth (0.0);
     lightShowId = id;
     refreshFromDb (true);
+}
+
+void WaveEditor::showFollowedLightShow (int id)
+{
+    lightShowId = id;
+    refreshFromDb (true, true);
 }
 
 void WaveEditor::retrimPlayers (double previousTrimStart)

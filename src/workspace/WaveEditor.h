@@ -62,13 +62,16 @@ public:
     // resetView also shows the whole file again. While the editor is visible the controller
     // is switched to the light show's lighting show, and what it lacks is reported once the
     // list is complete.
-    void refreshFromDb (bool resetView);
+    void refreshFromDb (bool resetView, bool followed = false);
 
     // Makes the controller's current show the named one; false when it has none of that name.
     bool switchLightingShow (const juce::String& name);
 
     // Rewinds both players and shows the light show.
     void setLightShow (int id);
+    // Shows the light show of the song the players went on with by themselves, leaving them
+    // where they are; the engine goes on firing it from where it is.
+    void showFollowedLightShow (int id);
 
     // Both players take the editor's trims, still playing the same place in the track: their
     // count, and the play position, move by as much as the trim start has from the one given.

@@ -153,6 +153,37 @@ TEST_F (SetPlayerWindowOnJack, ShowWithAutoStartPlaysItsSongsInOrder)
     FilePlayerProcessor::stopBoth (0.0);
 }
 
+// Songs meant to run back to back do not wait for the window: the next one starts where the
+// song before ends while the window's thread is held up, and the set player catches up after.
+TEST_F (SetPlayerWindowOnJack, TheNextSongStartsAtTheEndWhileTheWindowIsBusyAndTheSetPlayerCatchesUp)
+{
+    shortenShowAndAutoStart (1.5);
+    showSetPlayer (driver.library().showId);
+    ASSERT_EQ (timeline().loadedIndex(), 0);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying() && mainFilePlayer->hasFollower(); }));
+    const auto switchedBefore = mainFilePlayer->getSongsSwitched();
+
+    // The window's thread is held up past the first song's end, as by an import.
+    const double left = mainFilePlayer->getEndSeconds() - mainFilePlayer->getPlayedPosition().seconds;
+    juce::Thread::sleep ((int)((left + 1.0) * 1000.0));
+
+    // The second song has played for about the second since, not waited for the window.
+    EXPECT_EQ (mainFilePlayer->getSongsSwitched(), switchedBefore + 1);
+    const auto played = mainFilePlayer->getPlayedPosition();
+    EXPECT_TRUE (played.playing);
+    EXPECT_NEAR (played.seconds, 1.0, 0.3);
+
+    // The set player catches up with the song that plays, without moving it.
+    ASSERT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == 1; }, 2000));
+    EXPECT_EQ (mainFilePlayer->getPath(), AudioFileModel (driver.library().tracks[1].id).getFullPath());
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), driver.library().tracks[1].lightShowId);
+    EXPECT_GT (mainFilePlayer->getPosition(), 0.9);
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+    EXPECT_EQ (holder().playButton->getButtonText(), "Pause");
+    FilePlayerProcessor::stopBoth (0.0);
+}
+
 TEST_F (SetPlayerWindowOnJack, NextAndPreviousWhilePlayingFadeOutAndLoadTheSongWithoutStartingIt)
 {
     fadeTimeSetting = 0.2f;

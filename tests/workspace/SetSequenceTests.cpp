@@ -99,6 +99,8 @@ public:
     void refreshAll() override { ++refreshes; }
     void holdNotifications (bool) override {}
     void showSong (const SetSong&) override {}
+    std::vector<int> followedShown;
+    void showFollowedSong (const SetSong& s) override { followedShown.push_back (s.setElementId); }
     bool confirmDelete() override { return true; }
     void saveOrderAndColours (const std::vector<SetSong>&) override { ++saves; }
     void deleteSongs (const std::vector<int>& ids, const std::vector<SetSong>& remaining) override
@@ -733,13 +735,25 @@ enum class Op
     trimEdit,
     next,
     previous,
-    end
+    end,
+    follow
 };
 
 const char* nameOf (Op op)
 {
-    static const char* names[] = {"play", "stop", "delete loaded", "delete next", "delete previous", "undo",
-                                  "redo", "edit", "trim edit",     "next",        "previous",        "end"};
+    static const char* names[] = {"play",
+                                  "stop",
+                                  "delete loaded",
+                                  "delete next",
+                                  "delete previous",
+                                  "undo",
+                                  "redo",
+                                  "edit",
+                                  "trim edit",
+                                  "next",
+                                  "previous",
+                                  "end",
+                                  "end, the players going on with the armed song"};
     return names[(int)op];
 }
 
@@ -779,6 +793,8 @@ struct ShowModel
     {
         loaded = selected = place;
         playing = start && place != -1;
+        if (place != -1)
+            all[(size_t)place].fileExists = true; // a missing file is located when the show reaches it
     }
 
     // A deleted song stays only while it plays.
@@ -1010,8 +1026,31 @@ protected:
                 model.load (model.after(), model.all[(size_t)model.loaded].autoStart);
                 return true;
             }
+            case Op::follow:
+            {
+                // What the players were armed with switched in at the end, by itself.
+                const int armed = sequence.followerIndex();
+                if (!host.playing || armed == -1)
+                    return false;
+                host.held = sequence.getSongs()[(size_t)armed];
+                host.selectedIds.push_back (host.held.setElementId);
+                sequence.followed (host.held.setElementId);
+                model.load (model.after(), true);
+                return true;
+            }
         }
         return false;
+    }
+
+    // The song the players may go on with by themselves: the one the loaded song's end starts,
+    // when its file is there to be armed.
+    int expectedFollower() const
+    {
+        const int after = model.after();
+        if (model.loaded == -1 || !model.all[(size_t)model.loaded].autoStart || after == -1 || after == model.loaded ||
+            !model.all[(size_t)after].fileExists)
+            return -1;
+        return indexInShow (after);
     }
 
     // Where the show stands, as the sequence and its players have it, against the model.
@@ -1045,6 +1084,9 @@ protected:
         if (selected != (model.selected == -1 ? std::vector<int>{} : std::vector<int>{idAt (model.selected)}))
             found.add ("selected " + juce::String (selected.empty() ? -1 : selected.front()) + ", expected " +
                        juce::String (idAt (model.selected)));
+        if (sequence.followerIndex() != expectedFollower())
+            found.add ("the players would go on with the song at " + juce::String (sequence.followerIndex()) +
+                       ", expected " + juce::String (expectedFollower()));
         for (const auto& row : host.rows)
             if (row.setElementId == host.held.setElementId && row.trimEnd != host.held.trimEnd)
                 found.add ("the players hold an older version of the song");
@@ -1138,7 +1180,7 @@ TEST_F (RunningOrderModel, RandomSequencesKeepToTheModel)
         restart();
         std::vector<Op> ops;
         for (int i = 0; i < 16; ++i)
-            ops.push_back ((Op)random.nextInt (12));
+            ops.push_back ((Op)random.nextInt (13));
         const auto wrong = run (ops);
         ASSERT_TRUE (wrong.isEmpty()) << "sequence " << sequenceNumber << ": " << wrong;
     }

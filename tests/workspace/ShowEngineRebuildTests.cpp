@@ -456,3 +456,80 @@ TEST_F (ShowEngineRebuild, ALightShowLoadedWhileATickSendsAChunkLeavesThatTickFi
                                          "memo Louder", "chunk " + std::to_string (organ.getId()), "endCatchUp"}));
     EXPECT_EQ (editor.objects.size(), 0);
 }
+
+namespace
+{
+// A player that goes on by itself with the song it was armed with, as the set player's do.
+class FollowingPlayer final : public ShowEngine::Player
+{
+public:
+    double getPosition() override { return position; }
+    double getOutputLatency() override { return 0.0; }
+    bool isPlaying() override { return false; }
+    void stopBoth() override {}
+    juce::uint32 songsSwitched() override { return switched; }
+    juce::uint32 songsAdopted() override { return adopted; }
+
+    double position = 0.0;
+    juce::uint32 switched = 0, adopted = 0;
+};
+} // namespace
+
+// The next song plays from the sample after the last of the song before, whatever the window
+// does: its cues fire from its first moment, and the ended song's list fires no more, even
+// before the window has taken the switch in.
+TEST_F (ShowEngineRebuild, AfterThePlayerWentOnWithTheNextSongItsLightShowFiresAndTheEndedOnesNoMore)
+{
+    FakeLighting lighting;
+    const int first = makeShow();
+    const int second = makeShow();
+    LightShowModel (first).addCue ("Wash", "Red", 0.05f, 0.0f, 0.0f, 0.0f);
+    LightShowModel (second).addCue ("Wash", "Blue", 0.1f, 0.0f, 0.0f, 0.0f);
+
+    Loaded loaded;
+    loaded.window.fileLength = 10.0;
+    FollowingPlayer player;
+    loaded.engine.setPlayer (&player);
+    loaded.engine.loadFromDb (first, false);
+    loaded.engine.restart();
+    appInitialised = true;
+    const juce::ScopeGuard notInitialised{[] { appInitialised = false; }};
+    // The cues a tick fires.
+    const auto tickAt = [&] (double seconds)
+    {
+        lighting.calls.clear();
+        player.position = seconds;
+        loaded.engine.tick();
+        Lines cues;
+        for (const auto& line : lighting.firing())
+            if (line.rfind ("triggerPreset", 0) == 0)
+                cues.push_back (line);
+        return cues;
+    };
+    const Lines red{"triggerPreset Wash Red 0"}, blue{"triggerPreset Wash Blue 0"};
+
+    EXPECT_EQ (tickAt (1.0), red);
+    ASSERT_TRUE (loaded.engine.prepareFollower (second, 10.0, 120.0f));
+
+    // The switch, with the window still busy.
+    player.switched = 1;
+    EXPECT_EQ (tickAt (0.2), blue);
+    EXPECT_EQ (tickAt (0.3), Lines{});
+
+    // The window takes it in: the same light show goes on, nothing fires twice.
+    player.adopted = 1;
+    loaded.objects.clear();
+    loaded.engine.loadFromDb (second, false);
+    loaded.engine.followedLoaded (second);
+    EXPECT_EQ (tickAt (0.4), Lines{});
+
+    // A switch with no light show built ahead fires nothing of the ended song until the window
+    // has loaded the new one, which then fires from its start.
+    player.switched = 2;
+    EXPECT_EQ (tickAt (0.2), Lines{});
+    player.adopted = 2;
+    loaded.objects.clear();
+    loaded.engine.loadFromDb (first, false);
+    loaded.engine.restart();
+    EXPECT_EQ (tickAt (0.3), red);
+}

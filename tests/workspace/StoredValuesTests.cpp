@@ -136,6 +136,7 @@ public:
         editor.setAudioFile (song.audioPath);
         Timeline::loadLightShow (song.lightShowId, false);
     }
+    void showFollowedSong (const SetSong& song) override { showSong (song); }
 
     bool confirmDelete() override { return false; }
     void saveOrderAndColours (const std::vector<SetSong>&) override {}

@@ -323,9 +323,13 @@ bool ShowEngine::prepareFollower (int lightShowId, double fileLength, float bpm)
 {
     dropFollower();
     auto* table = lightingControlTable;
-    if (table != nullptr &&
-        LightShowModel (lightShowId).getString ("LuxanShowName") != copyLightingText (table->getCurrentShowName()))
-        return false;
+    if (table != nullptr)
+    {
+        // An empty name plays the current show.
+        const auto name = LightShowModel (lightShowId).getString ("LuxanShowName");
+        if (name.isNotEmpty() && name != copyLightingText (table->getCurrentShowName()))
+            return false;
+    }
 
     juce::OwnedArray<TimelineObj> list;
     LoadReport report;
@@ -405,8 +409,9 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
     auto latest = std::atomic_load (&published);
     if (latest != nullptr && latest->song != song)
     {
-        latest = std::atomic_load (&publishedFollower);
-        if (latest == nullptr || latest->song != song)
+        if (auto follower = std::atomic_load (&publishedFollower); follower != nullptr && follower->song == song)
+            latest = std::move (follower);
+        else if (song == latest->song + 1)
             return;
     }
     if (latest != script)

@@ -532,4 +532,9 @@ TEST_F (ShowEngineRebuild, AfterThePlayerWentOnWithTheNextSongItsLightShowFiresA
     loaded.engine.loadFromDb (first, false);
     loaded.engine.restart();
     EXPECT_EQ (tickAt (0.3), red);
+
+    // Another lighting show than the controller's waits for the window, which switches it;
+    // no name plays the current one.
+    EXPECT_FALSE (loaded.engine.prepareFollower (makeShow ("Other"), 10.0, 120.0f));
+    EXPECT_TRUE (loaded.engine.prepareFollower (makeShow (""), 10.0, 120.0f));
 }

@@ -31,10 +31,10 @@
 # Run by hand, never by the test command:
 #   bench/app/show.sh [SONGS] [RUNS] [CONDITIONS]
 #   (defaults: 200 songs, 2 runs, "idle import edits backup load")
-# Uses the built program in build/bin and the probe in build/tests (./test.sh or
-# `ke_build KestruneSetlist ke_jack_probe` builds them). Starts its own virtual display and JACK's
-# dummy device unless DISPLAY and JACK_DEFAULT_SERVER are set. KE_SCREENSHOT_DIR keeps pictures
-# of the show loaded and played.
+# Uses the built program in build/bin, its empty library in build/lib and the probe in build/tests
+# (./test.sh or `ke_build KestruneSetlist ke_library_db ke_jack_probe ke_drop_files` builds them).
+# Starts its own virtual display and JACK's dummy device unless DISPLAY and JACK_DEFAULT_SERVER
+# are set. KE_SCREENSHOT_DIR keeps pictures of the show loaded and played.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 source "$(dirname "$0")/../../tests/app/program.sh"
@@ -59,8 +59,9 @@ conditions=${3:-idle import edits backup load}
 cues=60
 probe_binary="$build_dir/tests/ke_jack_probe"
 drop_binary="$build_dir/tests/ke_drop_files"
-[ -x "$build_dir/bin/KestruneSetlist" ] && [ -x "$probe_binary" ] && [ -x "$drop_binary" ] ||
-    { echo "build the program and its tools first (ke_build KestruneSetlist ke_jack_probe ke_drop_files)"; exit 1; }
+[ -x "$build_dir/bin/KestruneSetlist" ] && [ -f "$build_dir/lib/kestrune-setlist/Kestrune.db" ] &&
+    [ -x "$probe_binary" ] && [ -x "$drop_binary" ] ||
+    { echo "build the program and its tools first (ke_build KestruneSetlist ke_library_db ke_jack_probe ke_drop_files)"; exit 1; }
 [ -f "$build_dir/lib/kestrune-setlist/registry.conf" ] || ke_register_standin
 [ -n "${DISPLAY:-}" ] || ke_start_xvfb
 [ -n "${JACK_DEFAULT_SERVER:-}" ] || ke_start_dummy_audio

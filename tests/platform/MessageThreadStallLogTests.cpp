@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 // A message thread held for 200 ms is one line in the log, its end on the clock the other logs
-// use and its length near the hold's. Only lower bounds: a loaded machine stretches every time.
+// use and its length near the hold's. Lower bounds only on lengths: a loaded machine stretches them.
 TEST (MessageThreadStallLog, AHeldMessageThreadIsOneLineWithTheLengthOfTheHold)
 {
     ASSERT_EQ (unsetenv ("KE_MESSAGE_STALL_LOG"), 0);

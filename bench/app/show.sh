@@ -17,6 +17,10 @@
 #   gap:      the cue song starts the next song by itself (auto-start): the time from the cue
 #             song's end (its first beep's onset, less that beep's time in the song, plus the
 #             song's length) to the next song's onset at the probe.
+#   stalls:   the longest time the program's message thread could not run while songs played
+#             (from SPACE until the run ends, the follower playing on after the cue song), and
+#             how many times it could not run for over 50 ms (KE_MESSAGE_STALL_LOG: stalls over
+#             20 ms, each known to its 10 ms beat).
 # While the song plays, the performer does one of these (a condition per run, the conditions
 # taking turns, each run RUNS times):
 #   idle      nothing;
@@ -27,10 +31,10 @@
 # Run by hand, never by the test command:
 #   bench/app/show.sh [SONGS] [RUNS] [CONDITIONS]
 #   (defaults: 200 songs, 2 runs, "idle import edits backup load")
-# Uses the built program in build/bin and the probe in build/tests (./test.sh or
-# `ke_build KestruneSetlist ke_jack_probe` builds them). Starts its own virtual display and JACK's
-# dummy device unless DISPLAY and JACK_DEFAULT_SERVER are set. KE_SCREENSHOT_DIR keeps pictures
-# of the show loaded and played.
+# Uses the built program in build/bin, its empty library in build/lib and the probe in build/tests
+# (./test.sh or `ke_build KestruneSetlist ke_library_db ke_jack_probe ke_drop_files` builds them).
+# Starts its own virtual display and JACK's dummy device unless DISPLAY and JACK_DEFAULT_SERVER
+# are set. KE_SCREENSHOT_DIR keeps pictures of the show loaded and played.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 source "$(dirname "$0")/../../tests/app/program.sh"
@@ -55,8 +59,9 @@ conditions=${3:-idle import edits backup load}
 cues=60
 probe_binary="$build_dir/tests/ke_jack_probe"
 drop_binary="$build_dir/tests/ke_drop_files"
-[ -x "$build_dir/bin/KestruneSetlist" ] && [ -x "$probe_binary" ] && [ -x "$drop_binary" ] ||
-    { echo "build the program and its tools first (ke_build KestruneSetlist ke_jack_probe ke_drop_files)"; exit 1; }
+[ -x "$build_dir/bin/KestruneSetlist" ] && [ -f "$build_dir/lib/kestrune-setlist/Kestrune.db" ] &&
+    [ -x "$probe_binary" ] && [ -x "$drop_binary" ] ||
+    { echo "build the program and its tools first (ke_build KestruneSetlist ke_library_db ke_jack_probe ke_drop_files)"; exit 1; }
 [ -f "$build_dir/lib/kestrune-setlist/registry.conf" ] || ke_register_standin
 [ -n "${DISPLAY:-}" ] || ke_start_xvfb
 [ -n "${JACK_DEFAULT_SERVER:-}" ] || ke_start_dummy_audio
@@ -76,6 +81,7 @@ lighting_title="Kestrune Active"
 export KE_STANDIN_LOG="$work/standin.log" KE_STANDIN_LOG_CLOCK=1
 # Without MIDI devices the program's MIDI output is a file; nothing here sends MIDI.
 export KE_MIDI_LOG="$work/midi.log"
+export KE_MESSAGE_STALL_LOG="$work/stalls.log"
 
 # --- The media: the cue song, a beep of 1 kHz at 0.8 for 30 ms at each cue time, and songs of
 # 4 s each with a click track of their own, every song with a pitch of its own.
@@ -304,6 +310,24 @@ next_song_gap() {
     }'
 }
 
+# Now on the monotonic clock in ms, the clock of the program's logs and of the probe.
+monotonic_ms() {
+    python3 -c 'import time; print("%.3f" % (time.monotonic() * 1000))'
+}
+
+# The length in ms of each message-thread stall that overlaps $1..$2 (monotonic ms), one a line.
+stalls_between() {
+    [ -f "$work/stalls.log" ] || return 0
+    awk -v from="$1" -v until="$2" '$1 > from && $1 - $2 < until { print $2 }' "$work/stalls.log"
+}
+
+# The longest of the stalls on stdin and how many are over 50 ms.
+stall_summary() {
+    sort -g | awk '{ v[++n] = $1; if ($1 > 50) ++over } END {
+        if (n == 0) printf "longest under 20 ms, 0 over 50 ms"
+        else printf "longest %.0f ms, %d over 50 ms", v[n], over }'
+}
+
 # count, median, p99 (nearest rank) and max of the numbers on stdin
 summary() {
     sort -g | awk '{ v[++n] = $1 } END {
@@ -456,7 +480,7 @@ while [ "$run" -le "$total" ]; do
     while another_instance_runs; do
         sleep 0.5
     done
-    rm -f "$work/standin.log" "$work/probe.log" "$work/midi.log"
+    rm -f "$work/standin.log" "$work/probe.log" "$work/midi.log" "$work/stalls.log"
     "$probe_binary" "$probe_name" "$work/probe.log" &
     probe_pid=$!
     for _ in $(seq 100); do
@@ -495,9 +519,11 @@ while [ "$run" -le "$total" ]; do
 
     # SPACE plays the loaded song, the first one, to its end, and the next one follows it.
     timeout 5 xdotool windowfocus --sync "$main_window" 2>/dev/null || true
+    songs_from=$(monotonic_ms)
     xdotool key space
     start_condition "$condition"
     sleep "$(echo "$song_length + 3" | bc)"
+    songs_until=$(monotonic_ms)
     stop_condition
     [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/show-played-$condition.png"
 
@@ -523,18 +549,23 @@ while [ "$run" -le "$total" ]; do
     kill -INT "$app_pid"
     wait "$app_pid" || true
     app_pid=""
+    # Read once the program has ended: a stall is written when it ends.
+    stalls_between "$songs_from" "$songs_until" >"$work/stalls"
+    sed "s/^/$condition stall /" "$work/stalls" >>"$work/results"
+    printf '       message-thread stalls during the songs: %s\n' "$(stall_summary <"$work/stalls")"
     stop_run
     run=$((run + 1))
 done
 
 echo
 echo "all runs, per condition (onsets known to about 10 ms; a gap of 'none': the next song was not heard):"
-printf '%-8s | %-44s | %-7s | %-7s | %-44s | %s\n' condition "cue lateness: count, median, p99, max" missing doubled "MIDI chunk lateness" "next song after (ms)"
+printf '%-8s | %-44s | %-7s | %-7s | %-44s | %-22s | %s\n' condition "cue lateness: count, median, p99, max" missing doubled "MIDI chunk lateness" "next song after (ms)" "message-thread stalls"
 for condition in $conditions; do
     cue=$(awk -v c="$condition" '$1 == c && $2 == "cue" { print $3 }' "$work/results" | summary)
     chunk=$(awk -v c="$condition" '$1 == c && $2 == "chunk" { print $3 }' "$work/results" | summary)
     missing=$(awk -v c="$condition" '$1 == c && $2 == "missing" { s += $3 } END { print s + 0 }' "$work/results")
     doubled=$(awk -v c="$condition" '$1 == c && $2 == "doubled" { s += $3 } END { print s + 0 }' "$work/results")
     gaps=$(awk -v c="$condition" '$1 == c && $2 == "gap" { printf "%s%s", sep, $3; sep = ", " }' "$work/results")
-    printf '%-8s | %-44s | %-7s | %-7s | %-44s | %s\n' "$condition" "$cue" "$missing" "$doubled" "$chunk" "$gaps"
+    stalls=$(awk -v c="$condition" '$1 == c && $2 == "stall" { print $3 }' "$work/results" | stall_summary)
+    printf '%-8s | %-44s | %-7s | %-7s | %-44s | %-22s | %s\n' "$condition" "$cue" "$missing" "$doubled" "$chunk" "$gaps" "$stalls"
 done

@@ -5,6 +5,7 @@
 #include "look/LuxanLookAndFeel.h"
 #include "platform/DisplayEventWake.h"
 #include "platform/InstanceSignal.h"
+#include "platform/MessageThreadStallLog.h"
 #include "platform/PlatformPaths.h"
 #include "settings/AppState.h"
 #include "settings/AudioFormats.h"
@@ -49,6 +50,7 @@ bool PluginHostApp::initialiseApp()
 void PluginHostApp::initialise (const juce::String&)
 {
     initialiseRan = true;
+    stallLog = MessageThreadStallLog::fromEnvironment();
     // From the start, so that a second start during this one's boxes still finds it.
     if (startedAsProgram)
         anotherStart = std::make_unique<InstanceSignal> (getApplicationName(), [this] { anotherInstanceStarted ({}); });
@@ -92,4 +94,5 @@ void PluginHostApp::shutdown()
 {
     anotherStart = nullptr;
     closeSettingsFiles();
+    stallLog = nullptr;
 }

@@ -5,6 +5,7 @@
 class DisplayEventWake;
 class InstanceSignal;
 class MainHostWindow;
+class MessageThreadStallLog;
 
 // The application object. Runs on the message thread.
 class PluginHostApp final : public juce::JUCEApplication
@@ -34,6 +35,8 @@ private:
     bool startedAsProgram = false;
     bool initialiseRan = false;
     std::unique_ptr<InstanceSignal> anotherStart;
+    // Only while KE_MESSAGE_STALL_LOG names a file: the benchmarks' record of message-thread stalls.
+    std::unique_ptr<MessageThreadStallLog> stallLog;
 
     // Declared before the window so that it goes after it: the window's last events still count.
     std::unique_ptr<DisplayEventWake> displayEventWake;

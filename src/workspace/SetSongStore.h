@@ -11,7 +11,7 @@ namespace SetSongStore
 SetSong read (int setElementId, int lightShowId);
 
 // The show's songs in play order, each as read would give it, from one query however many
-// songs the show has.
+// songs the show has (a track never measured adds its measuring).
 std::vector<SetSong> readSongs (int setId);
 bool readGridMode (int setId);
 void setGridMode (int setId, bool on);

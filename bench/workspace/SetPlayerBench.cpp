@@ -1,6 +1,7 @@
 // Speed of the set player on a show of 200 songs: loading the show (its songs read, both
 // players' sources preloaded, the first song loaded) with the process's memory growth per
-// song, and one 66-ms playing tick of the set timeline (positions and layout of every box).
+// song, one 66-ms playing tick of the set timeline (positions and layout of every box), the
+// show's songs read from the library, and what a library edit costs the set player.
 // Run by hand: build/bench/bench_workspace --benchmark_filter=SetPlayer
 #include "datastore/KeDatabase.h"
 #include "datastore/LibrarySchema.h"
@@ -8,6 +9,7 @@
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
 #include "workspace/SetPlayer.h"
+#include "workspace/SetSongStore.h"
 #include "workspace/SetTimeline.h"
 
 #include <benchmark/benchmark.h>
@@ -169,6 +171,38 @@ void SetPlayerLoadShowOf200SongsWithoutPlayers (benchmark::State& state)
     }
 }
 BENCHMARK (SetPlayerLoadShowOf200SongsWithoutPlayers)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+// The show's songs as the set player reads them, from rows to full paths and trimmed lengths.
+void SetPlayerReadSongsOf200 (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ShowBenchLibrary library;
+
+    size_t read = 0;
+    for (auto _ : state)
+        read = SetSongStore::readSongs (1).size();
+    state.counters["songs"] = (double)read;
+}
+BENCHMARK (SetPlayerReadSongsOf200)->Unit (benchmark::kMillisecond);
+
+// What the set player does on a library edit (an import, a rename, a new show) that left its
+// song as the players hold it: the question whether the song plays on, then the show read again.
+void SetPlayerLibraryEditAt200Songs (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ShowBenchLibrary library;
+    BenchPlayer bench;
+    SetPlayer::loadSet (1);
+
+    bool kept = false;
+    for (auto _ : state)
+    {
+        kept = SetPlayer::keepsSongThroughLibraryEdit();
+        SetPlayer::reloadAfterLibraryEdit (kept);
+    }
+    state.counters["kept"] = kept ? 1 : 0;
+}
+BENCHMARK (SetPlayerLibraryEditAt200Songs)->Unit (benchmark::kMillisecond);
 
 void SetPlayerPlayingTickAt200Songs (benchmark::State& state)
 {

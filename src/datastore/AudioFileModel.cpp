@@ -57,12 +57,6 @@ juce::String describeMediaFolder (const juce::String& folderName)
 {
     return folderName.isEmpty() ? juce::String ("the media folder itself") : "'" + folderName + "'";
 }
-
-// Written so that a value that is not a number fails the test.
-bool isKnownLength (double seconds)
-{
-    return seconds > 0.0 && seconds <= AudioFileModel::longestLengthSecs;
-}
 } // namespace
 
 bool AudioFileModel::importFile (const juce::String& sourcePath)
@@ -195,8 +189,11 @@ int AudioFileModel::getClickTrackId() const
     if (id <= 0)
         return 0;
 
+    // An old or damaged library may have more than one row naming the same backing track: the
+    // lowest id is its click track, here and wherever tracks are read with their click tracks.
     return firstIntOf (KeDatabase::getInstance()->execQuery (
-        "SELECT AudioFileID FROM AudioFiles WHERE MainAudioFileID=" + juce::String (id)));
+        "SELECT AudioFileID FROM AudioFiles WHERE MainAudioFileID=" + juce::String (id) +
+        " ORDER BY AudioFileID LIMIT 1"));
 }
 
 void AudioFileModel::deleteClickTrack()
@@ -365,6 +362,12 @@ void AudioFileModel::ensureLengthSecs()
 {
     if (!isKnownLength (getFloat ("LengthSecs")))
         updateLengthSecs();
+}
+
+bool AudioFileModel::isKnownLength (double seconds)
+{
+    // Written so that a value that is not a number fails the test.
+    return seconds > 0.0 && seconds <= longestLengthSecs;
 }
 
 double AudioFileModel::getLengthSecs()

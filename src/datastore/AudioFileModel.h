@@ -68,10 +68,12 @@ public:
     // The longest a track can last: a stored length beyond it is damaged.
     static constexpr double longestLengthSecs = 24.0 * 60.0 * 60.0;
 
+    // A stored length that can be trusted: a number of seconds above 0 and within the longest.
+    static bool isKnownLength (double seconds);
+
     // Reads the length from the file and stores it; 0 when no format opens the file.
     float updateLengthSecs();
-    // Reads it from the file when the stored length is not known: 0, or damaged (not a number
-    // of seconds above 0 and within the longest a track can last).
+    // Reads it from the file when the stored length is not known (0, or damaged).
     void ensureLengthSecs();
     // The length as the show counts it: the stored one, else the file's (read and stored as
     // ensureLengthSecs does); 0 when neither is known.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 SetSequence::SetSequence (Host& h) : host (h) {}
 
@@ -140,6 +141,14 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
 
 void SetSequence::reloadElements (bool resetZoom)
 {
+    reloadElements (resetZoom, std::nullopt);
+}
+
+void SetSequence::reloadElements (bool resetZoom, std::optional<std::vector<SetSong>> rowsRead)
+{
+    // Rows read for a library edit are of no use to any later reload.
+    rowsReadForEdit.reset();
+
     // The selection, too, is followed by its rows: next and previous go on from it, and after
     // an undo they must not start again from nothing selected (the last or the first song).
     std::vector<int> selectedIds;
@@ -164,7 +173,7 @@ void SetSequence::reloadElements (bool resetZoom)
     }
 
     gridMode = host.readGridMode (setId);
-    songs = host.readSongs (setId);
+    songs = rowsRead ? std::move (*rowsRead) : host.readSongs (setId);
 
     // Deletions leave gaps in PlayOrder; moves assume it counts 0, 1, 2, ...
     for (size_t i = 0; i < songs.size(); ++i)
@@ -212,6 +221,7 @@ void SetSequence::reloadElements (bool resetZoom)
 
 void SetSequence::clearElements()
 {
+    rowsReadForEdit.reset();
     songs.clear();
     standing = {};
     setId = -1;
@@ -580,6 +590,7 @@ bool playsAsBefore (const SetSong& now, const SetSong& before)
 
 bool SetSequence::loadedSongUnchanged()
 {
+    rowsReadForEdit.reset();
     if (standing.outOfPlayers)
         return false;
 
@@ -596,7 +607,8 @@ bool SetSequence::loadedSongUnchanged()
     if (loaded == -1 || !host.playersHold (songs[(size_t)loaded]))
         return false;
 
-    for (const auto& row : host.readSongs (setId))
+    rowsReadForEdit = host.readSongs (setId);
+    for (const auto& row : *rowsReadForEdit)
         if (row.setElementId == standing.loadedId)
             return playsAsBefore (row, songs[(size_t)loaded]);
     return false;
@@ -607,7 +619,7 @@ void SetSequence::reloadAfterLibraryEdit (bool shown, bool songKept)
     if (setId == -1)
         return;
 
-    reloadElements (false);
+    reloadElements (false, std::exchange (rowsReadForEdit, std::nullopt));
     host.preload (songs);
     if (songKept && standing.loadedId != -1)
         return;

@@ -100,8 +100,10 @@ public:
     // True when a library edit has left the loaded song as the players have it: its row, light
     // show, track, click track and trims; or, for the song deleted from the show while it
     // plays, its light show, track, click track and trims. It can then play on through the edit.
+    // The show's rows it reads are the ones the reload after the same edit uses.
     bool loadedSongUnchanged();
-    // After a library edit the show is read again. A song kept in the players plays on; when
+    // After a library edit the show is read again, unless loadedSongUnchanged has just read it
+    // for this edit: an edit reads the show once. A song kept in the players plays on; when
     // the edit emptied them, its song goes back into them (putSongBack) at once when the set
     // player is shown, else when it is next shown, so that the view shown meanwhile keeps its
     // own empty players and timeline.
@@ -150,6 +152,8 @@ public:
     bool gridMode = false;
 
 private:
+    // rowsRead: the show's rows already read, else they are read now.
+    void reloadElements (bool resetZoom, std::optional<std::vector<SetSong>> rowsRead);
     int indexOfElement (int setElementId) const;
     // The first song from `index` on (itself included) that can be played, stepping by `step`
     // without wrapping; -1 when there is none.
@@ -201,6 +205,10 @@ private:
         bool outOfPlayers = false;
     };
     Standing standing;
+
+    // The show's rows as loadedSongUnchanged read them, kept for the reload after the same
+    // library edit; every other read or reload of the show drops them.
+    std::optional<std::vector<SetSong>> rowsReadForEdit;
 };
 
 juce::String formatSetTime (double seconds, bool withSeconds);

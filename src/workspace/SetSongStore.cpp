@@ -2,6 +2,7 @@
 
 #include "datastore/AudioFileModel.h"
 #include "datastore/KeDatabase.h"
+#include "datastore/LibraryListing.h"
 #include "datastore/LightShowModel.h"
 #include "datastore/SetElementModel.h"
 #include "datastore/SetModel.h"
@@ -32,55 +33,92 @@ juce::String displayNameOf (const juce::String& trackName, const juce::String& l
     return lightShowName == "Default lightshow" ? trackName : trackName + " (" + lightShowName + ")";
 }
 
-SetSong read (int setElementId, int lightShowId)
+namespace
 {
-    const SetElementModel row (setElementId);
-    const LightShowModel show (lightShowId);
-    AudioFileModel track (show.getInt ("AudioFileID"));
-
+// What a song's rows say, read one column at a time or with the whole show, made into the song
+// the show plays.
+SetSong songOf (const ShowSongListing& stored)
+{
     SetSong song;
-    song.setElementId = setElementId;
-    song.lightShowId = lightShowId;
-    song.audioFileId = track.getId();
-    song.autoStart = row.getInt ("AutoStart") == 1;
-    song.loop = row.getInt ("Loop") == 1;
-    song.playOrder = row.getFloat ("PlayOrder");
-    song.colour = row.getInt ("Colour");
+    song.setElementId = stored.setElementId;
+    song.lightShowId = stored.lightShowId;
+    song.audioFileId = stored.audioFileId;
+    song.autoStart = stored.autoStart == 1;
+    song.loop = stored.loop == 1;
+    song.playOrder = stored.playOrder;
+    song.colour = stored.colour;
     song.libraryOpening = KeDatabase::getInstance()->getOpenings();
 
     // A library whose light show or track row went without the song (an old or damaged file):
     // what is left of its name, and nothing to play or to look for.
-    const bool lightShowThere = lightShowId > 0 && show.getInt ("LightShowID") == lightShowId;
-    if (!lightShowThere || track.getId() <= 0 || track.getInt ("AudioFileID") != track.getId())
+    const bool lightShowThere = stored.lightShowId > 0 && stored.lightShowRowId == stored.lightShowId;
+    const bool trackThere = stored.audioFileId > 0 && stored.trackRowId == stored.audioFileId;
+    if (!lightShowThere || !trackThere)
     {
         song.missing = true;
         song.fileExists = false;
-        song.displayName = lightShowThere ? show.getString ("Name") : juce::String();
+        song.displayName = lightShowThere ? stored.lightShowName : juce::String();
         if (song.displayName.isEmpty())
             song.displayName = "missing song";
         return song;
     }
 
-    song.displayName = displayNameOf (track.getString ("Name"), show.getString ("Name"));
-    song.folder = track.getFolder();
-    song.audioPath = track.getFullPath();
-    song.fileExists = track.fileExists();
-    if (const int clickId = track.getClickTrackId(); clickId > 0)
-        song.clickPath = AudioFileModel (clickId).getFullPath();
-    const double trackLength = track.getLengthSecs();
-    const auto trims = show.getTrims (trackLength);
+    song.displayName = displayNameOf (stored.trackName, stored.lightShowName);
+    song.folder = AudioFileModel::folderOf (stored.trackPath);
+    song.audioPath = AudioFileModel::fullPathOf (stored.trackPath);
+    song.fileExists = AudioFileModel::fileExistsAt (stored.trackPath);
+    if (stored.clickTrackId > 0)
+        song.clickPath = AudioFileModel::fullPathOf (stored.clickTrackPath);
+
+    // A track whose length was never measured is measured and stored now.
+    const double trackLength = AudioFileModel::isKnownLength (stored.lengthSecs)
+                                   ? (double)stored.lengthSecs
+                                   : AudioFileModel (stored.audioFileId).getLengthSecs();
+    const auto trims = LightShowModel::trimsWithinTrack (stored.trimStart, stored.trimEnd, trackLength);
     song.trimStart = trims.start;
     song.trimEnd = trims.end;
     // Trims that are kept within no known length could leave less than nothing.
     song.length = trackLength > 0.0 ? trackLength - trims.start - trims.end : 0.0;
     return song;
 }
+} // namespace
+
+SetSong read (int setElementId, int lightShowId)
+{
+    const SetElementModel row (setElementId);
+    const LightShowModel show (lightShowId);
+    const AudioFileModel track (show.getInt ("AudioFileID"));
+
+    ShowSongListing stored;
+    stored.setElementId = setElementId;
+    stored.lightShowId = lightShowId;
+    stored.autoStart = row.getInt ("AutoStart");
+    stored.loop = row.getInt ("Loop");
+    stored.colour = row.getInt ("Colour");
+    stored.playOrder = row.getFloat ("PlayOrder");
+    stored.lightShowRowId = show.getInt ("LightShowID");
+    stored.lightShowName = show.getString ("Name");
+    stored.trimStart = show.getFloat ("TrimStart");
+    stored.trimEnd = show.getFloat ("TrimEnd");
+    stored.audioFileId = track.getId();
+    stored.trackRowId = track.getInt ("AudioFileID");
+    stored.trackName = track.getString ("Name");
+    stored.trackPath = track.getString ("Path");
+    stored.lengthSecs = track.getFloat ("LengthSecs");
+    stored.clickTrackId = track.getClickTrackId();
+    if (stored.clickTrackId > 0)
+        stored.clickTrackPath = AudioFileModel (stored.clickTrackId).getString ("Path");
+    return songOf (stored);
+}
 
 std::vector<SetSong> readSongs (int setId)
 {
+    // Measuring a track's length writes its row: only once the query has been read through.
+    const auto stored = listShowSongs (setId);
     std::vector<SetSong> songs;
-    for (const auto& row : SetModel (setId).getElements())
-        songs.push_back (read (row.getId(), row.getInt ("LightShowID")));
+    songs.reserve (stored.size());
+    for (const auto& song : stored)
+        songs.push_back (songOf (song));
     return songs;
 }
 

@@ -6,10 +6,12 @@
 // colours and deletions written back. Message thread only.
 namespace SetSongStore
 {
-// One song from its SetElements row and the light show it plays; a track whose length was
-// never measured is measured and stored now.
+// One song from its SetElements row and the light show it plays, whether or not that row is
+// still there; a track whose length was never measured is measured and stored now.
 SetSong read (int setElementId, int lightShowId);
 
+// The show's songs in play order, each as read would give it, from one query however many
+// songs the show has (a track never measured adds its measuring).
 std::vector<SetSong> readSongs (int setId);
 bool readGridMode (int setId);
 void setGridMode (int setId, bool on);

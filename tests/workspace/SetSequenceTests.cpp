@@ -44,8 +44,10 @@ public:
     std::vector<int> deletedIds;
 
     // As the library has them: the flags the timeline draws are its own.
+    int showReads = 0;
     std::vector<SetSong> readSongs (int) override
     {
+        ++showReads;
         auto read = rows;
         for (auto& s : read)
             s.selected = s.loaded = s.playing = false;
@@ -549,6 +551,44 @@ TEST_F (SetSequenceTest, ALibraryEditKeepsTheDeletedSongThatPlaysOnlyWhileItPlay
     host.playing = true;
     sequence.playerStateChanged (3, true);
     EXPECT_EQ (loadedId(), 3) << "its end still leads on to the song that followed it";
+}
+
+// What the main window does around a library edit reads the show once, whether the loaded song
+// plays on or not, and the show then is as the edit left it.
+TEST_F (SetSequenceTest, ALibraryEditReadsTheShowOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (std::vector<SetSong>&)> edit;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"another song renamed", [] (std::vector<SetSong>& rows) { rows[0].displayName = "Renamed"; }, true},
+        {"the loaded song trimmed", [] (std::vector<SetSong>& rows) { rows[1].trimStart = 1.5; }, false},
+        {"the loaded song's row gone", [] (std::vector<SetSong>& rows) { rows.erase (rows.begin() + 1); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        host = FakeHost{};
+        load ({song (1, 10), song (2, 10), song (3, 10)});
+        sequence.loadElement (1, true, true, false);
+        c.edit (host.rows);
+        host.showReads = 0;
+
+        const bool kept = sequence.loadedSongUnchanged();
+        sequence.reloadAfterLibraryEdit (true, kept);
+
+        EXPECT_EQ (kept, c.kept);
+        EXPECT_EQ (host.showReads, 1);
+        ASSERT_EQ (sequence.getNumElements(), (int)host.rows.size());
+        for (size_t i = 0; i < host.rows.size(); ++i)
+        {
+            EXPECT_EQ (sequence.getSongs()[i].displayName, host.rows[i].displayName);
+            EXPECT_EQ (sequence.getSongs()[i].trimStart, host.rows[i].trimStart);
+        }
+    }
 }
 
 // An undo reads the show again, with a song added before the current one meanwhile: the same

@@ -153,7 +153,6 @@ private:
 
     // One box per song, in the sequence's order; boxes of songs still in the show are kept.
     void syncElements();
-    void preloadNow (const std::vector<SetSong>&);
     void setView (double start, double end);
     void updateRuler();
     void updateSelectionRange();
@@ -166,11 +165,6 @@ private:
     SetTimeRuler ruler;
     juce::Button* gridModeButton;
     bool animateNextLayout = false;
-    // A show reloaded under the song that plays (a drop, a library edit) keeps it playing: the
-    // players drop every source when they preload, so that waits until the next song is
-    // selected.
-    bool keepPlayingSong = false;
-    bool preloadPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetTimeline)
 };

@@ -164,6 +164,8 @@ public:
     bool hasCurrentTransport() const noexcept { return currentTransport != nullptr; }
     juce::AudioTransportSource* getCurrentTransport() const noexcept { return currentTransport; }
     int getNumPreloadedSources() const noexcept { return (int)sources.size(); }
+    // The preloaded sources and those a preload no longer wanted that still play or are armed.
+    int getNumSourcesHeld() const noexcept { return (int)(sources.size() + retired.size()); }
     // How many files this player has opened so far, and how many of them on the message thread.
     int getFilesOpened() const noexcept { return filesOpened.load(); }
     int getFilesOpenedOnMessageThread() const noexcept { return filesOpenedOnMessageThread.load(); }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <limits>
 #include <thread>
@@ -1008,11 +1009,19 @@ TEST_F (FilePlayerTest, APreloadWhileASongPlaysLeavesItAndItsFollowerPlayingSamp
                             .getFullPathName();
     const auto added = writeConstantWav (testFolder().getChildFile ("added.wav"), rate, 1.0, 0.25f).getFullPathName();
 
-    const std::pair<const char*, juce::StringArray> lists[] = {
-        {"the show still holds both", {first, added, second}},
-        {"both gone from the show", {added}},
+    // A song no longer listed is let go once it neither plays nor is armed: held after the
+    // preload, after the switch and after the next selection.
+    struct Case
+    {
+        const char* name;
+        juce::StringArray list;
+        std::array<int, 3> held;
     };
-    for (const auto& [name, list] : lists)
+    const Case cases[] = {
+        {"the show still holds both", {first, added, second}, {3, 3, 3}},
+        {"both gone from the show", {added}, {3, 2, 1}},
+    };
+    for (const auto& [name, list, held] : cases)
     {
         SCOPED_TRACE (name);
         FilePlayerProcessor p;
@@ -1030,6 +1039,7 @@ TEST_F (FilePlayerTest, APreloadWhileASongPlaysLeavesItAndItsFollowerPlayingSamp
         trims.insertMultiple (0, 0.0, list.size());
         p.preloadFiles (list, trims, trims);
         p.finishOpening();
+        EXPECT_EQ (p.getNumSourcesHeld(), held[0]);
         const auto after = playBlocks ({&p}, p, blocksAfter);
 
         for (int j = 0; j < (blocksBefore + blocksAfter) * blockSize; ++j)
@@ -1045,7 +1055,9 @@ TEST_F (FilePlayerTest, APreloadWhileASongPlaysLeavesItAndItsFollowerPlayingSamp
         pump (200);
         EXPECT_EQ (p.getPath(), second);
         EXPECT_EQ (p.getFollowersAdopted(), 1);
+        EXPECT_EQ (p.getNumSourcesHeld(), held[1]);
         EXPECT_TRUE (p.selectFile (added, false, 0.0, 0.0));
+        EXPECT_EQ (p.getNumSourcesHeld(), held[2]);
     }
 }
 
@@ -1082,4 +1094,64 @@ TEST_F (FilePlayerTest, APreloadOpensNewFilesOffTheCallingThreadAndTheMessageLoo
     }
     EXPECT_EQ (player.getFilesOpened(), files);
     EXPECT_EQ (player.getFilesOpenedOnMessageThread(), 0);
+}
+
+namespace
+{
+// WAV files named ".gate", whose opening waits at the gate until the test lets it through.
+class GatedWavFormat final : public juce::AudioFormat
+{
+public:
+    GatedWavFormat() : juce::AudioFormat ("Gated WAV", ".gate") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return {}; }
+    juce::Array<int> getPossibleBitDepths() override { return {}; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override
+    {
+        openedOn = std::this_thread::get_id();
+        opening.signal();
+        through.wait (10000);
+        return juce::WavAudioFormat().createReaderFor (stream, deleteStreamIfOpeningFails);
+    }
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    juce::WaitableEvent opening, through{true};
+    std::atomic<std::thread::id> openedOn;
+};
+} // namespace
+
+// A song selected while its file is being opened on the player's thread is waited for, not
+// selected silent.
+TEST_F (FilePlayerTest, ASongSelectedWhileItsFileIsBeingOpenedIsWaitedForAndPlays)
+{
+    auto* gate = new GatedWavFormat();
+    audioFormatManager.registerFormat (gate, false);
+    const auto gated = writeConstantWav (testFolder().getChildFile ("late.gate"), rate, 1.0, 0.375f).getFullPathName();
+    loadConstant (player, "playing.wav", 2.0);
+    player.startWithFade (0.0);
+
+    player.preloadFiles ({gated}, {0.0}, {0.0});
+    ASSERT_TRUE (gate->opening.wait (10000));
+    EXPECT_NE (gate->openedOn.load(), std::this_thread::get_id());
+    std::thread letThrough (
+        [gate]
+        {
+            juce::Thread::sleep (200);
+            gate->through.signal();
+        });
+    const bool selected = player.selectFile (gated, false, 0.0, 0.0);
+    letThrough.join();
+
+    ASSERT_TRUE (selected);
+    player.startWithFade (0.0);
+    const auto out = render (player, 2);
+    EXPECT_EQ (out.getSample (0, limiterDelay), 0.375f);
+    EXPECT_EQ (player.getFilesOpened(), 2);
+    audioFormatManager.clearFormats();
 }

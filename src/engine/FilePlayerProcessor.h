@@ -248,11 +248,11 @@ private:
     struct Source
     {
         FileStamp stamp;
+        double preparedRate = 0.0;
+        int preparedBlockSize = 0;
         std::unique_ptr<juce::AudioFormatReaderSource> reader;
         std::unique_ptr<RepeatingSource> stream;
         std::unique_ptr<juce::AudioTransportSource> transport;
-        double preparedRate = 0.0;
-        int preparedBlockSize = 0;
     };
 
     // A file to open on the opening thread, at the rate and block size the player had then.

@@ -86,6 +86,21 @@ float indexLevel (juce::int64 i)
     return (float)(i % 16000 + 1) / 32768.0f;
 }
 
+// One-second files named stem0.wav, stem1.wav, ..., file i at the level step x (i + 1), with
+// no trims.
+std::pair<juce::StringArray, juce::Array<double>> writeLevelFiles (const juce::String& stem, int count, float step)
+{
+    std::pair<juce::StringArray, juce::Array<double>> files;
+    for (int i = 0; i < count; ++i)
+    {
+        files.first.add (writeConstantWav (testFolder().getChildFile (stem + juce::String (i) + ".wav"), rate, 1.0,
+                                           step * (float)(i + 1))
+                             .getFullPathName());
+        files.second.add (0.0);
+    }
+    return files;
+}
+
 // Stands in for the graph on the audio thread: blocks back to back, or with a pause after each.
 class AudioThread
 {
@@ -738,15 +753,7 @@ TEST_F (FilePlayerTest, EveryFileOfAShowPreloadedAtOnceIsReadyToPlayItsOwnAudio)
     // nothing, with no time given for its buffer to fill after the preload. (Each switch waits
     // for the last transport's stop, about a second with no audio thread: few files.)
     constexpr int files = 20;
-    juce::StringArray paths;
-    juce::Array<double> trims;
-    for (int i = 0; i < files; ++i)
-    {
-        paths.add (writeConstantWav (testFolder().getChildFile ("song" + juce::String (i) + ".wav"), rate, 1.0,
-                                     0.01f * (float)(i + 1))
-                       .getFullPathName());
-        trims.add (0.0);
-    }
+    const auto [paths, trims] = writeLevelFiles ("song", files, 0.01f);
     player.preloadFiles (paths, trims, trims);
 
     // Selected at once, the last first: each is taken from the opening thread however far it got.
@@ -1067,15 +1074,7 @@ TEST_F (FilePlayerTest, APreloadOpensNewFilesOffTheCallingThreadAndTheMessageLoo
 {
     ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
     constexpr int files = 4;
-    juce::StringArray paths;
-    juce::Array<double> trims;
-    for (int i = 0; i < files; ++i)
-    {
-        paths.add (writeConstantWav (testFolder().getChildFile ("new" + juce::String (i) + ".wav"), rate, 1.0,
-                                     0.125f * (float)(i + 1))
-                       .getFullPathName());
-        trims.add (0.0);
-    }
+    const auto [paths, trims] = writeLevelFiles ("new", files, 0.125f);
 
     player.preloadFiles (paths, trims, trims);
     for (int waited = 0; player.isOpening() && waited < 10000; waited += 10)

@@ -142,7 +142,11 @@ void SetPlayerLoadShowOf200Songs (benchmark::State& state)
 
         SetPlayer::loadSet (1);
 
+        // What the message thread pays is timed; the files opened on the players' own threads
+        // are waited for outside it, so that the memory counts them.
         state.PauseTiming();
+        bench.mainPlayer.finishOpening();
+        bench.clickPlayer.finishOpening();
         after = std::max (after, residentMegabytes());
         state.ResumeTiming();
     }

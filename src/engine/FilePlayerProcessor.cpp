@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -116,12 +117,15 @@ FilePlayerProcessor::FilePlayerProcessor()
       limiter (std::make_unique<Limiter> (1.0, 1.0, 200.0, 1.0, 44100.0))
 {
     timeSlice.startThread();
+    opener = std::thread ([this] { runOpener(); });
     startTimer (timerIntervalMs);
 }
 
 FilePlayerProcessor::~FilePlayerProcessor()
 {
     stopTimer();
+    stopOpener();
+    installer.cancelPendingUpdate();
     releaseAllSources();
     timeSlice.stopThread (2000);
 
@@ -159,6 +163,7 @@ void FilePlayerProcessor::setCurrent (juce::AudioTransportSource* transport, juc
     // Whatever the audio thread noted about the old transport no longer applies.
     beginNewRun();
     publishPosition();
+    releaseRetired();
 }
 
 void FilePlayerProcessor::detachCurrentTransport()
@@ -207,14 +212,21 @@ void FilePlayerProcessor::releaseAllSources()
     disarmFollower();
     detachCurrentTransport();
 
-    // Detached first, so no block can be using any of these while they go.
-    for (auto& [key, transport] : transports)
-        transport->stop();
+    // What the opening thread is still working on is dropped when it comes.
+    std::vector<std::pair<juce::String, std::unique_ptr<Source>>> finished;
+    {
+        const std::lock_guard<std::mutex> lock (openerLock);
+        openRequests.clear();
+        finished.swap (openedSources);
+    }
+    openingKeys.clear();
 
-    transports.clear();
-    streams.clear();
-    readerSources.clear();
-    openedFiles.clear();
+    // Detached first, so no block can be using any of these while they go.
+    for (auto& [key, source] : sources)
+        source->transport->stop();
+
+    sources.clear();
+    retired.clear();
 }
 
 void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
@@ -223,51 +235,78 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
     if (paths.isEmpty())
         return;
 
-    disarmFollower();
-    detachCurrentTransport();
+    installOpened();
 
     // A source of the same file with the same trims, the file as it was when opened, is kept:
-    // a show loaded again after an edit opens only what changed. A kept source that has moved
-    // goes back to its start, buffered again before this returns, as a new one is.
+    // a show loaded again after an edit opens only what changed. The song that plays and the
+    // follower are left as they are, wanted or not: a preload comes while the show plays. Any
+    // other kept source that has moved goes back to its start, buffered again before this
+    // returns.
     std::set<juce::String> wanted;
     for (int i = 0; i < paths.size(); ++i)
         wanted.insert (makeSourceKey (paths[i], trimStarts[i], trimEnds[i]));
 
-    std::vector<juce::AudioTransportSource*> toPrepare;
-    for (auto it = transports.begin(); it != transports.end();)
+    std::vector<Source*> toPrepare;
+    for (auto it = sources.begin(); it != sources.end();)
     {
-        const auto key = it->first;
-        auto& transport = *it->second;
-        transport.stop();
-        const auto opened = openedFiles.find (key);
-        if (wanted.count (key) > 0 && opened != openedFiles.end() &&
-            opened->second == FileStamp::of (opened->second.path))
+        auto& source = *it->second;
+        if (wanted.count (it->first) > 0 && source.stamp == FileStamp::of (source.stamp.path))
         {
-            if (transport.getNextReadPosition() != 0)
-                toPrepare.push_back (&transport);
+            if (!inUse (source) && source.transport->getNextReadPosition() != 0)
+            {
+                source.transport->stop();
+                toPrepare.push_back (&source);
+            }
             ++it;
             continue;
         }
 
-        it = transports.erase (it);
-        streams.erase (key);
-        readerSources.erase (key);
-        openedFiles.erase (key);
+        if (inUse (source))
+        {
+            retired.push_back (std::move (it->second));
+        }
+        else
+        {
+            source.transport->stop();
+        }
+        it = sources.erase (it);
+    }
+    prepareSources (toPrepare);
+
+    // The rest goes to the opening thread; what it was asked for before and is still wanted
+    // stays on its way.
+    std::set<juce::String> stillToOpen;
+    std::vector<OpenRequest> requests;
+    for (int i = 0; i < paths.size(); ++i)
+    {
+        const auto& filePath = paths[i];
+        if (filePath.isEmpty() || !juce::File::isAbsolutePath (filePath))
+            continue;
+        const auto key = makeSourceKey (filePath, trimStarts[i], trimEnds[i]);
+        if (sources.count (key) > 0 || !stillToOpen.insert (key).second)
+            continue;
+        if (openingKeys.count (key) == 0)
+            requests.push_back ({key, filePath, trimStarts[i], trimEnds[i], sampleRate.load(), blockSize});
     }
 
-    for (int i = 0; i < paths.size(); ++i)
-        addSource (paths[i], trimStarts[i], trimEnds[i], toPrepare);
+    {
+        const std::lock_guard<std::mutex> lock (openerLock);
+        openRequests.erase (std::remove_if (openRequests.begin(), openRequests.end(),
+                                            [&] (const OpenRequest& r) { return stillToOpen.count (r.key) == 0; }),
+                            openRequests.end());
+        openRequests.insert (openRequests.end(), requests.begin(), requests.end());
+    }
+    openingKeys = std::move (stillToOpen);
+    openerChanged.notify_all();
 
-    prepareTransports (toPrepare);
+    releaseRetired();
 }
 
 void FilePlayerProcessor::addSources (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
                                       const juce::Array<double>& trimEnds)
 {
-    std::vector<juce::AudioTransportSource*> added;
     for (int i = 0; i < paths.size(); ++i)
-        addSource (paths[i], trimStarts[i], trimEnds[i], added);
-    prepareTransports (added);
+        addSource (paths[i], trimStarts[i], trimEnds[i]);
 }
 
 FilePlayerProcessor::FileStamp FilePlayerProcessor::FileStamp::of (const juce::String& filePath)
@@ -276,21 +315,35 @@ FilePlayerProcessor::FileStamp FilePlayerProcessor::FileStamp::of (const juce::S
     return {filePath, file.getLastModificationTime().toMilliseconds(), file.getSize()};
 }
 
-bool FilePlayerProcessor::addSource (const juce::String& filePath, double trimStart, double trimEnd,
-                                     std::vector<juce::AudioTransportSource*>& added)
+bool FilePlayerProcessor::addSource (const juce::String& filePath, double trimStart, double trimEnd)
 {
     if (filePath.isEmpty() || !juce::File::isAbsolutePath (filePath))
         return false;
 
     const auto key = makeSourceKey (filePath, trimStart, trimEnd);
-    if (readerSources.count (key) > 0)
+    if (sourceFor (key) != nullptr)
         return true;
 
-    // Stamped before it is read: a change while it is read shows at the next preload.
-    const auto stamp = FileStamp::of (filePath);
-    std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (juce::File (filePath)));
-    if (reader == nullptr)
+    auto source = openSource ({key, filePath, trimStart, trimEnd, sampleRate.load(), blockSize});
+    if (source == nullptr)
         return false;
+    prepareSources ({source.get()});
+    install (std::move (source), key);
+    return true;
+}
+
+std::unique_ptr<FilePlayerProcessor::Source> FilePlayerProcessor::openSource (const OpenRequest& request)
+{
+    auto source = std::make_unique<Source>();
+    // Stamped before it is read: a change while it is read shows at the next preload.
+    source->stamp = FileStamp::of (request.path);
+    std::unique_ptr<juce::AudioFormatReader> reader (audioFormatManager.createReaderFor (juce::File (request.path)));
+    if (reader == nullptr)
+        return nullptr;
+
+    ++filesOpened;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        ++filesOpenedOnMessageThread;
 
     const double rate = reader->sampleRate;
     const double lengthSeconds = (double)reader->lengthInSamples / rate;
@@ -300,38 +353,30 @@ bool FilePlayerProcessor::addSource (const juce::String& filePath, double trimSt
     // empty source, never a negative length.
     const auto withinFile = [lengthSeconds] (double seconds)
     { return seconds > 0.0 ? std::min (seconds, lengthSeconds) : 0.0; };
-    const double skipped = withinFile (trimStart);
+    const double skipped = withinFile (request.trimStart);
     const auto startSample = std::min (reader->lengthInSamples, (juce::int64) (skipped * rate));
     const auto length =
-        std::max ((juce::int64)0, (juce::int64) ((lengthSeconds - skipped - withinFile (trimEnd)) * rate));
+        std::max ((juce::int64)0, (juce::int64) ((lengthSeconds - skipped - withinFile (request.trimEnd)) * rate));
 
     auto* subsection = new juce::AudioSubsectionReader (reader.release(), startSample, length, true);
-    auto source = std::make_unique<juce::AudioFormatReaderSource> (subsection, true);
-    auto stream = std::make_unique<RepeatingSource> (*source);
-    auto transport = std::make_unique<juce::AudioTransportSource>();
-    attachStream (*transport, *stream, timeSlice, sampleRate);
-    added.push_back (transport.get());
-
-    readerSources[key] = std::move (source);
-    streams[key] = std::move (stream);
-    transports[key] = std::move (transport);
-    openedFiles[key] = stamp;
-    ++filesOpened;
-    return true;
+    source->reader = std::make_unique<juce::AudioFormatReaderSource> (subsection, true);
+    source->stream = std::make_unique<RepeatingSource> (*source->reader);
+    source->transport = std::make_unique<juce::AudioTransportSource>();
+    attachStream (*source->transport, *source->stream, timeSlice, request.rate);
+    source->preparedRate = request.rate;
+    source->preparedBlockSize = request.blockSize;
+    return source;
 }
 
-void FilePlayerProcessor::prepareTransports (const std::vector<juce::AudioTransportSource*>& toPrepare)
+void FilePlayerProcessor::prepareSources (const std::vector<Source*>& toPrepare)
 {
     // Preparing a transport waits, in steps of at least 5 ms, for its read-ahead buffer to fill.
     // A show preloads hundreds of songs: their waits overlap on a few threads instead of adding
-    // up, while the one read-ahead thread fills the buffers in turn. No player of these
-    // transports runs yet: they are only selected later, on this thread.
-    const int block = blockSize;
-    const double rate = sampleRate;
-    const auto prepare = [block, rate] (juce::AudioTransportSource* transport)
+    // up, while the one read-ahead thread fills the buffers in turn.
+    const auto prepare = [] (Source* source)
     {
-        transport->setPosition (0.0);
-        transport->prepareToPlay (block, rate);
+        source->transport->setPosition (0.0);
+        source->transport->prepareToPlay (source->preparedBlockSize, source->preparedRate);
     };
 
     constexpr size_t preparingThreads = 16;
@@ -354,9 +399,196 @@ void FilePlayerProcessor::prepareTransports (const std::vector<juce::AudioTransp
         thread.join();
 }
 
+void FilePlayerProcessor::runOpener()
+{
+    // A few files at a time: their buffering overlaps, and a selection that has to wait for one
+    // of them waits for no more than these.
+    constexpr size_t filesAtATime = 16;
+    for (;;)
+    {
+        std::vector<OpenRequest> taken;
+        {
+            std::unique_lock<std::mutex> lock (openerLock);
+            openerChanged.wait (lock, [this] { return openerExiting || !openRequests.empty(); });
+            if (openerExiting)
+                return;
+            while (!openRequests.empty() && taken.size() < filesAtATime)
+            {
+                keysBeingOpened.insert (openRequests.front().key);
+                taken.push_back (std::move (openRequests.front()));
+                openRequests.pop_front();
+            }
+        }
+
+        std::vector<std::pair<juce::String, std::unique_ptr<Source>>> finished;
+        std::vector<Source*> toPrepare;
+        for (const auto& request : taken)
+        {
+            auto source = openSource (request);
+            if (source != nullptr)
+                toPrepare.push_back (source.get());
+            finished.emplace_back (request.key, std::move (source));
+        }
+        prepareSources (toPrepare);
+
+        {
+            const std::lock_guard<std::mutex> lock (openerLock);
+            for (auto& entry : finished)
+            {
+                keysBeingOpened.erase (entry.first);
+                openedSources.push_back (std::move (entry));
+            }
+        }
+        openerChanged.notify_all();
+        installer.triggerAsyncUpdate();
+    }
+}
+
+void FilePlayerProcessor::stopOpener()
+{
+    {
+        const std::lock_guard<std::mutex> lock (openerLock);
+        openerExiting = true;
+    }
+    openerChanged.notify_all();
+    if (opener.joinable())
+        opener.join();
+}
+
+void FilePlayerProcessor::installOpened()
+{
+    std::vector<std::pair<juce::String, std::unique_ptr<Source>>> finished;
+    {
+        const std::lock_guard<std::mutex> lock (openerLock);
+        finished.swap (openedSources);
+    }
+
+    // A file the last preload no longer wants is dropped, as is one a selection opened itself.
+    for (auto& [key, source] : finished)
+        if (openingKeys.erase (key) > 0 && source != nullptr)
+            install (std::move (source), key);
+}
+
+void FilePlayerProcessor::install (std::unique_ptr<Source> source, const juce::String& key)
+{
+    if (sources.count (key) > 0)
+        return;
+
+    // The device may have changed its rate while the file was being opened.
+    if (source->preparedRate != sampleRate.load() || source->preparedBlockSize != blockSize)
+        prepareSourceFor (*source, sampleRate.load(), blockSize);
+    sources[key] = std::move (source);
+}
+
+void FilePlayerProcessor::finishOpening()
+{
+    {
+        std::unique_lock<std::mutex> lock (openerLock);
+        openerChanged.wait (lock, [this] { return openRequests.empty() && keysBeingOpened.empty(); });
+    }
+    installOpened();
+}
+
+bool FilePlayerProcessor::isOpening() const
+{
+    return !openingKeys.empty();
+}
+
+FilePlayerProcessor::Source* FilePlayerProcessor::sourceFor (const juce::String& key)
+{
+    installOpened();
+    if (auto found = sources.find (key); found != sources.end())
+        return found->second.get();
+    if (openingKeys.count (key) == 0)
+        return nullptr;
+
+    // Not begun there: opened here, now. Begun: it is one of a few, waited for.
+    std::optional<OpenRequest> notBegun;
+    {
+        std::unique_lock<std::mutex> lock (openerLock);
+        const auto queued = std::find_if (openRequests.begin(), openRequests.end(),
+                                          [&] (const OpenRequest& r) { return r.key == key; });
+        if (queued != openRequests.end())
+        {
+            notBegun = *queued;
+            openRequests.erase (queued);
+        }
+        else
+        {
+            openerChanged.wait (lock, [&] { return keysBeingOpened.count (key) == 0; });
+        }
+    }
+
+    if (notBegun)
+    {
+        openingKeys.erase (key);
+        notBegun->rate = sampleRate.load();
+        notBegun->blockSize = blockSize;
+        if (auto source = openSource (*notBegun))
+        {
+            prepareSources ({source.get()});
+            install (std::move (source), key);
+        }
+    }
+    else
+    {
+        installOpened();
+    }
+
+    const auto found = sources.find (key);
+    return found != sources.end() ? found->second.get() : nullptr;
+}
+
+bool FilePlayerProcessor::inUse (const Source& source) const noexcept
+{
+    const auto* transport = source.transport.get();
+    return transport == currentTransport || (follower != nullptr && follower->transport == transport);
+}
+
+void FilePlayerProcessor::releaseRetired()
+{
+    for (auto it = retired.begin(); it != retired.end();)
+    {
+        if (inUse (**it))
+        {
+            ++it;
+            continue;
+        }
+        (*it)->transport->stop();
+        it = retired.erase (it);
+    }
+}
+
+void FilePlayerProcessor::prepareSourceFor (Source& source, double newRate, int newBlockSize)
+{
+    // A transport whose file now matches the device's rate, or no longer does, gets its stream
+    // again with or without the resampling stage, at the same place and still playing.
+    auto& transport = *source.transport;
+    auto& stream = *source.stream;
+    const double fileRate = stream.getSampleRate();
+    const double oldRate = source.preparedRate;
+    source.preparedRate = newRate;
+    source.preparedBlockSize = newBlockSize;
+
+    if (resamples (fileRate, oldRate) == resamples (fileRate, newRate))
+    {
+        transport.prepareToPlay (newBlockSize, newRate);
+        return;
+    }
+
+    const auto position = toStreamSamples (transport.getNextReadPosition(), fileRate, oldRate);
+    const bool wasPlaying = transport.isPlaying();
+    transport.releaseResources();
+    attachStream (transport, stream, timeSlice, newRate);
+    transport.prepareToPlay (newBlockSize, newRate);
+    transport.setNextReadPosition (toTransportSamples (position, fileRate, newRate));
+    if (wasPlaying)
+        transport.start();
+}
+
 bool FilePlayerProcessor::hasSource (const juce::String& filePath, double trimStart, double trimEnd) const
 {
-    return readerSources.count (makeSourceKey (filePath, trimStart, trimEnd)) > 0;
+    return sources.count (makeSourceKey (filePath, trimStart, trimEnd)) > 0;
 }
 
 void FilePlayerProcessor::preloadFile (const juce::String& filePath, double trimStart, double trimEnd)
@@ -389,6 +621,10 @@ bool FilePlayerProcessor::selectFile (const juce::String& filePath, bool loop, d
             outputLatency = (float)(device->getOutputLatencyInSamples() / sampleRate.load());
     }
 
+    // Found (or opened) before the song that plays is stopped: a file still being opened is
+    // waited for, in music rather than in silence.
+    auto* next = filePath.isEmpty() ? nullptr : sourceFor (makeSourceKey (filePath, trimStart, trimEnd));
+
     if (auto* transport = currentTransport)
     {
         transport->removeChangeListener (this);
@@ -402,31 +638,18 @@ bool FilePlayerProcessor::selectFile (const juce::String& filePath, bool loop, d
         return true;
     }
 
-    const auto key = makeSourceKey (filePath, trimStart, trimEnd);
-
-    juce::AudioTransportSource* transport = nullptr;
-    if (auto found = transports.find (key); found != transports.end())
+    if (next == nullptr)
     {
-        transport = found->second.get();
-        transport->addChangeListener (this);
-        transport->setPosition (0.0);
+        setCurrent (nullptr, nullptr, nullptr);
+        return false;
     }
 
-    juce::AudioFormatReaderSource* source = nullptr;
-    if (auto found = readerSources.find (key); found != readerSources.end())
-        source = found->second.get();
+    next->transport->addChangeListener (this);
+    next->transport->setPosition (0.0);
+    setCurrent (next->transport.get(), next->reader.get(), next->stream.get());
 
-    RepeatingSource* stream = nullptr;
-    if (auto found = streams.find (key); found != streams.end())
-        stream = found->second.get();
-
-    setCurrent (transport, source, stream);
-
-    if (source == nullptr)
-        return false;
-
-    const double rate = source->getAudioFormatReader()->sampleRate;
-    endSeconds = (double)(float)((double)source->getTotalLength() / rate);
+    const double rate = next->reader->getAudioFormatReader()->sampleRate;
+    endSeconds = (double)(float)((double)next->reader->getTotalLength() / rate);
     return true;
 }
 
@@ -583,8 +806,6 @@ double FilePlayerProcessor::getPosition() const
 //==============================================================================
 void FilePlayerProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
 {
-    const double oldSampleRate = sampleRate;
-
     if (newSampleRate != limiter->getSampleRate())
         limiter->setSampleRate (newSampleRate);
 
@@ -592,29 +813,11 @@ void FilePlayerProcessor::prepareToPlay (double newSampleRate, int newBlockSize)
     limiterResetPending = false;
 
     // Every preloaded transport, not just the current one: a song selected after a change of
-    // the device's rate must play at the right speed too. A transport whose file now matches
-    // the device's rate, or no longer does, gets its stream again with or without the
-    // resampling stage, at the same place and still playing.
-    for (auto& [key, transport] : transports)
-    {
-        auto& stream = *streams.at (key);
-        const double fileRate = stream.getSampleRate();
-
-        if (resamples (fileRate, oldSampleRate) == resamples (fileRate, newSampleRate))
-        {
-            transport->prepareToPlay (newBlockSize, newSampleRate);
-            continue;
-        }
-
-        const auto position = toStreamSamples (transport->getNextReadPosition(), fileRate, oldSampleRate);
-        const bool wasPlaying = transport->isPlaying();
-        transport->releaseResources();
-        attachStream (*transport, stream, timeSlice, newSampleRate);
-        transport->prepareToPlay (newBlockSize, newSampleRate);
-        transport->setNextReadPosition (toTransportSamples (position, fileRate, newSampleRate));
-        if (wasPlaying)
-            transport->start();
-    }
+    // the device's rate must play at the right speed too.
+    for (auto& [key, source] : sources)
+        prepareSourceFor (*source, newSampleRate, newBlockSize);
+    for (auto& source : retired)
+        prepareSourceFor (*source, newSampleRate, newBlockSize);
 
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
@@ -839,21 +1042,20 @@ bool FilePlayerProcessor::armFollower (const juce::String& filePath, bool loop, 
 
     // The song that plays now cannot follow itself: its one transport would be moved under it.
     const auto key = makeSourceKey (filePath, trimStart, trimEnd);
-    if (auto found = readerSources.find (key); found != readerSources.end() && found->second.get() == currentSource)
+    if (auto found = sources.find (key); found != sources.end() && found->second->reader.get() == currentSource)
         return false;
 
-    std::vector<juce::AudioTransportSource*> added;
-    if (!addSource (filePath, trimStart, trimEnd, added))
+    if (!addSource (filePath, trimStart, trimEnd))
         return false;
-    prepareTransports (added);
 
+    auto& source = *sources.at (key);
     auto next = std::make_unique<Follower>();
     next->path = filePath;
     next->loop = loop;
     next->volumeGain = followerVolumeGain;
-    next->transport = transports.at (key).get();
-    next->source = readerSources.at (key).get();
-    next->stream = streams.at (key).get();
+    next->transport = source.transport.get();
+    next->source = source.reader.get();
+    next->stream = source.stream.get();
     next->endSeconds =
         (double)(float)((double)next->source->getTotalLength() / next->source->getAudioFormatReader()->sampleRate);
     next->leader = leader;
@@ -890,6 +1092,7 @@ void FilePlayerProcessor::disarmFollower()
     stopUnreadTransport (*follower->transport);
     follower->transport->setPosition (0.0);
     follower.reset();
+    releaseRetired();
 }
 
 bool FilePlayerProcessor::adoptFollower()
@@ -922,6 +1125,7 @@ bool FilePlayerProcessor::adoptFollower()
     started = true;
     follower.reset();
     ++followersAdopted;
+    releaseRetired();
 
     beginNewRun();
     publishPosition();

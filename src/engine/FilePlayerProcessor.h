@@ -8,8 +8,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <vector>
 
 // The read-ahead thread of one player; every transport of the player buffers on it.
@@ -40,6 +45,13 @@ public:
 // player with a leader switches where its leader does), so songs meant to run back to back do
 // not wait for the message thread; the message thread then adopts it as the current song and
 // says so with state 9. getPlayedPosition may be called from any thread.
+//
+// A preload may come while a song plays (the show read again after a library edit): the current
+// song and the follower keep their transports, untouched, even when the new list no longer holds
+// them (they are let go once they are neither current nor armed). Files not opened yet, or
+// changed since, are opened and buffered on the player's opening thread, and the message thread
+// installs them into the player as they come; a selection of one still being opened takes it
+// there and then, so no song is ever selected silent for being late.
 class FilePlayerProcessor final : public juce::AudioProcessor,
                                   public juce::ChangeBroadcaster,
                                   public juce::Timer,
@@ -97,9 +109,13 @@ public:
 
     // One player
     // Replaces the preloaded sources by those of these files; the source of a file unchanged
-    // since it was opened, with the same trims, is kept instead of opened again.
+    // since it was opened, with the same trims, is kept instead of opened again, and the others
+    // are opened on the opening thread (see the class comment).
     void preloadFiles (const juce::StringArray& paths, const juce::Array<double>& trimStarts,
                        const juce::Array<double>& trimEnds);
+    // Waits for the files still being opened and installs them.
+    void finishOpening();
+    bool isOpening() const;
     void preloadFile (const juce::String& path, double trimStart, double trimEnd);
     // Adds the sources of the files not preloaded yet, keeping those that are; a file that
     // cannot be read gets none.
@@ -152,9 +168,12 @@ public:
     float getOutputLatency() const noexcept { return outputLatency.load(); }
     bool hasCurrentTransport() const noexcept { return currentTransport != nullptr; }
     juce::AudioTransportSource* getCurrentTransport() const noexcept { return currentTransport; }
-    int getNumPreloadedSources() const noexcept { return (int)readerSources.size(); }
-    // How many files this player has opened so far.
-    int getFilesOpened() const noexcept { return filesOpened; }
+    int getNumPreloadedSources() const noexcept { return (int)sources.size(); }
+    // The preloaded sources and those a preload no longer wanted that still play or are armed.
+    int getNumSourcesHeld() const noexcept { return (int)(sources.size() + retired.size()); }
+    // How many files this player has opened so far, and how many of them on the message thread.
+    int getFilesOpened() const noexcept { return filesOpened.load(); }
+    int getFilesOpenedOnMessageThread() const noexcept { return filesOpenedOnMessageThread.load(); }
     const juce::String& getPath() const noexcept { return path; }
 
     // The key of one preloaded source: path, trim start and trim end with five decimals.
@@ -186,7 +205,6 @@ public:
 private:
     void setCurrent (juce::AudioTransportSource*, juce::AudioFormatReaderSource*, RepeatingSource*);
     void detachCurrentTransport();
-    void prepareTransports (const std::vector<juce::AudioTransportSource*>&);
     void stopNow();
     void requestLimiterReset() noexcept { limiterResetPending = true; }
 
@@ -230,10 +248,50 @@ private:
         juce::uint32 leaderSwitchesAtArm = 0;
     };
 
-    // Opens one trimmed source into the maps (nothing when it is there already); false when no
-    // format opens the file.
-    bool addSource (const juce::String& path, double trimStart, double trimEnd,
-                    std::vector<juce::AudioTransportSource*>& added);
+    // One opened, trimmed file: its reader, the stream that repeats it and the transport that
+    // plays it (declared last, so it goes first).
+    struct Source
+    {
+        FileStamp stamp;
+        double preparedRate = 0.0;
+        int preparedBlockSize = 0;
+        std::unique_ptr<juce::AudioFormatReaderSource> reader;
+        std::unique_ptr<RepeatingSource> stream;
+        std::unique_ptr<juce::AudioTransportSource> transport;
+    };
+
+    // A file to open on the opening thread, at the rate and block size the player had then.
+    struct OpenRequest
+    {
+        juce::String key, path;
+        double trimStart = 0.0, trimEnd = 0.0;
+        double rate = 44100.0;
+        int blockSize = 1024;
+    };
+
+    // Opens one trimmed file, attached to the read-ahead thread but not prepared; null when no
+    // format opens it. Any thread.
+    std::unique_ptr<Source> openSource (const OpenRequest&);
+    // Prepares them at their rate and block size, their waits for the read-ahead buffers
+    // overlapping. Any thread, while no player of theirs runs.
+    static void prepareSources (const std::vector<Source*>&);
+    // The source of this key, ready to select: installed, or taken from the opening thread
+    // (opened here when it had not begun there, waited for when it had); null when the file
+    // cannot be read or was never asked for.
+    Source* sourceFor (const juce::String& key);
+    // Opens one trimmed source here into the map (nothing when it is there, or on its way);
+    // false when no format opens the file.
+    bool addSource (const juce::String& path, double trimStart, double trimEnd);
+    // Message thread: moves what the opening thread has finished into the map.
+    void installOpened();
+    void install (std::unique_ptr<Source>, const juce::String& key);
+    bool inUse (const Source&) const noexcept;
+    // Lets go the sources that a preload no longer wanted once they are neither current nor armed.
+    void releaseRetired();
+    // Gives a source the device's rate and block size, resampling or not as the file needs.
+    void prepareSourceFor (Source&, double newRate, int newBlockSize);
+    void runOpener();
+    void stopOpener();
     // Audio thread: plays the follower from `offset` of the block on, as the current song.
     void switchToFollower (Follower&, juce::AudioBuffer<float>&, int offset, juce::int64 firstFrame);
     void publishPosition();
@@ -259,11 +317,31 @@ private:
     int blockSize = 1024;
     std::atomic<bool> started{false};
     juce::String path;
-    std::map<juce::String, std::unique_ptr<juce::AudioTransportSource>> transports;
-    std::map<juce::String, std::unique_ptr<juce::AudioFormatReaderSource>> readerSources;
-    std::map<juce::String, std::unique_ptr<RepeatingSource>> streams;
-    std::map<juce::String, FileStamp> openedFiles;
-    int filesOpened = 0;
+    std::map<juce::String, std::unique_ptr<Source>> sources;
+    // Sources a preload no longer wanted, kept while they play or are armed.
+    std::vector<std::unique_ptr<Source>> retired;
+    std::atomic<int> filesOpened{0};
+    std::atomic<int> filesOpenedOnMessageThread{0};
+
+    // The opening thread and what it shares with the message thread, under openerLock: the
+    // requests not begun, the keys being opened now, and the sources finished and not installed.
+    // openingKeys (message thread only) are the keys the last preload still waits for: a
+    // finished source of another key is dropped.
+    std::mutex openerLock;
+    std::condition_variable openerChanged;
+    std::deque<OpenRequest> openRequests;
+    std::set<juce::String> keysBeingOpened;
+    std::vector<std::pair<juce::String, std::unique_ptr<Source>>> openedSources;
+    bool openerExiting = false;
+    std::set<juce::String> openingKeys;
+    struct Installer final : juce::AsyncUpdater
+    {
+        explicit Installer (FilePlayerProcessor& p) : player (p) {}
+        void handleAsyncUpdate() override { player.installOpened(); }
+        FilePlayerProcessor& player;
+    };
+    Installer installer{*this};
+    std::thread opener;
     juce::AudioTransportSource* currentTransport = nullptr;
     juce::AudioFormatReaderSource* currentSource = nullptr;
     RepeatingSource* currentStream = nullptr;

@@ -89,10 +89,7 @@ SetTimeline::~SetTimeline()
 
 void SetTimeline::setCurrentSet (int newSetId, bool keepView)
 {
-    keepPlayingSong =
-        keepView && newSetId == sequence.setId && (sequence.loadedIndex() != -1 || sequence.deletedSongPlays());
     sequence.setCurrentSet (newSetId, keepView);
-    keepPlayingSong = false;
     updateRuler();
 }
 
@@ -106,9 +103,7 @@ void SetTimeline::reloadElements (bool resetZoom)
 
 void SetTimeline::reloadAfterLibraryEdit (bool shown, bool songKept)
 {
-    keepPlayingSong = songKept;
     sequence.reloadAfterLibraryEdit (shown, songKept);
-    keepPlayingSong = false;
     updateRuler();
 }
 
@@ -214,29 +209,9 @@ bool SetTimeline::readGridMode (int id)
 
 void SetTimeline::preload (const std::vector<SetSong>& songs)
 {
-    if (keepPlayingSong && isPlaying())
-    {
-        preloadPending = true;
-        return;
-    }
-
-    const double position = mainFilePlayer != nullptr ? mainFilePlayer->getPosition() : 0.0;
-    preloadNow (songs);
-
-    // The song that stays loaded lost its source with all the others: it is selected again,
-    // where it stood, or Play would find nothing to play.
-    const int loaded = sequence.loadedIndex();
-    if (keepPlayingSong && loaded >= 0 && loaded < (int)songs.size())
-    {
-        selectInPlayers (songs[(size_t)loaded], songs[(size_t)loaded].loop);
-        if (position > 0.0)
-            FilePlayerProcessor::setPositionOfBoth (position);
-    }
-}
-
-void SetTimeline::preloadNow (const std::vector<SetSong>& songs)
-{
-    preloadPending = false;
+    // At once, even while a song plays: the players leave the song that plays and the one armed
+    // to follow it as they are, and open what is new off this thread, so that the song change
+    // has nothing left to open.
     juce::StringArray audioPaths, clickPaths;
     juce::Array<double> trimStarts, trimEnds;
     for (const auto& song : songs)
@@ -254,9 +229,6 @@ void SetTimeline::preloadNow (const std::vector<SetSong>& songs)
 
 void SetTimeline::selectInPlayers (const SetSong& song, bool loop)
 {
-    if (preloadPending)
-        preloadNow (sequence.getSongs());
-
     // A file that was missing when the show was read, located or put back since, has no source
     // yet: it gets one now, or the song would be loaded silent.
     const std::pair<FilePlayerProcessor*, juce::String> players[] = {{mainFilePlayer, song.audioPath},

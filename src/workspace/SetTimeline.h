@@ -159,7 +159,6 @@ private:
     // Arms the players with the song the show goes on with, or takes back one no longer
     // wanted, and tells the sequence when the players went on with the armed song.
     void followSequence (bool setPlayerVisible);
-    void preloadNow (const std::vector<SetSong>&);
     void setView (double start, double end);
     void updateRuler();
     void updateSelectionRange();
@@ -172,11 +171,6 @@ private:
     SetTimeRuler ruler;
     juce::Button* gridModeButton;
     bool animateNextLayout = false;
-    // A show reloaded under the song that plays (a drop, a library edit) keeps it playing: the
-    // players drop every source when they preload, so that waits until the next song is
-    // selected.
-    bool keepPlayingSong = false;
-    bool preloadPending = false;
     // The song the players were last armed with, and how many followers the main player had
     // adopted before then.
     std::optional<SetSong> armed;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <limits>
 #include <thread>
@@ -83,6 +84,21 @@ protected:
 float indexLevel (juce::int64 i)
 {
     return (float)(i % 16000 + 1) / 32768.0f;
+}
+
+// One-second files named stem0.wav, stem1.wav, ..., file i at the level step x (i + 1), with
+// no trims.
+std::pair<juce::StringArray, juce::Array<double>> writeLevelFiles (const juce::String& stem, int count, float step)
+{
+    std::pair<juce::StringArray, juce::Array<double>> files;
+    for (int i = 0; i < count; ++i)
+    {
+        files.first.add (writeConstantWav (testFolder().getChildFile (stem + juce::String (i) + ".wav"), rate, 1.0,
+                                           step * (float)(i + 1))
+                             .getFullPathName());
+        files.second.add (0.0);
+    }
+    return files;
 }
 
 // Stands in for the graph on the audio thread: blocks back to back, or with a pause after each.
@@ -510,6 +526,7 @@ TEST_F (FilePlayerTest, EmptyPathDetachesAndEmptyPreloadKeepsSources)
     auto b = writeConstantWav (testFolder().getChildFile ("b.wav"), rate, 1.0);
     player.preloadFiles ({a.getFullPathName(), b.getFullPathName(), a.getFullPathName(), ""}, {0.0, 0.0, 0.0, 0.0},
                          {0.0, 0.0, 0.0, 0.0});
+    player.finishOpening();
     EXPECT_EQ (player.getNumPreloadedSources(), 2);
 
     player.preloadFiles ({}, {}, {});
@@ -736,18 +753,10 @@ TEST_F (FilePlayerTest, EveryFileOfAShowPreloadedAtOnceIsReadyToPlayItsOwnAudio)
     // nothing, with no time given for its buffer to fill after the preload. (Each switch waits
     // for the last transport's stop, about a second with no audio thread: few files.)
     constexpr int files = 20;
-    juce::StringArray paths;
-    juce::Array<double> trims;
-    for (int i = 0; i < files; ++i)
-    {
-        paths.add (writeConstantWav (testFolder().getChildFile ("song" + juce::String (i) + ".wav"), rate, 1.0,
-                                     0.01f * (float)(i + 1))
-                       .getFullPathName());
-        trims.add (0.0);
-    }
+    const auto [paths, trims] = writeLevelFiles ("song", files, 0.01f);
     player.preloadFiles (paths, trims, trims);
-    ASSERT_EQ (player.getNumPreloadedSources(), files);
 
+    // Selected at once, the last first: each is taken from the opening thread however far it got.
     for (int i = files; --i >= 0;)
     {
         ASSERT_TRUE (player.selectFile (paths[i], false, 0.0, 0.0));
@@ -756,6 +765,10 @@ TEST_F (FilePlayerTest, EveryFileOfAShowPreloadedAtOnceIsReadyToPlayItsOwnAudio)
         EXPECT_NEAR (out.getMagnitude (0, 7 * blockSize, blockSize), 0.01f * (float)(i + 1), 1e-3f) << paths[i];
         player.stopWithFade (0.0);
     }
+
+    player.finishOpening();
+    EXPECT_EQ (player.getNumPreloadedSources(), files);
+    EXPECT_EQ (player.getFilesOpened(), files);
 }
 
 TEST_F (FilePlayerTest, PreloadedTransportsPlayAtTheRightSpeedAfterARateChange)
@@ -963,11 +976,13 @@ TEST_F (FilePlayerTest, APreloadOpensOnlyTheFilesThatAreNewOrChangedAndKeptSourc
     };
 
     player.preloadFiles ({a, b}, {0.0, 0.0}, {0.0, 0.0});
+    player.finishOpening();
     EXPECT_EQ (player.getFilesOpened(), 2);
     EXPECT_EQ (levelAfterStart (a), 0.5f);
 
     // a was played part of the way: kept, it plays from its start again.
     player.preloadFiles ({a, c}, {0.0, 0.0}, {0.0, 0.0});
+    player.finishOpening();
     EXPECT_EQ (player.getFilesOpened(), 3);
     EXPECT_EQ (player.getNumPreloadedSources(), 2);
     EXPECT_FALSE (player.selectFile (b, false, 0.0, 0.0));
@@ -975,10 +990,167 @@ TEST_F (FilePlayerTest, APreloadOpensOnlyTheFilesThatAreNewOrChangedAndKeptSourc
 
     // Other trims are another source; a file written again is opened again.
     player.preloadFiles ({a, c}, {0.0, 0.25}, {0.0, 0.0});
+    player.finishOpening();
     EXPECT_EQ (player.getFilesOpened(), 4);
     writeConstantWav (juce::File (a), rate, 1.0, 0.25f);
     juce::File (a).setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
     player.preloadFiles ({a, c}, {0.0, 0.25}, {0.0, 0.0});
+    player.finishOpening();
     EXPECT_EQ (player.getFilesOpened(), 5);
     EXPECT_EQ (levelAfterStart (a), 0.25f);
+}
+
+// The show read again while its song plays (a library edit): the song plays on sample for
+// sample, and the song armed to follow it still comes in on the sample after its last, whether
+// the new list still holds the two or not; only the file new to the list is opened.
+TEST_F (FilePlayerTest, APreloadWhileASongPlaysLeavesItAndItsFollowerPlayingSampleForSample)
+{
+    const juce::int64 songFrames = 12000; // ends inside the 24th block
+    const auto song = [] (juce::int64 i) { return indexLevel (i); };
+    const auto next = [] (juce::int64 i) { return -indexLevel (i + 7); };
+    const auto first = writeWav (testFolder().getChildFile ("first.wav"), 2, rate, songFrames,
+                                 [&] (int, juce::int64 i) { return song (i); })
+                           .getFullPathName();
+    const auto second = writeWav (testFolder().getChildFile ("second.wav"), 2, rate, 20000,
+                                  [&] (int, juce::int64 i) { return next (i); })
+                            .getFullPathName();
+    const auto added = writeConstantWav (testFolder().getChildFile ("added.wav"), rate, 1.0, 0.25f).getFullPathName();
+
+    // A song no longer listed is let go once it neither plays nor is armed: held after the
+    // preload, after the switch and after the next selection.
+    struct Case
+    {
+        const char* name;
+        juce::StringArray list;
+        std::array<int, 3> held;
+    };
+    const Case cases[] = {
+        {"the show still holds both", {first, added, second}, {3, 3, 3}},
+        {"both gone from the show", {added}, {3, 2, 1}},
+    };
+    for (const auto& [name, list, held] : cases)
+    {
+        SCOPED_TRACE (name);
+        FilePlayerProcessor p;
+        p.prepareToPlay (rate, blockSize);
+        p.preloadFiles ({first, second}, {0.0, 0.0}, {0.0, 0.0});
+        ASSERT_TRUE (p.selectFile (first, false, 0.0, 0.0));
+        ASSERT_TRUE (p.armFollower (second, false, 0.0, 0.0));
+        settle();
+        p.startWithFade (0.0);
+
+        const int blocksBefore = 8, blocksAfter = 22;
+        const auto before = playBlocks ({&p}, p, blocksBefore);
+        const int opened = p.getFilesOpened();
+        juce::Array<double> trims;
+        trims.insertMultiple (0, 0.0, list.size());
+        p.preloadFiles (list, trims, trims);
+        p.finishOpening();
+        EXPECT_EQ (p.getNumSourcesHeld(), held[0]);
+        const auto after = playBlocks ({&p}, p, blocksAfter);
+
+        for (int j = 0; j < (blocksBefore + blocksAfter) * blockSize; ++j)
+        {
+            const bool early = j < blocksBefore * blockSize;
+            const auto& out = early ? before.out : after.out;
+            const int at = early ? j : j - blocksBefore * blockSize;
+            ASSERT_EQ (out.getSample (0, at), expectedBackToBack (j, songFrames, song, next)) << j;
+        }
+        EXPECT_EQ (after.allocations, 0u);
+        EXPECT_EQ (p.getFilesOpened(), opened + 1);
+
+        pump (200);
+        EXPECT_EQ (p.getPath(), second);
+        EXPECT_EQ (p.getFollowersAdopted(), 1);
+        EXPECT_EQ (p.getNumSourcesHeld(), held[1]);
+        EXPECT_TRUE (p.selectFile (added, false, 0.0, 0.0));
+        EXPECT_EQ (p.getNumSourcesHeld(), held[2]);
+    }
+}
+
+// A show's new files are opened on the player's own thread: the caller's thread creates no
+// reader, and the message loop installs each file so that it plays.
+TEST_F (FilePlayerTest, APreloadOpensNewFilesOffTheCallingThreadAndTheMessageLoopInstallsThem)
+{
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    constexpr int files = 4;
+    const auto [paths, trims] = writeLevelFiles ("new", files, 0.125f);
+
+    player.preloadFiles (paths, trims, trims);
+    for (int waited = 0; player.isOpening() && waited < 10000; waited += 10)
+        pump (10);
+
+    EXPECT_EQ (player.getNumPreloadedSources(), files);
+    EXPECT_EQ (player.getFilesOpened(), files);
+    EXPECT_EQ (player.getFilesOpenedOnMessageThread(), 0);
+    for (int i = 0; i < files; ++i)
+    {
+        ASSERT_TRUE (player.selectFile (paths[i], false, 0.0, 0.0)) << paths[i];
+        player.startWithFade (0.0);
+        const auto out = render (player, 2);
+        player.stopWithFade (0.0);
+        EXPECT_EQ (out.getSample (0, limiterDelay), 0.125f * (float)(i + 1)) << paths[i];
+    }
+    EXPECT_EQ (player.getFilesOpened(), files);
+    EXPECT_EQ (player.getFilesOpenedOnMessageThread(), 0);
+}
+
+namespace
+{
+// WAV files named ".gate", whose opening waits at the gate until the test lets it through.
+class GatedWavFormat final : public juce::AudioFormat
+{
+public:
+    GatedWavFormat() : juce::AudioFormat ("Gated WAV", ".gate") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return {}; }
+    juce::Array<int> getPossibleBitDepths() override { return {}; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails) override
+    {
+        openedOn = std::this_thread::get_id();
+        opening.signal();
+        through.wait (10000);
+        return juce::WavAudioFormat().createReaderFor (stream, deleteStreamIfOpeningFails);
+    }
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                              const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    juce::WaitableEvent opening, through{true};
+    std::atomic<std::thread::id> openedOn;
+};
+} // namespace
+
+// A song selected while its file is being opened on the player's thread is waited for, not
+// selected silent.
+TEST_F (FilePlayerTest, ASongSelectedWhileItsFileIsBeingOpenedIsWaitedForAndPlays)
+{
+    auto* gate = new GatedWavFormat();
+    audioFormatManager.registerFormat (gate, false);
+    const auto gated = writeConstantWav (testFolder().getChildFile ("late.gate"), rate, 1.0, 0.375f).getFullPathName();
+    loadConstant (player, "playing.wav", 2.0);
+    player.startWithFade (0.0);
+
+    player.preloadFiles ({gated}, {0.0}, {0.0});
+    ASSERT_TRUE (gate->opening.wait (10000));
+    EXPECT_NE (gate->openedOn.load(), std::this_thread::get_id());
+    std::thread letThrough (
+        [gate]
+        {
+            juce::Thread::sleep (200);
+            gate->through.signal();
+        });
+    const bool selected = player.selectFile (gated, false, 0.0, 0.0);
+    letThrough.join();
+
+    ASSERT_TRUE (selected);
+    player.startWithFade (0.0);
+    const auto out = render (player, 2);
+    EXPECT_EQ (out.getSample (0, limiterDelay), 0.375f);
+    EXPECT_EQ (player.getFilesOpened(), 2);
+    audioFormatManager.clearFormats();
 }

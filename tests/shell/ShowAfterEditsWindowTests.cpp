@@ -768,3 +768,36 @@ TEST_F (ShowAfterEditsOnJack, TheOpenerDeletedBeforeTheShowLeavesTheSecondSongFo
     EXPECT_TRUE (playingPast (0.2));
     EXPECT_EQ (mainFilePlayer->getPath(), pathOf (1));
 }
+
+// A library edit while the show plays, after the next song's file was written again: the file
+// is opened then, off the message thread, and the end of the song that plays opens nothing, so
+// that the next song comes without a wait for it.
+TEST_F (ShowAfterEditsOnJack, ALibraryEditWhileASongPlaysOpensTheShowsChangedFilesThenNotAtTheSongChange)
+{
+    const auto& opener = library().tracks[0];
+    LightShowModel (opener.lightShowId).setFloat ("TrimStart", (float)(opener.seconds - 3.0));
+    SetElementModel (library().songIds[0]).setInt ("AutoStart", 1);
+    showSetPlayer (library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    ASSERT_TRUE (playingPast (0.2));
+
+    const juce::File nextSong (pathOf (1));
+    juce::AudioBuffer<float> quieter (1, 44100 * 21);
+    quieter.clear();
+    writeWavFile (nextSong, quieter, 44100.0);
+    nextSong.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    const int openedBefore = mainFilePlayer->getFilesOpened();
+    const int openedHereBefore = mainFilePlayer->getFilesOpenedOnMessageThread();
+
+    driver.window().refreshAll (false); // as "Rename show..." does
+    ASSERT_TRUE (driver.pumpUntil ([] { return !mainFilePlayer->isOpening(); }));
+    EXPECT_TRUE (mainFilePlayer->isPlaying());
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
+    EXPECT_EQ (mainFilePlayer->getFilesOpened(), openedBefore + 1);
+
+    ASSERT_TRUE (driver.pumpUntil (
+        [&] { return mainFilePlayer->getPath() == pathOf (1) && mainFilePlayer->isPlaying(); }, 6000));
+    EXPECT_EQ (mainFilePlayer->getFilesOpened(), openedBefore + 1);
+    EXPECT_EQ (mainFilePlayer->getFilesOpenedOnMessageThread(), openedHereBefore);
+    EXPECT_NEAR (mainFilePlayer->getEndSeconds(), 21.0, 0.01) << "the file as written again";
+}

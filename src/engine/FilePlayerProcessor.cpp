@@ -247,6 +247,7 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
         wanted.insert (makeSourceKey (paths[i], trimStarts[i], trimEnds[i]));
 
     std::vector<Source*> toPrepare;
+    bool followerChanged = false;
     for (auto it = sources.begin(); it != sources.end();)
     {
         auto& source = *it->second;
@@ -263,6 +264,9 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
 
         if (inUse (source))
         {
+            // Still listed, so its file has changed since it was opened.
+            followerChanged = followerChanged || (wanted.count (it->first) > 0 && follower != nullptr &&
+                                                  source.transport.get() == follower->transport);
             retired.push_back (std::move (it->second));
         }
         else
@@ -299,6 +303,10 @@ void FilePlayerProcessor::preloadFiles (const juce::StringArray& paths, const ju
     openingKeys = std::move (stillToOpen);
     openerChanged.notify_all();
 
+    // A follower whose file has changed must not be what plays next: it is taken back, and
+    // armed again once its new version is open.
+    if (followerChanged)
+        disarmFollower();
     releaseRetired();
 }
 

@@ -375,6 +375,14 @@ void SetTimeline::followSequence (bool setPlayerVisible)
 
     armed.reset();
     Timeline::dropFollower();
+    // Armed once the show's files are open: arming a file still being opened would wait for it.
+    if (mainFilePlayer->isOpening() || (clickFilePlayer != nullptr && clickFilePlayer->isOpening()))
+    {
+        for (auto* player : {mainFilePlayer, clickFilePlayer})
+            if (player != nullptr)
+                player->disarmFollower();
+        return;
+    }
     const float gain = (float)std::pow (
         10.0, LightShowModel::volumeWithinLimits (LightShowModel (song.lightShowId).getVolumeDb()) * 0.05);
     if (!mainFilePlayer->armFollower (song.audioPath, song.loop, song.trimStart, song.trimEnd, gain))

@@ -1261,11 +1261,16 @@ void FilePlayerProcessor::setPositionOfBoth (double seconds)
         clickFilePlayer->startWithFade (0.0);
 }
 
-void FilePlayerProcessor::setVolumeDb (float decibels)
+float FilePlayerProcessor::gainOfVolumeDb (float decibels)
 {
     // The last gate before the audio thread: no gain beyond the knob's reaches the outputs.
+    return (float)std::pow (10.0, LightShowModel::volumeWithinLimits (decibels) * 0.05);
+}
+
+void FilePlayerProcessor::setVolumeDb (float decibels)
+{
     if (mainFilePlayer != nullptr)
-        mainFilePlayer->volumeGain = (float)std::pow (10.0, LightShowModel::volumeWithinLimits (decibels) * 0.05);
+        mainFilePlayer->volumeGain = gainOfVolumeDb (decibels);
 }
 
 bool FilePlayerProcessor::isMainPlaying()

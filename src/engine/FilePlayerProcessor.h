@@ -189,6 +189,8 @@ public:
     static void unloadBoth();
     static void setPositionOfBoth (double seconds);
     static void setVolumeDb (float decibels);
+    // The main player's gain for a light show's volume, kept to the knob's range.
+    static float gainOfVolumeDb (float decibels);
     static bool isMainPlaying();
     static int getMainState();
     static float getMainOutputLatency();

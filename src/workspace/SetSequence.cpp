@@ -486,10 +486,8 @@ void SetSequence::loadedSongEnded()
     if (standing.loadedId == -1)
         return;
 
-    const int loaded = loadedIndex();
-    const bool start = loaded != -1 ? songs[(size_t)loaded].autoStart : standing.gone->song.autoStart;
     if (const int next = songAfterLoaded(); next != -1)
-        loadElement (next, true, start, songs[(size_t)next].loop);
+        loadElement (next, true, loadedSongStartsNext(), songs[(size_t)next].loop);
     else if (standing.gone)
     {
         // Nothing of the show is left to play: the deleted song is not played again.
@@ -538,12 +536,16 @@ int SetSequence::followerIndex() const
 {
     if (standing.loadedId == -1 || standing.queuedId != -1)
         return -1;
-    const int loaded = loadedIndex();
-    const bool start = loaded != -1 ? songs[(size_t)loaded].autoStart : standing.gone->song.autoStart;
     const int next = songAfterLoaded();
-    if (!start || next == -1 || next == loaded || !songs[(size_t)next].fileExists)
+    if (!loadedSongStartsNext() || next == -1 || next == loadedIndex() || !songs[(size_t)next].fileExists)
         return -1;
     return next;
+}
+
+bool SetSequence::loadedSongStartsNext() const
+{
+    const int loaded = loadedIndex();
+    return loaded != -1 ? songs[(size_t)loaded].autoStart : standing.gone && standing.gone->song.autoStart;
 }
 
 void SetSequence::followed (int setElementId)

@@ -175,6 +175,8 @@ private:
     // What the end of the loaded song leads to: the song after it, started when the loaded one
     // starts its follower.
     void loadedSongEnded();
+    // Whether the loaded song (or the deleted one still playing) has auto-start.
+    bool loadedSongStartsNext() const;
 
     Host& host;
     std::vector<SetSong> songs;

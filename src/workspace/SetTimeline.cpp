@@ -15,7 +15,6 @@
 #include "platform/Dialogs.h"
 #include "settings/Settings.h"
 
-#include <cmath>
 #include <map>
 
 namespace geometry = SetTimelineGeometry;
@@ -341,6 +340,8 @@ void SetTimeline::followSequence (bool setPlayerVisible)
     if (mainFilePlayer == nullptr)
         return;
 
+    // A switch the audio thread has made is taken in before anything is armed anew.
+    mainFilePlayer->adoptFollower();
     if (armed && mainFilePlayer->getFollowersAdopted() != followersAdoptedBefore)
     {
         const int id = armed->setElementId;
@@ -349,17 +350,20 @@ void SetTimeline::followSequence (bool setPlayerVisible)
             sequence.followed (id);
     }
 
+    const auto takeBack = [this]
+    {
+        for (auto* player : {mainFilePlayer, clickFilePlayer})
+            if (player != nullptr)
+                player->disarmFollower();
+        Timeline::dropFollower();
+        armed.reset();
+    };
+
     const int next = setPlayerVisible ? sequence.followerIndex() : -1;
     if (next == -1)
     {
         if (armed)
-        {
-            for (auto* player : {mainFilePlayer, clickFilePlayer})
-                if (player != nullptr)
-                    player->disarmFollower();
-            Timeline::dropFollower();
-            armed.reset();
-        }
+            takeBack();
         return;
     }
 
@@ -373,25 +377,14 @@ void SetTimeline::followSequence (bool setPlayerVisible)
     if (armed && same (*armed) && mainFilePlayer->hasFollower())
         return;
 
-    armed.reset();
-    Timeline::dropFollower();
+    takeBack();
     // Armed once the show's files are open: arming a file still being opened would wait for it.
+    // Until then, and when it cannot be armed, the end of the song loads it on this thread.
     if (mainFilePlayer->isOpening() || (clickFilePlayer != nullptr && clickFilePlayer->isOpening()))
-    {
-        for (auto* player : {mainFilePlayer, clickFilePlayer})
-            if (player != nullptr)
-                player->disarmFollower();
         return;
-    }
-    const float gain = (float)std::pow (
-        10.0, LightShowModel::volumeWithinLimits (LightShowModel (song.lightShowId).getVolumeDb()) * 0.05);
+    const float gain = FilePlayerProcessor::gainOfVolumeDb (LightShowModel (song.lightShowId).getVolumeDb());
     if (!mainFilePlayer->armFollower (song.audioPath, song.loop, song.trimStart, song.trimEnd, gain))
-    {
-        // The end of the song loads it on this thread instead.
-        if (clickFilePlayer != nullptr)
-            clickFilePlayer->disarmFollower();
         return;
-    }
     if (clickFilePlayer != nullptr)
     {
         clickFilePlayer->setLeader (mainFilePlayer);

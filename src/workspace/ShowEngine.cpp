@@ -255,7 +255,6 @@ std::shared_ptr<ShowEngine::Script> ShowEngine::buildScript (const juce::OwnedAr
 {
     auto next = std::make_shared<Script>();
     next->trimStart = trimStart;
-    next->tempo = tempo.load();
 
     next->objects.reserve ((size_t)from.size());
     for (int i = 0; i < from.size(); ++i)
@@ -407,10 +406,14 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
     auto* p = player.load();
     const auto song = p->songsSwitched();
     auto latest = std::atomic_load (&published);
+    bool firesFollower = false;
     if (latest != nullptr && latest->song != song)
     {
         if (auto follower = std::atomic_load (&publishedFollower); follower != nullptr && follower->song == song)
+        {
             latest = std::move (follower);
+            firesFollower = true;
+        }
         else if (song == latest->song + 1)
             return;
     }
@@ -430,7 +433,8 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
         if (handedUpTo >= 0.0)
             sender->clearPendingChunks();
         handedUpTo = -1.0;
-        if (script->song != 0 && tempo.load() != script->tempo)
+        // Its cues go at its own tempo from the switch on, before this thread takes it in.
+        if (firesFollower)
             tempo = script->tempo;
     }
 

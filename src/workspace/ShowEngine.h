@@ -222,7 +222,7 @@ private:
         // more for a follower's.
         juce::uint32 song = 0;
         int lightShowId = -1;
-        float tempo = 120.0f;
+        float tempo = 120.0f; // a follower's, taken at the switch
     };
 
     std::shared_ptr<Script> buildScript (const juce::OwnedArray<TimelineObj>&, double trimStart);

@@ -6,6 +6,7 @@
 #include "workspace/LyricsImport.h"
 #include "workspace/SongEditor.h"
 #include "workspace/TapTempo.h"
+#include "workspace/TimelineCue.h"
 #include "workspace/TimelineLayout.h"
 #include "workspace/WaveEditor.h"
 
@@ -256,6 +257,32 @@ TEST_F (SongEditorTest, BankAndPresetSelectionIsWhatADropUses)
     EXPECT_EQ (bank, "Spots");
     EXPECT_EQ (preset, "");
     EXPECT_FALSE (hasOff);
+}
+
+TEST_F (SongEditorTest, ASelectedCueShowsItsBankAndPresetInTheListsAndADeselectedOneLeavesThem)
+{
+    SongEditor::loadLightShow (lightShowId);
+    TimelineCue red (lightShowId, 1, "Wash", "Red", 1.0, 0.0, 0.0, 0.0);
+    TimelineCue left (lightShowId, 2, "Spots", "Left", 2.0, 0.0, 0.0, 0.0);
+    const auto shown = []
+    {
+        juce::String bank, preset;
+        bool hasOff = false;
+        SongEditor::getSelectedBankAndPreset (bank, preset, hasOff);
+        return bank + " | " + preset;
+    };
+
+    red.setSelectedShowingPreset (true);
+    EXPECT_TRUE (red.selected);
+    EXPECT_EQ (shown(), "Wash | Red");
+
+    left.selected = true;
+    left.setSelectedShowingPreset (false);
+    EXPECT_FALSE (left.selected);
+    EXPECT_EQ (shown(), "Wash | Red");
+
+    left.setSelectedShowingPreset (true);
+    EXPECT_EQ (shown(), "Spots | Left");
 }
 
 TEST_F (SongEditorTest, DroppedPresetsMakeCuesLongOnlyWhenTheirBankHasOffAndGoToTheCueTheyLandOn)

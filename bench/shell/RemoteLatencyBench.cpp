@@ -5,7 +5,7 @@
 // Run by hand: build/bench_shell --benchmark_filter=Remote
 #include "settings/Settings.h"
 #include "shell/MidiLearnPanel.h"
-#include "workspace/RemoteControl.h"
+#include "workspace/remote/RemoteControl.h"
 
 #include <benchmark/benchmark.h>
 

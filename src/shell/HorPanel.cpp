@@ -3,7 +3,7 @@
 #include "RightPanel.h"
 #include "engine/GraphDocumentComponent.h"
 #include "look/Palette.h"
-#include "workspace/LibraryPanel.h"
+#include "workspace/library/LibraryPanel.h"
 
 HorPanel::HorPanel (juce::AudioDeviceManager& deviceManager) : ColouredBox (guiShadeLight)
 {

@@ -11,9 +11,9 @@
 #include "platform/PlatformPaths.h"
 #include "settings/AppState.h"
 #include "settings/Settings.h"
-#include "workspace/Timeline.h"
-#include "workspace/Tips.h"
-#include "workspace/WaveEditor.h"
+#include "workspace/library/Tips.h"
+#include "workspace/songeditor/Timeline.h"
+#include "workspace/songeditor/WaveEditor.h"
 
 MainHostWindow* mainWindowInstance = nullptr;
 

@@ -14,11 +14,11 @@
 #include "platform/Launcher.h"
 #include "settings/AppState.h"
 #include "settings/Settings.h"
-#include "workspace/MidiEventsWindow.h"
-#include "workspace/SetPlayer.h"
-#include "workspace/SongEditor.h"
-#include "workspace/Timeline.h"
-#include "workspace/WaveEditor.h"
+#include "workspace/midieditor/MidiEventsWindow.h"
+#include "workspace/setplayer/SetPlayer.h"
+#include "workspace/songeditor/SongEditor.h"
+#include "workspace/songeditor/Timeline.h"
+#include "workspace/songeditor/WaveEditor.h"
 
 namespace
 {

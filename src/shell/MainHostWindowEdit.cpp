@@ -4,13 +4,13 @@
 
 #include "datastore/KeDatabase.h"
 #include "platform/Dialogs.h"
-#include "workspace/LibraryPanel.h"
-#include "workspace/LibraryTabs.h"
-#include "workspace/LightShowList.h"
-#include "workspace/SetPlayer.h"
-#include "workspace/Timeline.h"
-#include "workspace/TimelineObj.h"
-#include "workspace/WaveEditor.h"
+#include "workspace/library/LibraryPanel.h"
+#include "workspace/library/LibraryTabs.h"
+#include "workspace/library/LightShowList.h"
+#include "workspace/setplayer/SetPlayer.h"
+#include "workspace/show/TimelineObj.h"
+#include "workspace/songeditor/Timeline.h"
+#include "workspace/songeditor/WaveEditor.h"
 
 namespace
 {

@@ -13,10 +13,10 @@
 #include "platform/PlatformPaths.h"
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
-#include "workspace/LibraryPanel.h"
-#include "workspace/LibraryTabs.h"
-#include "workspace/SetPlayer.h"
-#include "workspace/SetsTree.h"
+#include "workspace/library/LibraryPanel.h"
+#include "workspace/library/LibraryTabs.h"
+#include "workspace/library/SetsTree.h"
+#include "workspace/setplayer/SetPlayer.h"
 
 namespace
 {

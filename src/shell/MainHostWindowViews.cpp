@@ -12,13 +12,13 @@
 #include "platform/Dialogs.h"
 #include "settings/AppState.h"
 #include "settings/Settings.h"
-#include "workspace/LibraryPanel.h"
-#include "workspace/LibraryTabs.h"
-#include "workspace/LightShowList.h"
-#include "workspace/SetPlayer.h"
-#include "workspace/SongEditor.h"
-#include "workspace/Timeline.h"
-#include "workspace/Tips.h"
+#include "workspace/library/LibraryPanel.h"
+#include "workspace/library/LibraryTabs.h"
+#include "workspace/library/LightShowList.h"
+#include "workspace/library/Tips.h"
+#include "workspace/setplayer/SetPlayer.h"
+#include "workspace/songeditor/SongEditor.h"
+#include "workspace/songeditor/Timeline.h"
 
 RightPanel* MainHostWindow::getRightPanel() const noexcept
 {

@@ -6,10 +6,10 @@
 #include "RightPanel.h"
 #include "VertPanel.h"
 #include "engine/FilePlayerProcessor.h"
-#include "workspace/SetPlayer.h"
-#include "workspace/SetTimeline.h"
-#include "workspace/SongEditor.h"
-#include "workspace/Timeline.h"
+#include "workspace/setplayer/SetPlayer.h"
+#include "workspace/setplayer/SetTimeline.h"
+#include "workspace/songeditor/SongEditor.h"
+#include "workspace/songeditor/Timeline.h"
 
 MainWindowRemote::MainWindowRemote (MainHostWindow& w) : window (w)
 {

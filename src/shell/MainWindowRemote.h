@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/MidiPorts.h"
-#include "workspace/RemoteControl.h"
+#include "workspace/remote/RemoteControl.h"
 
 #include <memory>
 #include <vector>

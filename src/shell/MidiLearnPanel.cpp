@@ -3,7 +3,7 @@
 #include "look/Palette.h"
 #include "platform/Dialogs.h"
 #include "settings/Settings.h"
-#include "workspace/RemoteControl.h"
+#include "workspace/remote/RemoteControl.h"
 
 MidiLearnPanel* midiLearnActive = nullptr;
 juce::CriticalSection midiLearnLock;

@@ -1,9 +1,9 @@
 #include "RightPanel.h"
 
 #include "look/Palette.h"
-#include "workspace/LightShowList.h"
-#include "workspace/SetPlayer.h"
-#include "workspace/SongEditor.h"
+#include "workspace/library/LightShowList.h"
+#include "workspace/setplayer/SetPlayer.h"
+#include "workspace/songeditor/SongEditor.h"
 
 RightPanel::RightPanel() : ColouredBox (guiShadeDarker)
 {

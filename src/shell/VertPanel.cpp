@@ -2,7 +2,7 @@
 
 #include "HorPanel.h"
 #include "look/Palette.h"
-#include "workspace/Timeline.h"
+#include "workspace/songeditor/Timeline.h"
 
 VertPanel::VertPanel (juce::AudioDeviceManager& deviceManager) : ColouredBox (guiShadeLight)
 {

@@ -1,4 +1,4 @@
-#include "MemoLook.h"
+#include "workspace/MemoLook.h"
 
 #include "look/Palette.h"
 

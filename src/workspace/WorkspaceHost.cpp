@@ -1,3 +1,3 @@
-#include "WorkspaceHost.h"
+#include "workspace/WorkspaceHost.h"
 
 WorkspaceHost* workspaceHost = nullptr;

@@ -14,10 +14,10 @@
 #include "shell/PluginHostApp.h"
 #include "shell/PrefPanel.h"
 #include "shell/VertPanel.h"
-#include "workspace/MidiEventsWindow.h"
-#include "workspace/SetPlayer.h"
-#include "workspace/Timeline.h"
-#include "workspace/WaveEditor.h"
+#include "workspace/midieditor/MidiEventsWindow.h"
+#include "workspace/setplayer/SetPlayer.h"
+#include "workspace/songeditor/Timeline.h"
+#include "workspace/songeditor/WaveEditor.h"
 
 #include <gtest/gtest.h>
 

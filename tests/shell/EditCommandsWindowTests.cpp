@@ -8,9 +8,9 @@
 #include "datastore/RowReading.h"
 #include "shell/CommandIds.h"
 #include "shell/MainHostWindow.h"
-#include "workspace/Timeline.h"
-#include "workspace/TimelineObj.h"
-#include "workspace/WaveEditor.h"
+#include "workspace/show/TimelineObj.h"
+#include "workspace/songeditor/Timeline.h"
+#include "workspace/songeditor/WaveEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -12,13 +12,13 @@
 #include "settings/Settings.h"
 #include "shell/CommandIds.h"
 #include "shell/MainHostWindow.h"
-#include "workspace/LibraryPanel.h"
-#include "workspace/LibraryTabs.h"
-#include "workspace/LibraryTree.h"
-#include "workspace/LightShowList.h"
-#include "workspace/SetPlayer.h"
-#include "workspace/SetsTree.h"
-#include "workspace/Tips.h"
+#include "workspace/library/LibraryPanel.h"
+#include "workspace/library/LibraryTabs.h"
+#include "workspace/library/LibraryTree.h"
+#include "workspace/library/LightShowList.h"
+#include "workspace/library/SetsTree.h"
+#include "workspace/library/Tips.h"
+#include "workspace/setplayer/SetPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,11 +13,11 @@
 #include "shell/MainHostWindow.h"
 #include "shell/RightPanel.h"
 #include "shell/VertPanel.h"
-#include "workspace/LightShowList.h"
-#include "workspace/ShowEngine.h"
-#include "workspace/Timeline.h"
-#include "workspace/Tips.h"
-#include "workspace/WaveEditor.h"
+#include "workspace/library/LightShowList.h"
+#include "workspace/library/Tips.h"
+#include "workspace/show/ShowEngine.h"
+#include "workspace/songeditor/Timeline.h"
+#include "workspace/songeditor/WaveEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "WindowDriver.h"
 #include "look/Palette.h"
 #include "shell/MainHostWindow.h"
-#include "workspace/MidiEventsWindow.h"
+#include "workspace/midieditor/MidiEventsWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -14,13 +14,13 @@
 #include "shell/CommandIds.h"
 #include "shell/MainHostWindow.h"
 #include "shell/VertPanel.h"
-#include "workspace/LibraryPanel.h"
-#include "workspace/LibraryTabs.h"
-#include "workspace/LibraryTree.h"
-#include "workspace/LightShowList.h"
 #include "workspace/MemoLook.h"
-#include "workspace/SetMemoPanel.h"
-#include "workspace/SetPlayer.h"
+#include "workspace/library/LibraryPanel.h"
+#include "workspace/library/LibraryTabs.h"
+#include "workspace/library/LibraryTree.h"
+#include "workspace/library/LightShowList.h"
+#include "workspace/setplayer/SetMemoPanel.h"
+#include "workspace/setplayer/SetPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,15 +13,15 @@
 #include "shell/MainHostWindow.h"
 #include "shell/MidiLearnPanel.h"
 #include "shell/VertPanel.h"
-#include "workspace/LibraryPanel.h"
-#include "workspace/LibraryTabs.h"
-#include "workspace/LibraryTree.h"
-#include "workspace/RemoteControl.h"
-#include "workspace/SetPlayer.h"
-#include "workspace/SetTimeline.h"
-#include "workspace/StopConfirm.h"
-#include "workspace/Timeline.h"
-#include "workspace/WaveEditor.h"
+#include "workspace/library/LibraryPanel.h"
+#include "workspace/library/LibraryTabs.h"
+#include "workspace/library/LibraryTree.h"
+#include "workspace/remote/RemoteControl.h"
+#include "workspace/setplayer/SetPlayer.h"
+#include "workspace/setplayer/SetTimeline.h"
+#include "workspace/songeditor/StopConfirm.h"
+#include "workspace/songeditor/Timeline.h"
+#include "workspace/songeditor/WaveEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -185,36 +185,35 @@ TEST_F (RemoteControlOnJack, TheRemoteControlWindowLearnsWhileTheFootswitchStill
     // Inside the window's modal loop: with nothing selected the learned footswitch still starts
     // playback; the start action learns a controller from the MIDI thread, which is not also
     // played; ESC closes the window.
-    juce::Timer::callAfterDelay (
-        100,
-        [&]
-        {
-            seen = midiLearnActive;
-            ASSERT_NE (seen, nullptr);
-            pressNote (36);
-            playedWhileOpen = driver.pumpUntil (playing);
+    juce::Timer::callAfterDelay (100,
+                                 [&]
+                                 {
+                                     seen = midiLearnActive;
+                                     ASSERT_NE (seen, nullptr);
+                                     pressNote (36);
+                                     playedWhileOpen = driver.pumpUntil (playing);
 
-            seen->thingsList->selectRow (0);
-            seen->thingsList->grabKeyboardFocus();
-            // ESC must reach the panel before the window, as it does on a desktop.
-            EXPECT_TRUE (seen->thingsList->hasKeyboardFocus (false));
-            press (juce::MidiMessage::controllerEvent (1, 64, 127));
-            // Read before the window's timer can take the request.
-            requestedWhileTaught = startStopRequested;
-            seen->timerCallback();
-            learnedText = ThingsList::describeThing (seen->thingsList->getThings()[0]);
-            driver.snapshot (*seen->getTopLevelComponent(), "remote-control");
+                                     seen->thingsList->selectRow (0);
+                                     seen->thingsList->grabKeyboardFocus();
+                                     // ESC must reach the panel before the window, as it does on a desktop.
+                                     EXPECT_TRUE (seen->thingsList->hasKeyboardFocus (false));
+                                     press (juce::MidiMessage::controllerEvent (1, 64, 127));
+                                     // Read before the window's timer can take the request.
+                                     requestedWhileTaught = startStopRequested;
+                                     seen->timerCallback();
+                                     learnedText = ThingsList::describeThing (seen->thingsList->getThings()[0]);
+                                     driver.snapshot (*seen->getTopLevelComponent(), "remote-control");
 
-            auto* peer = seen->getPeer();
-            ASSERT_NE (peer, nullptr);
-            peer->handleKeyUpOrDown (true);
-            peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-            peer->handleKeyUpOrDown (false);
+                                     auto* peer = seen->getPeer();
+                                     ASSERT_NE (peer, nullptr);
+                                     peer->handleKeyUpOrDown (true);
+                                     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+                                     peer->handleKeyUpOrDown (false);
 
-            closeIfStillOpen.window = seen->getTopLevelComponent();
-            closeIfStillOpen.closedByEscape = &closedByEscape;
-            closeIfStillOpen.startTimer (2000);
-        });
+                                     closeIfStillOpen.window = seen->getTopLevelComponent();
+                                     closeIfStillOpen.closedByEscape = &closedByEscape;
+                                     closeIfStillOpen.startTimer (2000);
+                                 });
     driver.window().showRemoteControlWindow();
 
     EXPECT_NE (seen, nullptr);

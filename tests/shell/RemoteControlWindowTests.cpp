@@ -9,8 +9,8 @@
 #include "settings/Settings.h"
 #include "shell/MainHostWindow.h"
 #include "shell/MidiLearnPanel.h"
-#include "workspace/SetPlayer.h"
-#include "workspace/SetTimeline.h"
+#include "workspace/setplayer/SetPlayer.h"
+#include "workspace/setplayer/SetTimeline.h"
 
 #include <gtest/gtest.h>
 

@@ -12,12 +12,12 @@
 #include "settings/Settings.h"
 #include "shell/MainHostWindow.h"
 #include "shell/VertPanel.h"
-#include "workspace/LibraryTree.h"
-#include "workspace/MemoOptionsSelector.h"
-#include "workspace/SongEditor.h"
-#include "workspace/Timeline.h"
-#include "workspace/TimelineCue.h"
-#include "workspace/WaveEditor.h"
+#include "workspace/library/LibraryTree.h"
+#include "workspace/show/TimelineCue.h"
+#include "workspace/songeditor/MemoOptionsSelector.h"
+#include "workspace/songeditor/SongEditor.h"
+#include "workspace/songeditor/Timeline.h"
+#include "workspace/songeditor/WaveEditor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/ShowEngine.h"
+#include "workspace/show/ShowEngine.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 
 #include "StandingPlayer.h"
 #include "engine/LightingControlTable.h"
-#include "workspace/ShowEngine.h"
+#include "workspace/show/ShowEngine.h"
 
 #include <string>
 #include <vector>

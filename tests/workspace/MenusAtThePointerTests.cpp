@@ -7,9 +7,9 @@
 #include "datastore/AudioFileModel.h"
 #include "datastore/LightShowModel.h"
 #include "datastore/SetModel.h"
-#include "workspace/MemoOptionsSelector.h"
-#include "workspace/SetPlayer.h"
-#include "workspace/SetTimeline.h"
+#include "workspace/setplayer/SetPlayer.h"
+#include "workspace/setplayer/SetTimeline.h"
+#include "workspace/songeditor/MemoOptionsSelector.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

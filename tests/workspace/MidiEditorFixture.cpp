@@ -1,7 +1,7 @@
 #include "MidiEditorFixture.h"
 
 #include "engine/MidiServer.h"
-#include "workspace/MessageTable.h"
+#include "workspace/midieditor/MessageTable.h"
 
 MidiEditorTest::MidiEditorTest()
 {

@@ -16,12 +16,12 @@
 #include "settings/AppState.h"
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
-#include "workspace/SetSequence.h"
-#include "workspace/SetSongStore.h"
-#include "workspace/SetTimelineGeometry.h"
-#include "workspace/Timeline.h"
-#include "workspace/TimelineMemo.h"
-#include "workspace/WaveEditor.h"
+#include "workspace/setplayer/SetSequence.h"
+#include "workspace/setplayer/SetSongStore.h"
+#include "workspace/setplayer/SetTimelineGeometry.h"
+#include "workspace/show/TimelineMemo.h"
+#include "workspace/songeditor/Timeline.h"
+#include "workspace/songeditor/WaveEditor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,474 @@
+// The show engine's tick: which objects fire in which window, with a fake controller that
+// records every call and a player whose position the test sets.
+#include "FakeLighting.h"
+
+#include "engine/LightingHost.h"
+#include "settings/AppState.h"
+#include "workspace/show/ShowEngine.h"
+#include "workspace/show/TimelineCue.h"
+#include "workspace/show/TimelineMemo.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace
+{
+using Lines = std::vector<std::string>;
+
+struct Objects
+{
+    juce::OwnedArray<TimelineObj> list;
+
+    TimelineCue* cue (double time, double length = 0.0, const juce::String& preset = "Red", double fadeIn = 0.5,
+                      double fadeOut = 2.0)
+    {
+        return static_cast<TimelineCue*> (
+            list.add (new TimelineCue (1, 0, "Wash", preset, time, length, fadeIn, fadeOut)));
+    }
+
+    TimelineMemo* memo (double time, double length, const juce::String& text, int startChunk = 0, int endChunk = 0)
+    {
+        return static_cast<TimelineMemo*> (
+            list.add (new TimelineMemo (1, 0, text, text, 0, startChunk, endChunk, time, length)));
+    }
+};
+
+class EngineHarness
+{
+public:
+    EngineHarness() : outputs (lighting), engine (objects.list, window)
+    {
+        appInitialised = true;
+        engine.setPlayer (&player);
+        engine.setChunkSender (&outputs);
+        engine.addMemoPanel (&outputs);
+    }
+
+    ~EngineHarness() { appInitialised = false; }
+
+    // One tick per player position (seconds from the trim start); the firing calls they made.
+    Lines play (const std::vector<double>& positions)
+    {
+        engine.restart();
+        lighting.calls.clear();
+        for (const double position : positions)
+        {
+            player.position = position;
+            engine.tick();
+        }
+        return lighting.firing();
+    }
+
+    FakeLighting lighting;
+    RecordingOutputs outputs;
+    StandingPlayer player;
+    Objects objects;
+    TimelineWindow window;
+    ShowEngine engine;
+};
+
+const std::string tempo = "setTempo 120";
+const std::string red = "triggerPreset Wash Red 0.5";
+const std::string blue = "triggerPreset Wash Blue 0.5";
+const std::string off = "triggerPreset Wash Off 2";
+
+struct TickCase
+{
+    const char* name;
+    std::function<void (Objects&)> build;
+    double trimStart;
+    double latency;
+    std::vector<double> positions;
+    Lines expected;
+};
+
+void PrintTo (const TickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ShowEngineTick : public testing::TestWithParam<TickCase>
+{
+};
+
+// Cases marked "mended" differ from firing every object in the closed window
+// [previous now, max(trim start, now)] and skipping a cue's end once its start fired.
+const TickCase tickCases[] = {
+    {"MendedFirstWindowIncludesBothEndsLaterWindowsOnlyTheirEnd",
+     [] (Objects& o)
+     {
+         o.cue (0.0, 0.0, "Red");
+         o.cue (0.02, 0.0, "Blue");
+         o.cue (0.05, 0.0, "Off");
+     },
+     0.0,
+     0.0,
+     {0.0, 0.02, 0.04},
+     {tempo, red, tempo, blue}},
+    {"MendedObjectOnTheBoundaryOfTwoWindowsFiresOnce",
+     [] (Objects& o) { o.cue (0.02); },
+     0.0,
+     0.0,
+     {0.0, 0.02, 0.04},
+     {tempo, red}},
+    {"MendedMemoAtZeroSendsItsChunkOnceWhenPlaybackStarts",
+     [] (Objects& o) { o.memo (0.0, 4.0, "Intro", 7); },
+     0.0,
+     0.0,
+     {0.0, 0.0, 0.02, 0.04},
+     {"memo Intro", "chunk 7"}},
+    {"NothingFiresWhileStoppedAfterTheFirstTick",
+     [] (Objects& o) { o.cue (3.0); },
+     0.0,
+     0.0,
+     {5.0, 5.0, 5.0, 5.0},
+     {"beginCatchUp", tempo, red, "endCatchUp"}},
+    {"MendedBelowTheTrimStartTheTrimmedPartFiresOnce",
+     [] (Objects& o)
+     {
+         o.cue (9.95);
+         o.cue (10.005, 0.0, "Blue");
+     },
+     10.0,
+     0.1,
+     {0.0, 0.0, 0.05, 0.11, 0.12},
+     {"beginCatchUp", tempo, red, "endCatchUp", tempo, blue}},
+    {"JumpBackFiresEverythingFromZeroInACatchUp",
+     [] (Objects& o)
+     {
+         o.cue (0.0);
+         o.cue (10.0, 0.0, "Blue");
+         o.cue (50.0, 0.0, "Off");
+     },
+     0.0,
+     0.0,
+     {100.0, 20.0},
+     {"beginCatchUp", tempo, red, tempo, blue, tempo, "triggerPreset Wash Off 0.5", "endCatchUp", "beginCatchUp", tempo,
+      red, tempo, blue, "endCatchUp"}},
+    {"HalfSecondJumpFiresWithoutCatchUp",
+     [] (Objects& o) { o.cue (20.3); },
+     0.0,
+     0.0,
+     {20.0, 20.5},
+     {"beginCatchUp", "endCatchUp", tempo, red}},
+    {"CueWithLengthStartsWithFadeInAndEndsWithOffAndFadeOut",
+     [] (Objects& o) { o.cue (10.0, 5.0); },
+     0.0,
+     0.0,
+     {9.99, 10.01, 14.99, 15.01, 15.03},
+     {"beginCatchUp", "endCatchUp", tempo, red, "beginCatchUp", "endCatchUp", tempo, off}},
+    {"CueShorterThanATickOnlyStartsInANormalTick",
+     [] (Objects& o) { o.cue (10.0, 0.01); },
+     0.0,
+     0.0,
+     {9.99, 10.015, 10.03},
+     {"beginCatchUp", "endCatchUp", tempo, red}},
+    {"MendedCatchUpSwitchesOffCuesThatEndedInIt",
+     [] (Objects& o) { o.cue (10.0, 5.0); },
+     0.0,
+     0.0,
+     {20.0},
+     {"beginCatchUp", tempo, red, tempo, off, "endCatchUp"}},
+    {"MendedCatchUpFiresStartsAndEndsInTheOrderOfTheirTimes",
+     [] (Objects& o)
+     {
+         o.cue (0.0, 20.0, "Red");
+         o.cue (5.0, 0.0, "Blue");
+     },
+     0.0,
+     0.0,
+     {30.0},
+     {"beginCatchUp", tempo, red, tempo, blue, tempo, off, "endCatchUp"}},
+    {"CatchUpLeavesARunningCueOn",
+     [] (Objects& o) { o.cue (10.0, 15.0); },
+     0.0,
+     0.0,
+     {20.0},
+     {"beginCatchUp", tempo, red, "endCatchUp"}},
+    {"DisabledCuesNeverFire",
+     [] (Objects& o)
+     {
+         o.cue (1.0)->enabled = false;
+         o.cue (2.0, 1.0)->enabled = false;
+     },
+     0.0,
+     0.0,
+     {0.0, 0.9, 1.5, 2.4, 3.2, 0.0, 10.0},
+     {"beginCatchUp", "endCatchUp"}},
+    {"MemoShorterThanATickShowsAndClearsInOneTickWithBothChunksInOrder",
+     [] (Objects& o) { o.memo (1.0, 0.01, "Hey", 7, 8); },
+     0.0,
+     0.0,
+     {0.99, 1.02},
+     {"beginCatchUp", "endCatchUp", "memo Hey", "chunk 7", "memo ", "chunk 8"}},
+    {"MemoShowsAtItsStartAndClearsAtItsEnd",
+     [] (Objects& o) { o.memo (1.0, 2.0, "Verse", 7); },
+     0.0,
+     0.0,
+     {0.99, 1.01, 2.0, 2.9, 3.01},
+     {"beginCatchUp", "endCatchUp", "memo Verse", "chunk 7", "memo "}},
+    {"ObjectsOfOneWindowFireInListOrder",
+     [] (Objects& o)
+     {
+         o.cue (1.01, 0.0, "Blue");
+         o.cue (1.0);
+         o.memo (1.0, 5.0, "Verse");
+     },
+     0.0,
+     0.0,
+     {0.99, 1.02},
+     {"beginCatchUp", "endCatchUp", tempo, blue, tempo, red, "memo Verse"}},
+};
+
+INSTANTIATE_TEST_SUITE_P (Cases, ShowEngineTick, testing::ValuesIn (tickCases),
+                          [] (const testing::TestParamInfo<TickCase>& info) { return std::string (info.param.name); });
+} // namespace
+
+TEST_P (ShowEngineTick, FiresTheObjectsOfEachWindow)
+{
+    const auto& c = GetParam();
+    EngineHarness h;
+    c.build (h.objects);
+    h.window.trimStart = c.trimStart;
+    h.player.latency = c.latency;
+    EXPECT_EQ (h.play (c.positions), c.expected);
+}
+
+TEST (ShowEngine, CountInShowsWithoutTheEnabledTestAndClearsAtItsEnd)
+{
+    EngineHarness h;
+    h.objects.list.add (new TimelineCountIn (7.0, 0.5, "1    \n\nGo"))->enabled = false;
+    EXPECT_EQ (h.play ({6.99, 7.01, 7.51}), (Lines{"beginCatchUp", "endCatchUp", "memo 1    \n\nGo"}));
+
+    h.objects.list.getFirst()->enabled = true;
+    EXPECT_EQ (h.play ({6.99, 7.01, 7.51}), (Lines{"beginCatchUp", "endCatchUp", "memo 1    \n\nGo", "memo "}));
+}
+
+TEST (ShowEngine, NothingFiresBeforeStartUpHasFinishedOrWithoutAController)
+{
+    EngineHarness h;
+    h.objects.cue (1.0);
+    h.objects.memo (1.0, 1.0, "Verse", 7);
+
+    appInitialised = false;
+    EXPECT_EQ (h.play ({0.0, 1.5}), Lines{});
+
+    appInitialised = true;
+    auto* table = lightingControlTable;
+    lightingControlTable = nullptr;
+    EXPECT_EQ (h.play ({0.0, 1.5}), Lines{});
+    lightingControlTable = table;
+}
+
+TEST (ShowEngine, ScrubbingFiresNothingAndATickWithoutMovementStopsBothPlayers)
+{
+    EngineHarness h;
+    h.objects.cue (1.0);
+    h.engine.restart();
+
+    h.engine.tick (true, 1.5);
+    h.engine.tick (true, 2.0);
+    EXPECT_EQ (h.player.stops, 0);
+    h.engine.tick (true, 2.0);
+    EXPECT_EQ (h.player.stops, 1);
+    EXPECT_EQ (h.lighting.firing(), Lines{});
+}
+
+TEST (ShowEngine, ObjectsMovedWithoutARebuildFireAtTheirNewTime)
+{
+    EngineHarness h;
+    auto* cue = h.objects.cue (5.0);
+    h.engine.restart();
+    h.player.position = 0.0;
+    h.engine.tick();
+
+    cue->time = 0.5;
+    h.engine.objectsChanged();
+    h.player.position = 0.51;
+    h.engine.tick();
+    EXPECT_EQ (h.lighting.firing(), (Lines{tempo, red}));
+}
+
+TEST (ShowEngine, EachTriggerGetsTheTempoSetLast)
+{
+    EngineHarness h;
+    h.objects.cue (1.0);
+    h.engine.setTempo (96.5f);
+    EXPECT_EQ (h.play ({0.99, 1.01}), (Lines{"beginCatchUp", "endCatchUp", "setTempo 96.5", red}));
+}
+
+TEST (ShowEngine, TickInsideAChunkSendWaitsForTheTickThatSendsIt)
+{
+    // A seam that ticks again while a tick sends.
+    struct NestingSender final : public ShowEngine::ChunkSender
+    {
+        std::shared_ptr<const ShowEngine::Chunk> readChunk (int chunkId) override
+        {
+            return harness->outputs.readChunk (chunkId);
+        }
+        void sendChunk (const ShowEngine::Chunk& chunk, double atMs) override
+        {
+            harness->outputs.sendChunk (chunk, atMs);
+            harness->player.position = harness->player.position + 0.5;
+            harness->engine.tick();
+        }
+        EngineHarness* harness = nullptr;
+    };
+
+    EngineHarness h;
+    NestingSender sender;
+    sender.harness = &h;
+    h.engine.setChunkSender (&sender);
+    h.objects.memo (0.5, 4.0, "Verse", 7);
+    h.objects.memo (0.6, 4.0, "Chorus", 8);
+    h.objects.cue (0.9);
+
+    EXPECT_EQ (h.play ({0.0, 0.7, 1.0}), (Lines{"memo Verse", "chunk 7", "memo Chorus", "chunk 8", tempo, red}));
+}
+
+namespace
+{
+// A song that plays in real time from `startMs`, read by the show's clock.
+class RunningPlayer final : public ShowEngine::Player
+{
+public:
+    double getPosition() override
+    {
+        return std::max (0.0, (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0);
+    }
+    double getOutputLatency() override { return 0.0; }
+    bool isPlaying() override { return true; }
+    void stopBoth() override {}
+
+    std::atomic<double> startMs{juce::Time::getMillisecondCounterHiRes()};
+};
+
+// Records each chunk sent with the time it is due, from whichever thread sends it.
+class TimedChunks final : public ShowEngine::ChunkSender
+{
+public:
+    std::shared_ptr<const ShowEngine::Chunk> readChunk (int chunkId) override
+    {
+        auto chunk = std::make_shared<ShowEngine::Chunk>();
+        chunk->id = chunkId;
+        return chunk;
+    }
+    void sendChunk (const ShowEngine::Chunk& chunk, double atMs) override
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        sent.push_back ({chunk.id, atMs > 0.0 ? atMs : juce::Time::getMillisecondCounterHiRes()});
+    }
+    void clearPendingChunks() override
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        ++clears;
+    }
+
+    std::mutex lock;
+    std::vector<std::pair<int, double>> sent;
+    int clears = 0;
+};
+} // namespace
+
+TEST (ShowEngine, TheClockFiresCuesAndChunksOnTimeInOrderAndOnceWhileTheMessageThreadIsBlocked)
+{
+    const juce::ScopedJuceInitialiser_GUI messageThread;
+    EngineHarness h;
+    RunningPlayer player;
+    TimedChunks chunks;
+    h.engine.setPlayer (&player);
+    h.engine.setChunkSender (&chunks);
+    const std::vector<std::pair<double, juce::String>> cues{{0.1, "Red"}, {0.2, "Blue"}, {0.3, "Red"}, {0.4, "Blue"}};
+    for (const auto& [time, preset] : cues)
+        h.objects.cue (time, 0.0, preset);
+    h.objects.memo (0.25, 0.1, "Verse", 7, 8);
+    h.engine.restart();
+
+    player.startMs = juce::Time::getMillisecondCounterHiRes();
+    h.engine.startClock();
+    // The message thread stalls, as under an import: no message, no timer.
+    juce::Thread::sleep (500);
+    const double unblockedMs = juce::Time::getMillisecondCounterHiRes();
+    h.engine.stopClock();
+
+    std::vector<std::string> triggers;
+    for (size_t i = 0; i < h.lighting.calls.size(); ++i)
+    {
+        if (h.lighting.calls[i].rfind ("triggerPreset", 0) != 0)
+            continue;
+        const auto k = triggers.size();
+        triggers.push_back (h.lighting.calls[i]);
+        ASSERT_LT (k, cues.size()) << "a cue fired twice";
+        const double dueMs = player.startMs + cues[k].first * 1000.0;
+        EXPECT_GE (h.lighting.stamps[i], dueMs) << "cue " << k << " fired early";
+        EXPECT_LT (h.lighting.stamps[i], dueMs + 100.0) << "cue " << k << " fired late";
+        EXPECT_LT (h.lighting.stamps[i], unblockedMs);
+    }
+    EXPECT_EQ (triggers, (Lines{red, blue, red, blue}));
+
+    // Each chunk went out once, timed for its memo's start and end.
+    ASSERT_EQ (chunks.sent.size(), 2u);
+    EXPECT_EQ (chunks.sent[0].first, 7);
+    EXPECT_EQ (chunks.sent[1].first, 8);
+    EXPECT_NEAR (chunks.sent[0].second, player.startMs + 250.0, 30.0);
+    EXPECT_NEAR (chunks.sent[1].second, player.startMs + 350.0, 30.0);
+
+    // The memo's texts reach the panel once the message thread runs again, in their order.
+    h.lighting.calls.clear();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (h.lighting.firing(), (Lines{"memo Verse", "memo "}));
+    h.engine.setChunkSender (nullptr);
+}
+
+TEST (ShowEngine, ChunksSentAheadAreTakenBackWhenTheSongStopsOrJumps)
+{
+    EngineHarness h;
+    RunningPlayer player;
+    TimedChunks chunks;
+    h.engine.setPlayer (&player);
+    h.engine.setChunkSender (&chunks);
+    h.objects.memo (1.05, 0.5, "Verse", 7);
+    h.engine.restart();
+
+    // Playing on: the chunk goes ahead, stamped with its time, once.
+    player.startMs = juce::Time::getMillisecondCounterHiRes() - 980.0;
+    h.engine.tick();
+    juce::Thread::sleep (20);
+    h.engine.tick();
+    ASSERT_EQ (chunks.sent.size(), 1u);
+    EXPECT_NEAR (chunks.sent[0].second, player.startMs + 1050.0, 15.0);
+    EXPECT_EQ (chunks.clears, 0);
+
+    // A jump back to the start: what is not out yet is dropped.
+    player.startMs = juce::Time::getMillisecondCounterHiRes();
+    h.engine.tick();
+    EXPECT_EQ (chunks.clears, 1);
+    EXPECT_EQ (chunks.sent.size(), 1u);
+    h.engine.setChunkSender (nullptr);
+}
+
+TEST (ShowEngine, AMemoOfAMegabyteReachesThePanelsAsItsBeginning)
+{
+    juce::StringArray lines;
+    for (int i = 0; i < 100000; ++i)
+        lines.add ("Line " + juce::String (i));
+    const auto manyLines = lines.joinIntoString ("\n");
+    const auto firstLines = lines.joinIntoString ("\n", 0, ShowEngine::shownMemoLines);
+    const auto oneLongLine = juce::String::repeatedString ("la ", 350000);
+
+    EngineHarness h;
+    h.objects.memo (1.0, 1.0, manyLines);
+    h.objects.memo (3.0, 1.0, oneLongLine);
+    // The panels drop what comes before the marker: it is what follows it that is cut.
+    h.objects.memo (5.0, 1.0, oneLongLine + "[LEFT]" + manyLines);
+    h.objects.memo (7.0, 1.0, "[LEFT]Verse\nas it was");
+
+    // Steps of less than a second: no catch-up.
+    EXPECT_EQ (h.play ({0.0, 1.0, 1.9, 2.8, 3.0, 3.9, 4.8, 5.0, 5.9, 6.8, 7.0, 7.9, 8.8}),
+               (Lines{"memo " + firstLines.toStdString(), "memo ",
+                      "memo " + oneLongLine.substring (0, ShowEngine::shownMemoCharacters).toStdString(), "memo ",
+                      "memo [LEFT]" + firstLines.toStdString(), "memo ", "memo [LEFT]Verse\nas it was", "memo "}));
+}

@@ -4,7 +4,6 @@
 #include "look/Palette.h"
 #include "settings/Settings.h"
 #include "workspace/show/TimelineStamps.h"
-#include "workspace/songeditor/SongEditor.h"
 
 #include <cmath>
 
@@ -37,11 +36,13 @@ void TimelineCue::setBankAndPreset (const juce::String& bank, const juce::String
     saveToDatabase();
 }
 
+void (*TimelineCue::showBankAndPreset) (const juce::String&, const juce::String&) = nullptr;
+
 void TimelineCue::setSelectedShowingPreset (bool shouldBeSelected)
 {
     selected = shouldBeSelected;
-    if (selected)
-        SongEditor::selectBankAndPreset (bankName, presetName);
+    if (selected && showBankAndPreset != nullptr)
+        showBankAndPreset (bankName, presetName);
 }
 
 void TimelineCue::saveToDatabase()

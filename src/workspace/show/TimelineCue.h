@@ -20,8 +20,14 @@ public:
     void drawStartLine (juce::Graphics&, int height) override;
     void drawEndLine (juce::Graphics&, int height) override;
 
-    // Selects the cue and shows its bank and preset in the song editor's lists.
+    // Selects the cue and, through showBankAndPreset, shows its bank and preset in the song
+    // editor's lists.
     virtual void setSelectedShowingPreset (bool shouldBeSelected);
+
+    // Where a selected cue's bank and preset are shown: set by the song editor while it is open,
+    // null otherwise. A hook, because the show engine plays these objects and comes before the
+    // song editor, which draws them.
+    static void (*showBankAndPreset) (const juce::String& bank, const juce::String& preset);
 
     juce::String getLabel() const;
     void updateLabelWidth();

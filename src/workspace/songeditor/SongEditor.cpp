@@ -11,6 +11,7 @@
 #include "settings/AppState.h"
 #include "settings/Settings.h"
 #include "workspace/WorkspaceHost.h"
+#include "workspace/show/TimelineCue.h"
 #include "workspace/songeditor/LyricsImport.h"
 #include "workspace/songeditor/MemoDialog.h"
 #include "workspace/songeditor/Timeline.h"
@@ -157,6 +158,7 @@ SongEditor::SongEditor()
         mainFilePlayer->addChangeListener (this);
 
     songEditorInstance = this;
+    TimelineCue::showBankAndPreset = &SongEditor::selectBankAndPreset;
     startTimer (100);
 }
 
@@ -175,6 +177,7 @@ SongEditor::~SongEditor()
     if (songEditorInstance == this)
     {
         songEditorInstance = nullptr;
+        TimelineCue::showBankAndPreset = nullptr;
         doneButton = addMemoButton = deleteSelectedButton = nullptr;
         rewindButton = playButton = loopButton = nullptr;
     }

@@ -1,5 +1,7 @@
 #include "workspace/setplayer/SetSequence.h"
 
+#include "workspace/setplayer/SetTimelineGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -662,13 +664,4 @@ juce::String SetSequence::getTotalTimeText() const
 juce::String SetSequence::getFinishTimeText() const
 {
     return formatSetTime (host.secondsOfDay() + getStartTime ((int)songs.size()) - showPosition, false);
-}
-
-juce::String formatSetTime (double seconds, bool withSeconds)
-{
-    const auto hours = (int)std::floor (seconds / 3600.0);
-    const auto minutes = (int)((juce::int64)std::floor (seconds / 60.0) % 60);
-    const auto secs = (int)((juce::int64)std::floor (seconds) % 60);
-    return withSeconds ? juce::String::formatted ("%d:%02d:%02d", hours, minutes, secs)
-                       : juce::String::formatted ("%d:%02d", hours, minutes);
 }

@@ -212,5 +212,3 @@ private:
     // library edit; every other read or reload of the show drops them.
     std::optional<std::vector<SetSong>> rowsReadForEdit;
 };
-
-juce::String formatSetTime (double seconds, bool withSeconds);

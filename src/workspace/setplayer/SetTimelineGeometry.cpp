@@ -192,3 +192,12 @@ Drop dropPosition (const std::vector<juce::Rectangle<int>>& elements, juce::Poin
                     : Drop{count, 0, last.getBottom(), 0};
 }
 } // namespace SetTimelineGeometry
+
+juce::String formatSetTime (double seconds, bool withSeconds)
+{
+    const auto hours = (int)std::floor (seconds / 3600.0);
+    const auto minutes = (int)((juce::int64)std::floor (seconds / 60.0) % 60);
+    const auto secs = (int)((juce::int64)std::floor (seconds) % 60);
+    return withSeconds ? juce::String::formatted ("%d:%02d:%02d", hours, minutes, secs)
+                       : juce::String::formatted ("%d:%02d", hours, minutes);
+}

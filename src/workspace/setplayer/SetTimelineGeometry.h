@@ -70,3 +70,7 @@ struct Drop
 bool boundsContain (juce::Rectangle<int> bounds, juce::Point<int> p);
 Drop dropPosition (const std::vector<juce::Rectangle<int>>& elements, juce::Point<int> p, bool gridMode);
 } // namespace SetTimelineGeometry
+
+// A time of the show as the ruler, the totals and the clock write it: "1:02:03" with seconds,
+// "1:02" without.
+juce::String formatSetTime (double seconds, bool withSeconds);

@@ -1,5 +1,6 @@
 // The show's playback sequence driven by a fake pair of players that reports state codes.
 #include "workspace/setplayer/SetSequence.h"
+#include "workspace/setplayer/SetTimelineGeometry.h"
 
 #include <gtest/gtest.h>
 

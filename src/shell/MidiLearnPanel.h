@@ -13,7 +13,10 @@
 // Threads: learnFromMidiMessage runs on the MIDI input thread, under the hand-off lock that
 // also guards `midiLearnActive`; everything else runs on the message thread. The MIDI thread
 // reads a copy of the selection, never the list itself.
-class MidiLearnPanel final : public juce::Component, public juce::Timer, public juce::Button::Listener
+class MidiLearnPanel final : public juce::Component,
+                             public juce::Timer,
+                             public juce::Button::Listener,
+                             public ThingsList::Owner
 {
 public:
     MidiLearnPanel();
@@ -33,7 +36,7 @@ public:
     void addThings();
 
     // The list tells the panel of every change of its selection (message thread).
-    void selectionChanged();
+    void selectionChanged() override;
 
     std::atomic<bool> changed{false};
     ThingsList* thingsList = nullptr;        // owned as a child

@@ -1,10 +1,9 @@
 #include "ThingsList.h"
 
-#include "MidiLearnPanel.h"
 #include "look/Palette.h"
 #include "settings/Settings.h"
 
-ThingsList::ThingsList (MidiLearnPanel& ownerPanel) : juce::ListBox ("new component", nullptr), owner (ownerPanel)
+ThingsList::ThingsList (Owner& ownerPanel) : juce::ListBox ("new component", nullptr), owner (ownerPanel)
 {
     setModel (this);
     setMultipleSelectionEnabled (true);

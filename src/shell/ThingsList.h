@@ -4,8 +4,6 @@
 
 #include <vector>
 
-class MidiLearnPanel;
-
 // One remote-control action as the learn window lists it: its label and the prefix of its
 // settings ("Ch", "Cc", "Note", "Key" and the key's "KeyModifiers").
 struct RemoteThing
@@ -20,7 +18,17 @@ struct RemoteThing
 class ThingsList final : public juce::ListBox, public juce::ListBoxModel, public juce::ChangeBroadcaster
 {
 public:
-    explicit ThingsList (MidiLearnPanel& owner);
+    // Who hears of every change of the selection: the learn panel, which keeps a copy of it for
+    // the MIDI input thread. An interface, so that the list needs nothing of the panel that
+    // owns it.
+    class Owner
+    {
+    public:
+        virtual ~Owner() = default;
+        virtual void selectionChanged() = 0;
+    };
+
+    explicit ThingsList (Owner& owner);
 
     void addThing (const juce::String& label, const juce::String& prefix);
 
@@ -48,7 +56,7 @@ public:
     const std::vector<RemoteThing>& getThings() const noexcept { return things; }
 
 private:
-    MidiLearnPanel& owner;
+    Owner& owner;
     std::vector<RemoteThing> things;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThingsList)

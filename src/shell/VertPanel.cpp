@@ -2,7 +2,25 @@
 
 #include "HorPanel.h"
 #include "look/Palette.h"
+#include "workspace/library/LightShowList.h"
 #include "workspace/songeditor/Timeline.h"
+#include "workspace/songeditor/WaveEditor.h"
+
+namespace
+{
+// Memos and count-ins reach the light-show list's memo panel first, whichever view is shown
+// (the set player adds its own while it is seen).
+struct LightShowListMemoForward final : ShowEngine::MemoPanel
+{
+    void showMemoText (const juce::String& text) override
+    {
+        if (lightShowListInstance != nullptr)
+            lightShowListInstance->showMemoText (text);
+    }
+};
+
+LightShowListMemoForward lightShowListMemo;
+} // namespace
 
 VertPanel::VertPanel (juce::AudioDeviceManager& deviceManager) : ColouredBox (guiShadeLight)
 {
@@ -10,6 +28,7 @@ VertPanel::VertPanel (juce::AudioDeviceManager& deviceManager) : ColouredBox (gu
     addAndMakeVisible (horPanel);
 
     timeline = new Timeline();
+    timeline->waveEditor->engine.addMemoPanel (&lightShowListMemo);
     addAndMakeVisible (timeline);
 
     resizerBar = new juce::StretchableLayoutResizerBar (&layout, 1, false);

@@ -5,7 +5,6 @@
 #include "engine/FilePlayerProcessor.h"
 #include "engine/LightingHost.h"
 #include "look/Palette.h"
-#include "workspace/library/LightShowList.h"
 #include "workspace/show/TimelineObj.h"
 #include "workspace/songeditor/WaveEditor.h"
 
@@ -17,19 +16,6 @@ WaveEditor* editor()
 {
     return timelineInstance != nullptr ? timelineInstance->waveEditor : nullptr;
 }
-
-// Memos and count-ins reach the light-show list's memo panel first, whichever view is shown
-// (the set player adds its own while it is seen).
-struct LightShowListMemoForward final : ShowEngine::MemoPanel
-{
-    void showMemoText (const juce::String& text) override
-    {
-        if (lightShowListInstance != nullptr)
-            lightShowListInstance->showMemoText (text);
-    }
-};
-
-LightShowListMemoForward lightShowListMemo;
 
 template <typename Record> std::vector<Record> selectedRecords (int objectType)
 {
@@ -47,7 +33,6 @@ Timeline::Timeline() : ColouredBox (guiShadeDark), waveEditor (new WaveEditor())
     setName ("Timeline");
     setWantsKeyboardFocus (true);
     addAndMakeVisible (waveEditor);
-    waveEditor->engine.addMemoPanel (&lightShowListMemo);
     resized();
     timelineInstance = this;
 }

@@ -332,11 +332,16 @@ bool FilePlayerProcessor::addSource (const juce::String& filePath, double trimSt
     if (sourceFor (key) != nullptr)
         return true;
 
-    auto source = openSource ({key, filePath, trimStart, trimEnd, sampleRate.load(), blockSize});
+    return openHere ({key, filePath, trimStart, trimEnd, sampleRate.load(), blockSize});
+}
+
+bool FilePlayerProcessor::openHere (const OpenRequest& request)
+{
+    auto source = openSource (request);
     if (source == nullptr)
         return false;
     prepareSources ({source.get()});
-    install (std::move (source), key);
+    install (std::move (source), request.key);
     return true;
 }
 
@@ -532,11 +537,7 @@ FilePlayerProcessor::Source* FilePlayerProcessor::sourceFor (const juce::String&
         openingKeys.erase (key);
         notBegun->rate = sampleRate.load();
         notBegun->blockSize = blockSize;
-        if (auto source = openSource (*notBegun))
-        {
-            prepareSources ({source.get()});
-            install (std::move (source), key);
-        }
+        openHere (*notBegun);
     }
     else
     {

@@ -274,6 +274,8 @@ private:
     // Opens one trimmed file, attached to the read-ahead thread but not prepared; null when no
     // format opens it. Any thread.
     std::unique_ptr<Source> openSource (const OpenRequest&);
+    // Opens, buffers and installs one file on this thread; false when no format opens it.
+    bool openHere (const OpenRequest&);
     // Prepares them at their rate and block size, their waits for the read-ahead buffers
     // overlapping. Any thread, while no player of theirs runs.
     static void prepareSources (const std::vector<Source*>&);

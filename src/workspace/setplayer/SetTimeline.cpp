@@ -335,12 +335,11 @@ void SetTimeline::showFollowedSong (const SetSong& song)
     }
 }
 
-void SetTimeline::followSequence (bool setPlayerVisible)
+void SetTimeline::takeInFollowedSong (bool setPlayerVisible)
 {
     if (mainFilePlayer == nullptr)
         return;
 
-    // A switch the audio thread has made is taken in before anything is armed anew.
     mainFilePlayer->adoptFollower();
     if (armed && mainFilePlayer->getFollowersAdopted() != followersAdoptedBefore)
     {
@@ -349,6 +348,12 @@ void SetTimeline::followSequence (bool setPlayerVisible)
         if (setPlayerVisible)
             sequence.followed (id);
     }
+}
+
+void SetTimeline::followSequence (bool setPlayerVisible)
+{
+    if (mainFilePlayer == nullptr)
+        return;
 
     const auto takeBack = [this]
     {
@@ -963,8 +968,9 @@ void SetTimeline::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
 
     const bool visible = setPlayerInstance != nullptr && setPlayerInstance->isVisible();
-    // A switch to the follower comes first: the states after it are the followed song's.
-    followSequence (visible);
+    // A switch to the follower comes first: the states after it are the followed song's. It is
+    // taken in before anything is armed anew.
+    takeInFollowedSong (visible);
     sequence.playerStateChanged (mainFilePlayer->getState(), visible);
     followSequence (visible);
 }

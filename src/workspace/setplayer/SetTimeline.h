@@ -156,8 +156,9 @@ private:
 
     // One box per song, in the sequence's order; boxes of songs still in the show are kept.
     void syncElements();
-    // Arms the players with the song the show goes on with, or takes back one no longer
-    // wanted, and tells the sequence when the players went on with the armed song.
+    // Tells the sequence when the players went on with the armed song by themselves.
+    void takeInFollowedSong (bool setPlayerVisible);
+    // Arms the players with the song the show goes on with, or takes back one no longer wanted.
     void followSequence (bool setPlayerVisible);
     void setView (double start, double end);
     void updateRuler();

@@ -314,7 +314,6 @@ void ShowEngine::publish (bool restarting)
         ++restartCount;
     next->restarts = restartCount;
     next->song = player.load()->songsAdopted();
-    next->lightShowId = lightShowShown;
     std::atomic_store (&published, std::shared_ptr<const Script> (std::move (next)));
 }
 
@@ -351,7 +350,6 @@ void ShowEngine::followedLoaded (int lightShowId)
 {
     const auto follower = std::atomic_load (&publishedFollower);
     dropFollower();
-    lightShowShown = lightShowId;
     if (follower == nullptr || follower->lightShowId != lightShowId || follower->song != player.load()->songsAdopted())
     {
         restart();
@@ -363,7 +361,6 @@ void ShowEngine::followedLoaded (int lightShowId)
     auto next = buildScript (objects, window.trimStart);
     next->restarts = follower->restarts;
     next->song = follower->song;
-    next->lightShowId = lightShowId;
     std::atomic_store (&published, std::shared_ptr<const Script> (std::move (next)));
 }
 
@@ -685,7 +682,6 @@ ShowEngine::LoadReport ShowEngine::loadFromDb (int lightShowId, bool compareShow
     const auto trims = readObjects (objects, lightShowId, window.fileLength, tempo.load(), report);
     window.trimStart = trims.start;
     window.trimEnd = trims.end;
-    lightShowShown = lightShowId;
     return report;
 }
 

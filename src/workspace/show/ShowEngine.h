@@ -221,7 +221,7 @@ private:
         // The song it is for: the player's count of songs adopted when it was published, one
         // more for a follower's.
         juce::uint32 song = 0;
-        int lightShowId = -1;
+        int lightShowId = -1; // a follower's
         float tempo = 120.0f; // a follower's, taken at the switch
     };
 
@@ -257,7 +257,6 @@ private:
     // Message thread: the chunks read for the list, and the published copy of it.
     std::map<int, std::shared_ptr<const Chunk>> chunks;
     juce::uint32 restartCount = 0;
-    int lightShowShown = -1;
     std::shared_ptr<const Script> published;
     std::shared_ptr<const Script> publishedFollower;
 

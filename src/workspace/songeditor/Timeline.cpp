@@ -91,12 +91,10 @@ void Timeline::showFollowedSong (int audioFileId, int lightShowId)
 {
     if (timelineInstance == nullptr)
         return;
-    auto* e = editor();
-    if (e != nullptr)
-        e->setAudioFile (AudioFileModel (audioFileId).getFullPath());
+    loadAudioFile (audioFileId);
     timelineInstance->currentLightShowId = lightShowId;
     takeTempoAndVolume (lightShowId);
-    if (e != nullptr)
+    if (auto* e = editor())
         e->showFollowedLightShow (lightShowId);
 }
 

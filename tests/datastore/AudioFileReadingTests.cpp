@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "datastore/MediaFolder.h"
 #include "settings/AudioFormats.h"
 
@@ -28,8 +29,8 @@ juce::File writeTone (juce::AudioFormat& format, const juce::File& file, double 
 TEST (AudioFileReading, EachLinuxFormatIsReadWithItsLength)
 {
     registerAudioFormats (audioFormatManager);
-    juce::TemporaryFile folder;
-    folder.getFile().createDirectory();
+    TemporaryFolder temporary;
+    const auto& folder = temporary.folder;
 
     juce::WavAudioFormat wav;
     juce::AiffAudioFormat aiff;
@@ -46,7 +47,7 @@ TEST (AudioFileReading, EachLinuxFormatIsReadWithItsLength)
     for (auto c : {Case{&wav, "tone.wav", 48000.0}, Case{&aiff, "tone.aiff", 44100.0},
                    Case{&flac, "tone.flac", 48000.0}, Case{&ogg, "tone.ogg", 44100.0}})
     {
-        auto file = writeTone (*c.format, folder.getFile().getChildFile (c.name), c.rate, 1.5);
+        auto file = writeTone (*c.format, folder.getChildFile (c.name), c.rate, 1.5);
         ASSERT_TRUE (file.existsAsFile()) << c.name;
 
         EXPECT_TRUE (canReadAudioFile (file)) << c.name;
@@ -54,29 +55,25 @@ TEST (AudioFileReading, EachLinuxFormatIsReadWithItsLength)
         ASSERT_TRUE (length.has_value()) << c.name;
         EXPECT_NEAR (*length, 1.5f, 0.001f) << c.name;
     }
-
-    folder.getFile().deleteRecursively();
 }
 
 TEST (AudioFileReading, WindowsMediaAndOtherUnreadableFilesHaveNoLength)
 {
     registerAudioFormats (audioFormatManager);
-    juce::TemporaryFile folder;
-    folder.getFile().createDirectory();
+    TemporaryFolder temporary;
+    const auto& folder = temporary.folder;
 
     // The header of an ASF (Windows Media) file, then nothing a reader here understands.
-    auto wma = folder.getFile().getChildFile ("song.wma");
+    auto wma = folder.getChildFile ("song.wma");
     const juce::uint8 asfHeader[] = {0x30, 0x26, 0xb2, 0x75, 0x8e, 0x66, 0xcf, 0x11,
                                      0xa6, 0xd9, 0x00, 0xaa, 0x00, 0x62, 0xce, 0x6c};
     wma.replaceWithData (asfHeader, sizeof (asfHeader));
-    auto text = folder.getFile().getChildFile ("notes.wav");
+    auto text = folder.getChildFile ("notes.wav");
     text.replaceWithText ("not audio at all");
 
-    for (auto& file : {wma, text, folder.getFile().getChildFile ("missing.wav")})
+    for (auto& file : {wma, text, folder.getChildFile ("missing.wav")})
     {
         EXPECT_FALSE (canReadAudioFile (file)) << file.getFileName();
         EXPECT_FALSE (readAudioFileLengthSecs (file).has_value()) << file.getFileName();
     }
-
-    folder.getFile().deleteRecursively();
 }

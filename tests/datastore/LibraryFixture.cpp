@@ -2,13 +2,9 @@
 
 #include "datastore/KeDatabase.h"
 
-#include <unistd.h>
-
 LibraryFixture::LibraryFixture()
 {
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("kestrune-library-" + juce::String (getpid()), "", false);
-    folder.createDirectory();
+    folder = makeTemporaryFolder ("kestrune-library");
     dbFile = folder.getChildFile ("Kestrune.db");
 }
 

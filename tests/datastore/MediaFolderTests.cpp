@@ -1,5 +1,6 @@
 #include "PrivateMounts.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "datastore/MediaFolder.h"
 #include "settings/Settings.h"
 
@@ -10,8 +11,8 @@ namespace
 // A temporary media folder (with an apostrophe, which must be harmless) and a source folder.
 struct MediaFolderFixture : ::testing::Test
 {
-    juce::TemporaryFile tempRoot{"", juce::File::tempDirectory};
-    juce::File root = tempRoot.getFile();
+    TemporaryFolder temporary;
+    juce::File root = temporary.folder;
     juce::File media = root.getChildFile ("Kestrune's Media");
     juce::File sources = root.getChildFile ("Sources");
     ScriptedDialogs dialogs;
@@ -21,8 +22,6 @@ struct MediaFolderFixture : ::testing::Test
         ASSERT_TRUE (sources.createDirectory());
         mediaFolderPath = media.getFullPathName() + "/";
     }
-
-    void TearDown() override { root.deleteRecursively(); }
 
     juce::File writeSource (const juce::String& relativePath, const juce::String& content = "audio")
     {

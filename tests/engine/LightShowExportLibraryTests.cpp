@@ -2,6 +2,7 @@
 #include "engine/LightShowMidiExport.h"
 
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LibrarySchema.h"
 #include "datastore/LightShowModel.h"
@@ -46,8 +47,7 @@ struct StoredLightShowExport : ::testing::Test
 {
     ScriptedDialogs dialogs;
     LightingControlTable table = fixedTable();
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("light-show-export-" + juce::Uuid().toDashedString());
+    juce::File folder = makeTemporaryFolder ("kestrune-light-show-export");
 
     StoredLightShowExport()
     {

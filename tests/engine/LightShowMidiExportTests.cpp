@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "engine/LightShowMidiExport.h"
 
 #include "PrivateMounts.h"
@@ -468,16 +469,9 @@ struct ExportDialogs : ::testing::Test
 {
     ScriptedDialogs dialogs;
     FakePresets presets = washAndBack();
-    juce::TemporaryFile folderHolder;
-    juce::File folder;
+    TemporaryFolder temporary;
+    const juce::File& folder = temporary.folder;
     std::vector<MidiExportCue> cues{{0.0f, 0.0f, "Wash", "Red"}};
-
-    ExportDialogs()
-    {
-        folder = folderHolder.getFile();
-        folder.createDirectory();
-    }
-    ~ExportDialogs() override { folder.deleteRecursively(); }
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "LightingTestSupport.h"
+#include "TestFiles.h"
 #include "TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,8 @@ public:
 LightingInstall::LightingInstall()
     // Never a name used before in this process: a plug-in file at a path already loaded would
     // be the old module again.
-    : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getChildFile ("lighting-install-" + juce::Uuid().toDashedString()))
+    : root (makeTemporaryFolder ("kestrune-lighting-install"))
 {
-    root.createDirectory();
     writeRegistry();
 }
 

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "platform/MessageThreadStallLog.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,9 @@ TEST (MessageThreadStallLog, AHeldMessageThreadIsOneLineWithTheLengthOfTheHold)
     EXPECT_EQ (MessageThreadStallLog::fromEnvironment(), nullptr);
 
     auto* messages = juce::MessageManager::getInstance();
-    juce::TemporaryFile log ("stalls.log");
-    ASSERT_EQ (setenv ("KE_MESSAGE_STALL_LOG", log.getFile().getFullPathName().toRawUTF8(), 1), 0);
+    TemporaryFolder temporary;
+    const auto log = temporary.folder.getChildFile ("stalls.log");
+    ASSERT_EQ (setenv ("KE_MESSAGE_STALL_LOG", log.getFullPathName().toRawUTF8(), 1), 0);
     auto stalls = MessageThreadStallLog::fromEnvironment();
     ASSERT_NE (stalls, nullptr);
     messages->runDispatchLoopUntil (100);
@@ -22,14 +24,14 @@ TEST (MessageThreadStallLog, AHeldMessageThreadIsOneLineWithTheLengthOfTheHold)
     const double heldFrom = juce::Time::getMillisecondCounterHiRes();
     juce::Thread::sleep (200);
     const auto until = juce::Time::getMillisecondCounter() + 2000;
-    while (!log.getFile().existsAsFile() && juce::Time::getMillisecondCounter() < until)
+    while (!log.existsAsFile() && juce::Time::getMillisecondCounter() < until)
         messages->runDispatchLoopUntil (20);
     messages->runDispatchLoopUntil (100);
     stalls = nullptr;
     const double checkedAt = juce::Time::getMillisecondCounterHiRes();
 
     juce::StringArray lines;
-    lines.addLines (log.getFile().loadFileAsString());
+    lines.addLines (log.loadFileAsString());
     lines.removeEmptyStrings();
     int holds = 0;
     for (auto& line : lines)

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "platform/MidiPorts.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,9 @@ std::vector<LoggedLine> readLog (const juce::File& file)
 // program sees one output, and what it emits lands in the file at the messages' times.
 TEST (MidiLogPorts, TheLogIsTheOnlyOutputAndWritesABlockAtItsMessagesTimes)
 {
-    juce::TemporaryFile log ("midi.log");
-    ASSERT_EQ (setenv ("KE_MIDI_LOG", log.getFile().getFullPathName().toRawUTF8(), 1), 0);
+    TemporaryFolder temporary;
+    const auto log = temporary.folder.getChildFile ("midi.log");
+    ASSERT_EQ (setenv ("KE_MIDI_LOG", log.getFullPathName().toRawUTF8(), 1), 0);
 
     auto& ports = midiPorts();
     EXPECT_EQ (ports.getOutputNames(), juce::StringArray (MidiLogPorts::outputName));
@@ -53,7 +55,7 @@ TEST (MidiLogPorts, TheLogIsTheOnlyOutputAndWritesABlockAtItsMessagesTimes)
     juce::Thread::sleep (400);
     output->stopBackgroundThread();
 
-    const auto lines = readLog (log.getFile());
+    const auto lines = readLog (log);
     ASSERT_EQ (lines.size(), 3u);
     EXPECT_EQ (lines[0].bytes, "b1 07 64");
     EXPECT_LT (lines[0].ms - start, 40.0);
@@ -106,10 +108,11 @@ juce::StringArray waitForMessages (Received& received, int count)
 // passed over without holding up the ones after it.
 TEST (MidiLogPorts, TheInputFileIsFollowedLineByLineFromWhereItStood)
 {
-    juce::TemporaryFile log ("midi.log"), input ("footswitch");
-    ASSERT_TRUE (input.getFile().replaceWithText ("b0 40 7f\n")); // from before the start
+    TemporaryFolder temporary;
+    const auto log = temporary.folder.getChildFile ("midi.log"), input = temporary.folder.getChildFile ("footswitch");
+    ASSERT_TRUE (input.replaceWithText ("b0 40 7f\n")); // from before the start
 
-    MidiLogPorts ports (log.getFile(), input.getFile());
+    MidiLogPorts ports (log, input);
     EXPECT_EQ (ports.getInputNames(), juce::StringArray (MidiLogPorts::inputName));
     juce::AudioDeviceManager devices;
     EXPECT_TRUE (ports.isInputEnabled (MidiLogPorts::inputName, devices));
@@ -120,13 +123,13 @@ TEST (MidiLogPorts, TheInputFileIsFollowedLineByLineFromWhereItStood)
     ASSERT_NE (port, nullptr);
     port->start();
 
-    ASSERT_TRUE (input.getFile().appendText ("b0 40 00\nzz\n90 3c", false, false, "\n"));
+    ASSERT_TRUE (input.appendText ("b0 40 00\nzz\n90 3c", false, false, "\n"));
     EXPECT_EQ (waitForMessages (received, 1), juce::StringArray ("b0 40 00"));
-    ASSERT_TRUE (input.getFile().appendText (" 7f\n", false, false, "\n"));
+    ASSERT_TRUE (input.appendText (" 7f\n", false, false, "\n"));
     EXPECT_EQ (waitForMessages (received, 2), juce::StringArray ("b0 40 00", "90 3c 7f"));
 
     port->stop();
-    ASSERT_TRUE (input.getFile().appendText ("b0 40 7f\n", false, false, "\n"));
+    ASSERT_TRUE (input.appendText ("b0 40 7f\n", false, false, "\n"));
     juce::Thread::sleep (100);
     EXPECT_EQ (received.taken().size(), 2);
 }
@@ -160,8 +163,9 @@ TEST (MidiLogPorts, AnInputLineIsOneWholeMessageOrNothing)
         if (c.message == nullptr)
             EXPECT_FALSE (message.has_value()) << c.line;
         else
-            EXPECT_EQ (message ? juce::String::toHexString (message->getRawData(), message->getRawDataSize()).toLowerCase()
-                               : juce::String ("nothing"),
+            EXPECT_EQ (message
+                           ? juce::String::toHexString (message->getRawData(), message->getRawDataSize()).toLowerCase()
+                           : juce::String ("nothing"),
                        c.message)
                 << c.line;
     }

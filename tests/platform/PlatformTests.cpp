@@ -1,6 +1,7 @@
 #include "FakeMidiPorts.h"
 #include "InputWindowTypist.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "platform/JuceDialogs.h"
 #include "platform/Launcher.h"
 #include "platform/PlatformPaths.h"
@@ -180,14 +181,14 @@ TEST (Launcher, TargetIsOneArgumentWhateverItHolds)
 
 TEST (Launcher, AnOpenerThatIsMissingOrFindsNoBrowserCountsAsNotStarted)
 {
-    juce::TemporaryFile folder;
-    folder.getFile().createDirectory();
+    TemporaryFolder temporary;
+    const auto& folder = temporary.folder;
     const auto previousPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-    setenv ("PATH", folder.getFile().getFullPathName().toRawUTF8(), 1);
+    setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
 
     const auto openWithOpenerExiting = [&] (int exitCode)
     {
-        auto opener = folder.getFile().getChildFile ("xdg-open");
+        auto opener = folder.getChildFile ("xdg-open");
         opener.replaceWithText ("#!/bin/sh\nexit " + juce::String (exitCode) + "\n", false, false, "\n");
         opener.setExecutePermission (true);
         return DesktopLauncher().openUrl ("https://www.kestrune.example/downloads");

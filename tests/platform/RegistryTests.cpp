@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "platform/Registry.h"
 
 #include <gtest/gtest.h>
@@ -6,12 +7,13 @@ namespace
 {
 struct RegistryFile : ::testing::Test
 {
-    juce::TemporaryFile temp{".conf"};
+    TemporaryFolder temporary;
+    juce::File registry = temporary.folder.getChildFile ("registry.conf");
 
     void write (const juce::String& text)
     {
-        temp.getFile().replaceWithText (text);
-        Registry::overrideFile (temp.getFile());
+        registry.replaceWithText (text);
+        Registry::overrideFile (registry);
     }
 
     ~RegistryFile() override { Registry::overrideFile ({}); }
@@ -39,7 +41,7 @@ TEST_F (RegistryFile, The64BitViewComesFirstAndTheDefaultViewFillsAnEmptyValue)
 
 TEST_F (RegistryFile, AMissingFileReadsAsEmptyValues)
 {
-    Registry::overrideFile (temp.getFile().getSiblingFile ("no-such-registry.conf"));
+    Registry::overrideFile (registry.getSiblingFile ("no-such-registry.conf"));
     EXPECT_EQ (Registry::readLocalMachineString (kaKey), "");
 }
 
@@ -48,7 +50,7 @@ TEST_F (RegistryFile, RelativeFoldersAreTakenFromTheRegistryFilesFolder)
     write (kaKey + "=lighting/Kestrune Active\n");
 
     EXPECT_EQ (Registry::resolveFolder ("lighting/Kestrune Active"),
-               temp.getFile().getParentDirectory().getChildFile ("lighting/Kestrune Active"));
+               registry.getParentDirectory().getChildFile ("lighting/Kestrune Active"));
     EXPECT_EQ (Registry::resolveFolder ("/opt/ka"), juce::File ("/opt/ka"));
     EXPECT_EQ (Registry::resolveFolder (""), juce::File());
 }
@@ -69,16 +71,16 @@ TEST (RegistryLocation, TheEnvironmentNamesTheFileElseItLiesInTheInstallationsFo
 
 TEST (RegistryLocation, ARelativeFileInTheEnvironmentIsTakenFromTheCurrentFolder)
 {
-    juce::TemporaryFile folder;
-    folder.getFile().createDirectory();
-    folder.getFile().getChildFile ("conf/registry.conf").create();
+    TemporaryFolder temporary;
+    const auto& folder = temporary.folder;
+    folder.getChildFile ("conf/registry.conf").create();
     const auto previous = juce::File::getCurrentWorkingDirectory();
-    ASSERT_TRUE (folder.getFile().setAsCurrentWorkingDirectory());
+    ASSERT_TRUE (folder.setAsCurrentWorkingDirectory());
 
     setenv ("KE_REGISTRY_FILE", "conf/registry.conf", 1);
     const auto file = Registry::getFile();
     unsetenv ("KE_REGISTRY_FILE");
     previous.setAsCurrentWorkingDirectory();
 
-    EXPECT_EQ (file, folder.getFile().getChildFile ("conf/registry.conf"));
+    EXPECT_EQ (file, folder.getChildFile ("conf/registry.conf"));
 }

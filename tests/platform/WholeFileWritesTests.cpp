@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "platform/WholeFileWrites.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,8 @@ void put (const juce::File& file, const std::string& bytes)
 // nothing is left beside it.
 TEST (WholeFileWrites, EveryByteArrivesAtEverySizeAtTheEdgesOfABlock)
 {
-    juce::TemporaryFile folderHolder;
-    const auto folder = folderHolder.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    TemporaryFolder temporary;
+    const auto& folder = temporary.folder;
     constexpr size_t block = 1 << 20;
 
     for (size_t size : {size_t (0), size_t (1), size_t (2), block - 1, block, block + 1})
@@ -58,16 +58,14 @@ TEST (WholeFileWrites, EveryByteArrivesAtEverySizeAtTheEdgesOfABlock)
         for (auto& file : {copied, written, replacedByCopy, replacedByWrite})
             file.deleteFile();
     }
-    folder.deleteRecursively();
 }
 
 // A file whose name takes the most bytes a name may is replaced too: the new file written
 // beside it cannot take its name with more added.
 TEST (WholeFileWrites, AFileWithTheLongestNameIsReplaced)
 {
-    juce::TemporaryFile folderHolder;
-    const auto folder = folderHolder.getFile();
-    ASSERT_TRUE (folder.createDirectory());
+    TemporaryFolder temporary;
+    const auto& folder = temporary.folder;
     const auto target = folder.getChildFile (juce::String::repeatedString ("n", 251) + ".wav");
     put (target, "old");
     const std::string bytes = "new";
@@ -76,5 +74,4 @@ TEST (WholeFileWrites, AFileWithTheLongestNameIsReplaced)
 
     EXPECT_EQ (bytesOf (target), bytes);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
-    folder.deleteRecursively();
 }

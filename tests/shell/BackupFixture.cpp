@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace
 {
@@ -108,8 +107,7 @@ std::vector<ListedEntry> listWithPython (const juce::File& archive)
 
 BackupFixture::BackupFixture()
 {
-    root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-               .getNonexistentChildFile ("kestrune-backup-" + juce::String (getpid()), "", false);
+    root = makeTemporaryFolder ("kestrune-backup");
     programFolder = root.getChildFile ("Program");
     dataFolder = root.getChildFile ("Data");
     media = dataFolder.getChildFile ("Media Files");

@@ -2,6 +2,7 @@
 // message loop delivers the change, and the settings, the process-wide values and the boxes
 // show what happened. No window.
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "settings/Settings.h"
 #include "shell/GeneralPreferences.h"
 
@@ -48,7 +49,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI gui;
     ScriptedDialogs dialogs;
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("prefs", "");
+    juce::File root = makeTemporaryFolder ("kestrune-prefs");
     juce::File mediaFolder = root.getChildFile ("Media Files");
     std::unique_ptr<GeneralPreferences> preferences;
 

@@ -68,8 +68,7 @@ protected:
                WEXITSTATUS (status) == killed;
     }
 
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("kestrune-location-" + juce::String (getpid()), "", false);
+    juce::File root = makeTemporaryFolder ("kestrune-location");
     juce::File program = root.getChildFile ("Program/bin");
     juce::File install = root.getChildFile ("Program/lib/kestrune-setlist");
     juce::File libraryFolder = root.getChildFile ("Home/.local/share/Kestrune");

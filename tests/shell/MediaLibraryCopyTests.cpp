@@ -1,5 +1,6 @@
 // Copying the media library, on temporary folders and without a window.
 #include "SyncRecorder.h"
+#include "TestFiles.h"
 #include "shell/MediaLibraryCopy.h"
 
 #include <gtest/gtest.h>
@@ -54,8 +55,7 @@ protected:
         return names;
     }
 
-    juce::File root =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("mediacopy", "");
+    juce::File root = makeTemporaryFolder ("kestrune-mediacopy");
     juce::File source = root.getChildFile ("Media Files");
     juce::File destination = root.getChildFile ("New Media");
 };

@@ -1,5 +1,6 @@
 #include "FakeMidiPorts.h"
 #include "ScriptedDialogs.h"
+#include "TestFiles.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LibrarySchema.h"
 #include "datastore/MidiEventModel.h"
@@ -61,10 +62,11 @@ TEST (MidiOutputStartup, ASentChunkReachesEachConnectedOutputAsOneTimedBlock)
     ScriptedDialogs dialogs;
     juce::AudioDeviceManager deviceManager; // no device: the chunk is timed at 48 kHz
 
-    juce::TemporaryFile library (".db");
-    library.getFile().create();
+    TemporaryFolder temporary;
+    const auto library = temporary.folder.getChildFile ("Kestrune.db");
+    library.create();
     auto* db = KeDatabase::getInstance();
-    ASSERT_TRUE (db->open (library.getFile().getFullPathName()));
+    ASSERT_TRUE (db->open (library.getFullPathName()));
     db->execDML (libraryDatabaseSchemaSql);
 
     startMidiOutputServer (deviceManager, nullptr);

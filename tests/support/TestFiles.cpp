@@ -6,6 +6,30 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+juce::File makeTemporaryFolder (const juce::String& prefix)
+{
+    auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile (prefix + "-XXXXXX")
+                    .getFullPathName()
+                    .toStdString();
+    if (mkdtemp (path.data()) == nullptr)
+        throw std::runtime_error ("could not make a temporary folder " + path + ": " + std::strerror (errno));
+    return juce::File (path);
+}
+
+TemporaryFolder::TemporaryFolder (const juce::String& prefix) : folder (makeTemporaryFolder (prefix)) {}
+
+TemporaryFolder::~TemporaryFolder()
+{
+    folder.deleteRecursively();
+}
+
 void runSql (const juce::File& file, const std::string& sql)
 {
     sqlite3* db = nullptr;

@@ -8,6 +8,23 @@
 
 // Files that tests make and read with their own means, beside the program's.
 
+// A folder of the test's own in the temporary folder, deleted with all it holds when the object
+// goes. Tests run in many processes at once: the folder is made in one step under a name no
+// other process can be given (mkdtemp), never under a name looked up first and made after.
+struct TemporaryFolder
+{
+    explicit TemporaryFolder (const juce::String& prefix = "kestrune-test");
+    ~TemporaryFolder();
+    TemporaryFolder (const TemporaryFolder&) = delete;
+    TemporaryFolder& operator= (const TemporaryFolder&) = delete;
+
+    const juce::File folder;
+};
+
+// Such a folder, made for a caller that deletes it itself. Throws (failing the test) when the
+// temporary folder takes none.
+juce::File makeTemporaryFolder (const juce::String& prefix);
+
 using Rows = std::vector<std::vector<std::string>>;
 
 // Runs SQL on a file through a connection of the test's own, beside the program's.

@@ -1,13 +1,14 @@
 // Every test binary's main. Each test runs in a process of its own, with HOME and the XDG
 // folders pointing into a fresh temporary folder, so settings files, the media folder and
 // the application data of one test never meet another's or the user's.
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <X11/Xlib.h>
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace
 {
@@ -20,9 +21,7 @@ int tolerantXErrorHandler (Display*, XErrorEvent*)
 
 juce::File makeTestHome()
 {
-    auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("kestrune-test-home-" + juce::String (getpid()), "", false);
-    home.createDirectory();
+    auto home = makeTemporaryFolder ("kestrune-test-home");
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);

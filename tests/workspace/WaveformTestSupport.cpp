@@ -1,7 +1,5 @@
 #include "WaveformTestSupport.h"
 
-#include "TestFiles.h"
-
 juce::File writeToneWav (const juce::File& file, double seconds, float level)
 {
     constexpr double sampleRate = 8000.0;
@@ -12,28 +10,4 @@ juce::File writeToneWav (const juce::File& file, double seconds, float level)
 
     writeWavFile (file, buffer, sampleRate);
     return file;
-}
-
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
-TemporaryFolder::TemporaryFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getChildFile ("kestrune-waveform-" + juce::Uuid().toDashedString()))
-{
-    folder.createDirectory();
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    folder.deleteRecursively();
 }

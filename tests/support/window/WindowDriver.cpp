@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
-#include <unistd.h>
 
 namespace
 {
@@ -33,9 +32,7 @@ juce::JUCEApplicationBase* createApplication()
 }
 } // namespace
 
-WindowDriver::WindowDriver (Audio audio)
-    : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                .getNonexistentChildFile ("kestrune-window-" + juce::String (getpid()), "", false))
+WindowDriver::WindowDriver (Audio audio) : root (makeTemporaryFolder ("kestrune-window"))
 {
     executableFolder().createDirectory();
     libraryFolder().createDirectory();
@@ -255,14 +252,7 @@ void WindowDriver::release (juce::Component& component, juce::Point<int> positio
 
 bool WindowDriver::pumpUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
+    return ::pumpUntil (condition, timeoutMs);
 }
 
 void WindowDriver::pump (int milliseconds)

@@ -2,6 +2,7 @@
 
 #include "ScriptedDialogs.h"
 #include "TestLibrary.h"
+#include "Waiting.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -72,7 +73,7 @@ public:
     void release (juce::Component&, juce::Point<int> position);
 
     // Runs the message loop until the condition holds; false when `timeoutMs` passed first.
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = waitLimitMs);
 
     // Runs the message loop for a while.
     void pump (int milliseconds = 50);

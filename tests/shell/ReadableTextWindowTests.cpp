@@ -261,36 +261,55 @@ TEST_F (ReadableText, TheMenuBarsTitlesReadOnTheBarAlsoAfterADialog)
 {
     auto* bar = dynamic_cast<juce::MenuBarComponent*> (driver.window().getMenuBarComponent());
     ASSERT_NE (bar, nullptr);
+    // Tells when the bar has been drawn: a speck at its far end, drawn whenever the bar is.
+    struct PaintWitness final : juce::Component
+    {
+        void paint (juce::Graphics&) override { painted = true; }
+        bool painted = false;
+    } witness;
+    witness.setInterceptsMouseClicks (false, false);
+    witness.setBounds (bar->getWidth() - 1, 0, 1, 1);
+    bar->addAndMakeVisible (witness);
 
     // The keyboard in the lighting controller's window, as after start-up; the "Remote Control"
-    // window opened from the menu, the pointer passing over the bar while it is up (which
-    // repaints the bar), then closed. The main window is left inactive, and its bar still works
+    // window opened from the menu, the bar drawn while it is up (as the pointer passing over the
+    // bar would have it), then closed. The main window is left inactive, and its bar still works
     // and looks it.
     ASSERT_NE (lightingEditorWindow, nullptr);
     lightingEditorWindow->toFront (true);
-    driver.pump (100);
-    juce::Timer::callAfterDelay (200,
-                                 [bar]
-                                 {
-                                     bar->repaint();
-                                     juce::Timer::callAfterDelay (
-                                         200,
-                                         []
-                                         {
-                                             if (auto* modal = juce::Component::getCurrentlyModalComponent())
-                                                 modal->setVisible (false);
-                                         });
-                                 });
+    ASSERT_TRUE (driver.pumpUntil ([] { return lightingEditorWindow->isActiveWindow(); }));
+    struct CloseOnceDrawn final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (!witness.painted)
+                return;
+            stopTimer();
+            if (auto* modal = juce::Component::getCurrentlyModalComponent())
+                modal->setVisible (false);
+        }
+        PaintWitness& witness;
+        explicit CloseOnceDrawn (PaintWitness& w) : witness (w) {}
+    } closer (witness);
+    juce::MessageManager::callAsync (
+        [bar, &closer, &witness]
+        {
+            witness.painted = false;
+            bar->repaint();
+            closer.startTimer (10);
+        });
     ASSERT_TRUE (driver.invokeCommand (CommandIds::remoteControl));
-    driver.pump (200);
 
-    // What the display shows of the bar, as the window last painted it.
-    const auto shot = driver.snapshotOfScreen (bar->getScreenBounds(), "menu-bar");
-    const auto image = juce::ImageFileFormat::loadFrom (shot);
-    ASSERT_TRUE (image.isValid());
-    // "File", the first title, and the bar under it.
-    const auto contrast = textContrast (image, {2, 2, 40, bar->getHeight() - 4});
-    EXPECT_GE (contrast, 4.5f);
+    // What the display shows of the bar, as the window last painted it ("File", the first title,
+    // and the bar under it), once the display has what was drawn.
+    const auto contrastOnScreen = [&]
+    {
+        const auto image =
+            juce::ImageFileFormat::loadFrom (driver.snapshotOfScreen (bar->getScreenBounds(), "menu-bar"));
+        return image.isValid() ? textContrast (image, {2, 2, 40, bar->getHeight() - 4}) : 0.0f;
+    };
+    driver.pumpUntil ([&] { return contrastOnScreen() >= 4.5f; });
+    EXPECT_GE (contrastOnScreen(), 4.5f);
 }
 
 TEST_F (ReadableText, AFileChoosersSizeDateAndSelectedRowRead)

@@ -228,11 +228,17 @@ press_at() {
     press_in "$main_window" "$@"
 }
 
-# Waits for the window titled $1, for up to 10 s or the tenths of a second given second; its id
-# in $found_window.
+# The most a step waits for what is sure to come, in tenths of a second: far beyond what a loaded
+# machine needs, so that reaching it means the thing never came.
+wait_limit=600
+
+# Waits for the window titled $1, for up to $wait_limit tenths of a second or the tenths given
+# second if more; its id in $found_window.
 await_window() {
     found_window=""
-    for _ in $(seq "${2:-100}"); do
+    local tenths=${2:-$wait_limit}
+    [ "$tenths" -ge "$wait_limit" ] || tenths=$wait_limit
+    for _ in $(seq "$tenths"); do
         found_window=$(window_titled "$1")
         [ -n "$found_window" ] && { await_settled "$found_window"; return 0; }
         sleep 0.1
@@ -265,23 +271,22 @@ choose_file() {
     xdotool key ctrl+a
     xdotool type --delay 5 "$2"
     # The first Return opens the path's folder and leaves the file's name in the box; the
-    # second one takes it.
+    # second one takes it. A loaded machine may take a while over either: while the chooser is
+    # still there a few seconds on, Return is pressed again.
     local _i
-    for _i in $(seq 30); do
-        [ $((_i % 10)) = 1 ] && xdotool key Return
+    for _i in $(seq $((wait_limit * 2))); do
+        { [ "$_i" = 1 ] || [ "$_i" = 11 ] || [ $((_i % 100)) = 0 ]; } && xdotool key Return
         sleep 0.05
         [ -z "$(window_titled "$1")" ] && return 0
     done
     fail "the chooser '$1' did not take $2"
 }
 
-# A menu of the menu bar opened at its title (x) and one of its items pressed.
-# A menu of the bar: its title pressed, and once the menu is up where it stays (a loaded
+# A menu of the bar: its title (x) pressed, and once the menu is up where it stays (a loaded
 # machine may take a while to show it), its item pressed.
 open_menu_item() {
     press_at "$1" 14
-    await_window menu 100
-    sleep 0.5
+    await_window menu
     press_at "$2" "$3"
 }
 open_file_menu_item() {
@@ -295,23 +300,24 @@ restore_backup() {
     choose_file "Choose a backup to load..." "$work/show.kxq"
 }
 
-# A pop-up menu answered from the keyboard: the n-th item chosen. The pointer leaves the menu
-# first: a menu that opens under it highlights the item there (which one depends on the
-# screen's size), and the keys would count from that item.
+# A pop-up menu, opened by the press just made, answered from the keyboard (which stays with the
+# window the menu belongs to, and the program hands to the menu): the n-th item chosen. The
+# pointer leaves at once: a menu that opens under it highlights the item there (which one
+# depends on the screen's size), and the keys would count from that item. The keys go once the
+# menu is up where it stays, and the choice is made once the menu has gone.
 choose_popup_item() {
-    local _i
-    for _i in $(seq 50); do
-        [ -n "$(window_titled menu)" ] && break
-        sleep 0.1
-    done
     xdotool mousemove 0 0
-    sleep 0.5
+    await_window menu
+    local _i
     for _i in $(seq "$1"); do
         xdotool key Down
-        sleep 0.05
     done
     xdotool key Return
-    sleep 0.5
+    for _i in $(seq "$wait_limit"); do
+        [ -z "$(window_titled menu)" ] && return 0
+        sleep 0.1
+    done
+    fail "the pop-up menu did not close after item $1 was chosen"
 }
 
 # Types into the text field at that point of a window.
@@ -328,10 +334,25 @@ footswitch() {
     echo "b0 40 00" >>"$work/footswitch"
 }
 
-# Waits until the query gives the value, for up to 5 s or the tenths of a second given third.
-await_sql() {
+# Waits until the command succeeds, for up to $wait_limit tenths of a second.
+await_true() {
     local _i
-    for _i in $(seq "${3:-50}"); do
+    for _i in $(seq "$wait_limit"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+window_gone() {
+    [ -z "$(window_titled "$1")" ]
+}
+
+# Waits until the query gives the value, for up to $wait_limit tenths of a second or the tenths
+# given third if more.
+await_sql() {
+    local _i tenths=${3:-$wait_limit}
+    [ "$tenths" -ge "$wait_limit" ] || tenths=$wait_limit
+    for _i in $(seq "$tenths"); do
         [ "$(sql "$1")" = "$2" ] && return 0
         sleep 0.1
     done
@@ -361,7 +382,7 @@ grep -qx "Track library is empty" "$work/boxes" || fail "boxes at the first star
 step "first start, empty library"
 
 # The program plays on the probe: all four of its outputs reach it, and nothing plays yet.
-for _ in $(seq 300); do
+for _ in $(seq "$wait_limit"); do
     [ "$(grep -c '^connected [1-4] 1$' "$work/probe.log")" = 4 ] && break
     sleep 0.1
 done
@@ -381,13 +402,9 @@ footswitch
 sleep 0.5
 timeout 5 xdotool windowfocus --sync "$found_window" 2>/dev/null || true
 xdotool key Escape
-for _ in $(seq 50); do
-    [ -z "$(window_titled "Remote Control")" ] && break
-    sleep 0.1
-done
-[ -z "$(window_titled "Remote Control")" ] || fail "the Remote Control window did not close"
+await_true window_gone "Remote Control" || fail "the Remote Control window did not close"
 # The settings file is written a few seconds after a change.
-for _ in $(seq 100); do
+for _ in $(seq "$wait_limit"); do
     grep -q 'name="startCc" val="64"' "$settings" && break
     sleep 0.1
 done
@@ -431,7 +448,7 @@ play_button() {
 }
 play_button
 # Three seconds from the moment the card hears the song.
-for _ in $(seq 100); do
+for _ in $(seq "$wait_limit"); do
     { grep '^level' "$work/probe.log" || true; } | tail -n +"$((heard_before + 1))" | awk '$3 > 0.05 { f = 1 } END { exit !f }' && break
     sleep 0.1
 done
@@ -475,7 +492,7 @@ answer_boxes 2
 press_at "${KE_BANK_X:-287}" "${KE_BANK_Y:-161}"
 sleep 0.5
 drag "${KE_PRESET_X:-598}" "${KE_RED_Y:-227}" 230 540
-for _ in $(seq 50); do
+for _ in $(seq "$wait_limit"); do
     [ "$(cues)" = 1 ] && break
     sleep 0.1
 done
@@ -514,17 +531,16 @@ await_sql "SELECT COUNT(*) FROM MidiMessages" 1 || fail "no message was added to
 press_in "$chunks_window" 150 348
 sleep 0.3
 press_in "$chunks_window" 150 348
-sleep 0.5
 choose_popup_item 1
+await_sql "SELECT OutDevice FROM MidiMessages" "Kestrune MIDI Log" ||
+    fail "the chunk's message went to: $(sql "SELECT OutDevice FROM MidiMessages")"
 press_in "$chunks_window" 550 348
-sleep 0.5
 choose_popup_item 6
-message=$(sql "SELECT e.Category || ' ' || e.Name || ': ' || m.OutDevice || ' ' || m.Channel || ' ' || m.Message || ' ' || m.Data1
-               FROM MidiEvents e JOIN MidiMessages m USING (MidiEventID)")
-[ "$message" = "Stage Smoke: Kestrune MIDI Log 0 192 5" ] || fail "the MIDI chunk holds: $message"
+message_query="SELECT e.Category || ' ' || e.Name || ': ' || m.OutDevice || ' ' || m.Channel || ' ' || m.Message || ' ' || m.Data1
+               FROM MidiEvents e JOIN MidiMessages m USING (MidiEventID)"
+await_sql "$message_query" "Stage Smoke: Kestrune MIDI Log 0 192 5" || fail "the MIDI chunk holds: $(sql "$message_query")"
 press_in "$chunks_window" 725 568
-sleep 0.5
-[ -z "$(window_titled "MIDI Chunks Editor")" ] || fail "the MIDI chunk editor did not close"
+await_true window_gone "MIDI Chunks Editor" || fail "the MIDI chunk editor did not close"
 step "a MIDI chunk made in the chunk editor"
 
 # --- A memo: Opener's song editor, played for a moment and stopped, so that the memo lands
@@ -545,10 +561,8 @@ type_into "$memo_dialog" 312 69 "Verse"
 type_into "$memo_dialog" 312 183 "Smoke on the chorus"
 # Count-in: "Off", then "1" to "8"; start chunk: "Off", then the chunks.
 press_in "$memo_dialog" 212 287
-sleep 0.5
 choose_popup_item 3
 press_in "$memo_dialog" 337 287
-sleep 0.5
 choose_popup_item 2
 press_in "$memo_dialog" 261 349
 await_sql "SELECT COUNT(*) FROM ShowMemos" 1 || fail "no memo was added"
@@ -581,26 +595,29 @@ xdotool mousemove --window "$main_window" 48 168 click --repeat 2 --delay 80 1
 answer_boxes 1
 press_at 46 109
 sleep 0.8
-drag 98 222 380 580
-sleep 1
-drag 98 186 380 600
-sleep 1
-drag 98 204 380 620
-sleep 1
 show_songs() {
     sql "SELECT group_concat(Name || ' ' || AutoStart, '|') FROM (SELECT a.Name, e.AutoStart FROM SetElements e
          JOIN LightShows l USING (LightShowID) JOIN AudioFiles a USING (AudioFileID) ORDER BY e.PlayOrder)"
 }
-[ "$(show_songs)" = "Opener 0|Ballad 0|Closer 0" ] || fail "the show holds: $(show_songs)"
-for icon_y in 248 487; do
+show_holds() {
+    [ "$(show_songs)" = "$1" ]
+}
+# Each song in the show before the next is dragged.
+drag 98 222 380 580
+await_true show_holds "Opener 0" || fail "the show holds: $(show_songs)"
+drag 98 186 380 600
+await_true show_holds "Opener 0|Ballad 0" || fail "the show holds: $(show_songs)"
+drag 98 204 380 620
+await_true show_holds "Opener 0|Ballad 0|Closer 0" || fail "the show holds: $(show_songs)"
+for auto_start in "248 Opener 1|Ballad 0|Closer 0" "487 Opener 1|Ballad 1|Closer 0"; do
+    icon_y=${auto_start%% *}
     xdotool mousemove --window "$main_window" 316 $((icon_y + 30))
     sleep 0.2
     xdotool mousemove --window "$main_window" 316 "$icon_y"
     sleep 0.2
     xdotool click --repeat 2 --delay 80 1
-    sleep 0.8
+    await_true show_holds "${auto_start#* }" || fail "after setting auto-start the show holds: $(show_songs)"
 done
-[ "$(show_songs)" = "Opener 1|Ballad 1|Closer 0" ] || fail "after setting auto-start the show holds: $(show_songs)"
 # Opener chosen to begin with.
 press_at 387 100
 sleep 1.5
@@ -801,7 +818,7 @@ xdotool key ctrl+z
 sleep 0.3
 xdotool key ctrl+y
 answer_boxes
-[ "$(show_songs)" = "Opener 1|Ballad 1|Closer 0" ] || fail "after Undo and Redo the show holds: $(show_songs)"
+await_true show_holds "Opener 1|Ballad 1|Closer 0" || fail "after Undo and Redo the show holds: $(show_songs)"
 sleep "$(echo "$memo_time + 1" | bc)"
 check_opener_cues "$opener_start" 1.0 "$standin_mark" "$midi_mark" "$probe_mark" "after Undo and Redo"
 xdotool key Escape

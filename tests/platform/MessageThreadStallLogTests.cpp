@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "Waiting.h"
 #include "platform/MessageThreadStallLog.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,9 @@
 
 #include <cstdlib>
 
-// A message thread held for 200 ms is one line in the log, its end on the clock the other logs
-// use and its length near the hold's. Lower bounds only on lengths: a loaded machine stretches them.
+// A message thread held for a second is one line in the log, its end on the clock the other logs
+// use and its length near the hold's. Lower bounds only on lengths: a loaded machine stretches
+// them, and may stall the thread at other times too, which are lines of their own.
 TEST (MessageThreadStallLog, AHeldMessageThreadIsOneLineWithTheLengthOfTheHold)
 {
     ASSERT_EQ (unsetenv ("KE_MESSAGE_STALL_LOG"), 0);
@@ -21,29 +23,43 @@ TEST (MessageThreadStallLog, AHeldMessageThreadIsOneLineWithTheLengthOfTheHold)
     ASSERT_NE (stalls, nullptr);
     messages->runDispatchLoopUntil (100);
 
+    struct Line
+    {
+        double ranAt, late;
+    };
+    const auto readLines = [&]
+    {
+        juce::StringArray text;
+        text.addLines (log.loadFileAsString());
+        text.removeEmptyStrings();
+        std::vector<Line> lines;
+        for (auto& line : text)
+            lines.push_back ({line.upToFirstOccurrenceOf (" ", false, false).getDoubleValue(),
+                              line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue()});
+        return lines;
+    };
+
+    constexpr double holdMs = 1000.0;
     const double heldFrom = juce::Time::getMillisecondCounterHiRes();
-    juce::Thread::sleep (200);
-    const auto until = juce::Time::getMillisecondCounter() + 2000;
-    while (!log.existsAsFile() && juce::Time::getMillisecondCounter() < until)
-        messages->runDispatchLoopUntil (20);
+    juce::Thread::sleep ((int)holdMs);
+    const double heldUntil = juce::Time::getMillisecondCounterHiRes();
+    // The lines of stalls that overlap the hold: the hold's own, and any that a beat per tick
+    // would add.
+    const auto overHold = [&]
+    {
+        std::vector<Line> over;
+        for (auto& line : readLines())
+            if (line.ranAt > heldFrom && line.ranAt - line.late < heldUntil)
+                over.push_back (line);
+        return over;
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return !overHold().empty(); }));
     messages->runDispatchLoopUntil (100);
     stalls = nullptr;
-    const double checkedAt = juce::Time::getMillisecondCounterHiRes();
 
-    juce::StringArray lines;
-    lines.addLines (log.loadFileAsString());
-    lines.removeEmptyStrings();
-    int holds = 0;
-    for (auto& line : lines)
-    {
-        const double ranAt = line.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
-        const double late = line.fromFirstOccurrenceOf (" ", false, false).getDoubleValue();
-        if (late < 150.0)
-            continue;
-        ++holds;
-        EXPECT_GE (ranAt, heldFrom + 150.0) << line;
-        EXPECT_LE (ranAt, checkedAt) << line;
-    }
-    EXPECT_EQ (holds, 1) << lines.joinIntoString ("\n");
+    const auto lines = overHold();
+    ASSERT_EQ (lines.size(), 1u) << log.loadFileAsString();
+    EXPECT_GE (lines[0].ranAt, heldUntil);
+    EXPECT_GE (lines[0].late, holdMs / 2) << "the line is not the hold's length";
     juce::MessageManager::deleteInstance();
 }

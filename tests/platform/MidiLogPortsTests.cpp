@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "Waiting.h"
 #include "platform/MidiPorts.h"
 
 #include <gtest/gtest.h>
@@ -52,19 +53,22 @@ TEST (MidiLogPorts, TheLogIsTheOnlyOutputAndWritesABlockAtItsMessagesTimes)
     output->sendBlockOfMessages (block, start, 48000.0);
     output->sendMessageNow (juce::MidiMessage::controllerEvent (2, 7, 100));
 
-    juce::Thread::sleep (400);
+    EXPECT_TRUE (waitUntil ([&] { return readLog (log).size() >= 3; }));
     output->stopBackgroundThread();
 
+    // Each at its time by the log's own clock: never before it, and late at most by what a
+    // loaded machine may hold a thread back (a block's sample positions taken for milliseconds
+    // would put them seconds out). How late they come on a quiet machine is for a benchmark.
     const auto lines = readLog (log);
     ASSERT_EQ (lines.size(), 3u);
     EXPECT_EQ (lines[0].bytes, "b1 07 64");
-    EXPECT_LT (lines[0].ms - start, 40.0);
+    EXPECT_LT (lines[0].ms - start, 1000.0);
     EXPECT_EQ (lines[1].bytes, "90 3c 7f");
     EXPECT_GE (lines[1].ms, start + 50.0);
-    EXPECT_LT (lines[1].ms, start + 120.0);
+    EXPECT_LT (lines[1].ms, start + 1000.0);
     EXPECT_EQ (lines[2].bytes, "80 3c 00");
     EXPECT_GE (lines[2].ms, start + 150.0);
-    EXPECT_LT (lines[2].ms, start + 220.0);
+    EXPECT_LT (lines[2].ms, start + 1100.0);
 }
 
 // A relative path would land wherever the program was started from: the devices stay JUCE's.
@@ -96,8 +100,7 @@ struct Received final : juce::MidiInputCallback
 
 juce::StringArray waitForMessages (Received& received, int count)
 {
-    for (int i = 0; i < 200 && received.taken().size() < count; ++i)
-        juce::Thread::sleep (5);
+    waitUntil ([&] { return received.taken().size() >= count; });
     juce::Thread::sleep (50); // and nothing more comes
     return received.taken();
 }

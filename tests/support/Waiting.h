@@ -9,3 +9,7 @@ constexpr int waitLimitMs = 60000;
 
 // Runs the message loop until the condition holds; false when `timeoutMs` passed first.
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = waitLimitMs);
+
+// Looks at the condition every few milliseconds until it holds, for a thread without a message
+// loop; false when `timeoutMs` passed first.
+bool waitUntil (const std::function<bool()>& condition, int timeoutMs = waitLimitMs);

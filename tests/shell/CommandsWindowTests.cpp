@@ -119,8 +119,8 @@ protected:
         const auto& track = driver.library().tracks.front();
         Timeline::loadAudioFile (track.id);
         window().switchView (MainHostWindow::songEditorView, track.lightShowId);
-        ASSERT_TRUE (driver.pumpUntil (
-            [] { return timelineInstance->waveEditor->overview.getThumbnail().isFullyLoaded(); }, 20000));
+        ASSERT_TRUE (
+            driver.pumpUntil ([] { return timelineInstance->waveEditor->overview.getThumbnail().isFullyLoaded(); }));
         driver.pump (100);
     }
 
@@ -409,7 +409,8 @@ TEST_F (Commands, EveryKeyReachesItsCommandThroughTheWindowsPeer)
         SCOPED_TRACE (key.getTextDescription().toStdString());
         invoked.ids.clear();
         driver.pressKey (key);
-        driver.pump (20);
+        // A key's command is invoked by a message the key press posts.
+        pumpPostedMessages();
         EXPECT_EQ (invoked.ids, juce::Array<juce::CommandID> (expected));
     };
 

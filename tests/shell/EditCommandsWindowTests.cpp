@@ -29,7 +29,7 @@ protected:
         lightShowId = track.lightShowId;
         Timeline::loadAudioFile (track.id);
         driver.window().switchView (MainHostWindow::songEditorView, lightShowId);
-        ASSERT_TRUE (driver.pumpUntil ([&] { return editor().overview.getThumbnail().isFullyLoaded(); }, 20000));
+        ASSERT_TRUE (driver.pumpUntil ([&] { return editor().overview.getThumbnail().isFullyLoaded(); }));
         driver.pump (100);
         driver.dialogs().clear();
     }

@@ -103,7 +103,7 @@ TEST_F (HostileTimesWindow, ListEditorAndSetPlayerShowThemWithinTheTrackAndLeave
 
     loadLibraryTrack (track.id);
     ASSERT_TRUE (driver.pumpUntil ([&] { return Timeline::getCurrentLightShowId() == track.lightShowId; }));
-    ASSERT_TRUE (driver.pumpUntil ([&] { return editor().overview.getThumbnail().isFullyLoaded(); }, 20000));
+    ASSERT_TRUE (driver.pumpUntil ([&] { return editor().overview.getThumbnail().isFullyLoaded(); }));
     EXPECT_TRUE (lightShowListInstance->isShowing());
     EXPECT_TRUE (Timeline::isReadOnly());
 

@@ -79,8 +79,8 @@ protected:
                   if (auto* show = dynamic_cast<SetsTreeItem*> (&item); show != nullptr && show->itemId == showId)
                       show->setSelected (true, true);
               });
-        // The show opens once the selection's handler has returned.
-        driver.pump (50);
+        // The show opens once the selection's handler has returned, by a message it posts.
+        pumpPostedMessages();
     }
 
     // The boxes shown, without the players' note that no audio device is chosen (the tests run

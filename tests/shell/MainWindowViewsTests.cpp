@@ -216,7 +216,7 @@ TEST_F (MainWindowViews, LoadedLightShowIsDrawnOnTheTimeline)
     Timeline::loadAudioFile (track.id);
     Timeline::loadLightShow (track.lightShowId, true);
     auto& editor = *timeline().waveEditor;
-    ASSERT_TRUE (driver.pumpUntil ([&] { return editor.overview.getThumbnail().isFullyLoaded(); }, 20000));
+    ASSERT_TRUE (driver.pumpUntil ([&] { return editor.overview.getThumbnail().isFullyLoaded(); }));
 
     // Eight cues, four memos and six count-in beats.
     EXPECT_EQ (editor.objects.size(), 18);
@@ -246,8 +246,9 @@ TEST_F (MainWindowViews, TheLightShowListsMemoPanelShowsMemosAndCountInsAsTheyFi
     for (const auto& [seconds, expected] : steps)
     {
         player.position = seconds;
-        driver.pump (100);
-        EXPECT_EQ (memo.getText(), expected) << seconds;
+        // The panel follows the player on a timer.
+        EXPECT_TRUE (driver.pumpUntil ([&] { return memo.getText() == expected; }))
+            << seconds << ": " << memo.getText();
         if (seconds == 6.1)
             driver.snapshot (content(), "memo");
     }

@@ -82,7 +82,7 @@ protected:
     // Lets the track play far enough for a rewind to be seen.
     void playForAWhile()
     {
-        ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getPosition() > 0.3; }, 10000));
+        ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getPosition() > 0.3; }));
     }
 
     FakeMidiPorts ports{{}, {footswitch}}; // before the window, which opens its inputs

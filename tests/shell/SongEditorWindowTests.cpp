@@ -38,7 +38,7 @@ protected:
         lightShowId = track.lightShowId;
         Timeline::loadAudioFile (track.id);
         driver.window().switchView (MainHostWindow::songEditorView, lightShowId);
-        ASSERT_TRUE (driver.pumpUntil ([&] { return editor().overview.getThumbnail().isFullyLoaded(); }, 20000));
+        ASSERT_TRUE (driver.pumpUntil ([&] { return editor().overview.getThumbnail().isFullyLoaded(); }));
         driver.pump (100);
         editor().layoutObjects();
     }
@@ -530,7 +530,7 @@ TEST_F (SongEditorOnJack, AddMemoPutsTheNewMemoWhereTheDraggedPlayHeadIsInTheFil
     const int y = editor().waveHeight / 2;
     driver.drag (editor(), {editor().playHeadX, y}, {editor().playHeadX + 40, y});
     const double dragged = head + 40 * spp;
-    EXPECT_TRUE (driver.pumpUntil ([&] { return std::abs (editor().playPosition - dragged) < 0.1; }, 2000))
+    EXPECT_TRUE (driver.pumpUntil ([&] { return std::abs (editor().playPosition - dragged) < 0.1; }))
         << editor().playPosition << " against " << dragged;
     EXPECT_FALSE (mainFilePlayer->isPlaying());
     const double fileTime = editor().playPosition + 3.0;
@@ -569,18 +569,17 @@ TEST_F (SongEditorOnJack, RewindGoesToTheStartOnlyOnceTheFadeOutHasEnded)
     fadeTimeSetting = 1.0f;
 
     driver.click (*playButton, {10, 10});
-    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getPosition() > 1.5; }, 10000));
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getPosition() > 1.5; }));
 
     // While the fade-out runs the song goes on where it was, never from its opening.
     driver.click (*rewindButton, {10, 10});
     const double atRewind = mainFilePlayer->getPosition();
     EXPECT_GT (atRewind, 1.5);
-    driver.pump (300);
-    EXPECT_TRUE (mainFilePlayer->isPlaying());
-    EXPECT_GT (mainFilePlayer->getPosition(), atRewind);
+    EXPECT_TRUE (driver.pumpUntil ([&] { return mainFilePlayer->getPosition() > atRewind; }))
+        << mainFilePlayer->getPosition();
 
-    ASSERT_TRUE (driver.pumpUntil ([] { return !mainFilePlayer->isPlaying(); }, 5000));
-    EXPECT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getPosition() == 0.0; }, 1000))
+    ASSERT_TRUE (driver.pumpUntil ([] { return !mainFilePlayer->isPlaying(); }));
+    EXPECT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getPosition() == 0.0; }))
         << mainFilePlayer->getPosition();
 
     // Stopped, it goes there at once.
@@ -671,7 +670,7 @@ TEST_F (SongEditorWindow, TheControllerHearsASeekAndAPresetDroppedOnACueAsPlayin
     const auto playTo = [&] (double position)
     {
         player.position = position;
-        ASSERT_TRUE (driver.pumpUntil ([&] { return editor().engine.getLastFiredTime() == position; }, 10000))
+        ASSERT_TRUE (driver.pumpUntil ([&] { return editor().engine.getLastFiredTime() == position; }))
             << "no tick reached " << position << " s; the last fired up to " << editor().engine.getLastFiredTime();
     };
     playTo (0.0);

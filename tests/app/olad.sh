@@ -6,22 +6,25 @@ olad_test_plugins=(artnet dummy e131 espnet ftdidmx gpio karate kinet milinst op
     pathport renard sandnet shownet spi stageprofi uartdmx usbdmx usbserial)
 
 # Starts it on port $1, or without one on the first port that is free from a number of this
-# process's own; sets ola_port and olad_pid.
+# process's own; sets ola_port, olad_pid and olad_config. Its configuration folder (olad_config)
+# is made for it alone, as two runs may try the same port at once, and goes when
+# ke_stop_started stops it.
 start_test_olad() {
     local first=${1:-$((20000 + $$ % 20000))} count=1 port config plugin
     [ -n "${1:-}" ] || count=50
     for port in $(seq "$first" $((first + count - 1))); do
         ke_olad_answers "$port" && continue
-        config="${TMPDIR:-/tmp}/kestrune-olad-$port"
-        rm -rf "$config"
-        mkdir -p "$config"
+        config=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-olad-$port.XXXXXX")
         for plugin in "${olad_test_plugins[@]}"; do
             echo "enabled = false" >"$config/ola-$plugin.conf"
         done
         if ke_start_olad "$port" "$config" --no-http --no-register-with-dns-sd --log-level 1; then
             ola_port=$port
+            olad_config=$config
+            started_folders+=("$config")
             return 0
         fi
+        rm -rf "$config"
     done
     echo "Could not start OLA's daemon (olad)." >&2
     return 1

@@ -1,4 +1,5 @@
 #include "LibraryFixture.h"
+#include "Waiting.h"
 
 #include "datastore/AudioFileModel.h"
 #include "datastore/DbObserver.h"
@@ -298,8 +299,7 @@ TEST (KeDatabaseThreads, ErrorOfAWorkerThreadIsShownOnTheMessageThread)
             done = true;
         });
 
-    for (int i = 0; i < 500 && !done; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_TRUE (pumpUntil ([&] { return done.load(); }));
     worker.join();
 
     EXPECT_EQ (recorder.onMessageThread, std::vector<bool>{true});

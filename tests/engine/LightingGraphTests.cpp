@@ -1,5 +1,6 @@
 // The lighting start-up on the program's own graph component, as the main window runs it.
 #include "LightingTestSupport.h"
+#include "Waiting.h"
 
 #include "ScriptedDialogs.h"
 #include "engine/GraphDocumentComponent.h"
@@ -48,7 +49,7 @@ TEST (LightingGraph, TheControllerBecomesNodeSixAndIsWiredOnceTheDeviceHasTheCha
     graph.setPlayConfigDetails (2, 4, 48000.0, 512);
     graph.prepareToPlay (48000.0, 512);
     deviceManager.sendChangeMessage();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    pumpPostedMessages();
 
     EXPECT_EQ (startup.getNumPendingConnections(), 0);
     using NodeID = juce::AudioProcessorGraph::NodeID;

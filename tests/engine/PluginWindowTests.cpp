@@ -1,4 +1,5 @@
 #include "TestProcessor.h"
+#include "Waiting.h"
 #include "engine/FilterGraph.h"
 #include "engine/PluginFormats.h"
 #include "engine/PluginWindow.h"
@@ -53,7 +54,7 @@ protected:
 
     void TearDown() override { PluginWindow::closeAllCurrentlyOpenWindows(); }
 
-    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (100); }
+    static void pump() { pumpPostedMessages(); }
 
     juce::ScopedJuceInitialiser_GUI gui;
     std::unique_ptr<FilterGraph> graph;

@@ -1,3 +1,4 @@
+#include "Waiting.h"
 #include "look/ColouredBox.h"
 #include "look/KeTableListBox.h"
 #include "look/LuxanButton.h"
@@ -217,7 +218,8 @@ TEST (LuxanToolbar, AddButtonWiresItsListenerAndKeepsTheAddingOrder)
     a->triggerClick();
     b->triggerClick();
     c->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // A click by program comes as a message.
+    pumpPostedMessages();
 
     EXPECT_EQ (first.clicked, (juce::Array<juce::Button*>{a}));
     EXPECT_EQ (second.clicked, (juce::Array<juce::Button*>{c}));

@@ -1,3 +1,4 @@
+#include "Waiting.h"
 #include "platform/DisplayEventWake.h"
 
 // The X library's macros would break the test framework's templates: it comes first.
@@ -58,9 +59,7 @@ TEST (DisplayEventWake, AnEventLeftWaitingInTheDisplaysQueueIsHandledWithNothing
     }
 
     DisplayEventWake wake;
-    const auto until = juce::Time::getMillisecondCounter() + 1000;
-    while (window.presses == 0 && juce::Time::getMillisecondCounter() < until)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (pumpUntil ([&] { return window.presses > 0; }));
     EXPECT_EQ (window.presses, 1);
 }
 

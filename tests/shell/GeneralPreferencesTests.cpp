@@ -3,6 +3,7 @@
 // show what happened. No window.
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "Waiting.h"
 #include "settings/Settings.h"
 #include "shell/GeneralPreferences.h"
 
@@ -44,7 +45,8 @@ protected:
     void set (juce::Value& value, const juce::var& newValue)
     {
         value = newValue;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        // A Value tells its listeners by a message it posts.
+        pumpPostedMessages();
     }
 
     juce::ScopedJuceInitialiser_GUI gui;

@@ -5,6 +5,8 @@
 // it arrived (seconds on the steady clock, which is CLOCK_MONOTONIC).
 //
 // Threads: the client runs on a thread of its own; the other methods from any thread.
+#include "Waiting.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -33,8 +35,9 @@ public:
     std::vector<DmxFrame> frames() const;
     void clear();
 
-    // Waits up to `seconds` for a frame for which `wanted` holds, and says whether one came.
-    bool waitFor (const std::function<bool (const DmxFrame&)>& wanted, double seconds) const;
+    // Waits up to `seconds` (by default the tests' shared limit) for a frame for which `wanted`
+    // holds, and says whether one came.
+    bool waitFor (const std::function<bool (const DmxFrame&)>& wanted, double seconds = waitLimitMs / 1000.0) const;
 
 private:
     struct Client;

@@ -1,5 +1,6 @@
 // The library trees as lists of nodes, the observer, the double-click load and file drops.
 #include "TrackFixture.h"
+#include "Waiting.h"
 
 #include "datastore/KeDatabase.h"
 #include "datastore/TrackImport.h"
@@ -175,7 +176,7 @@ TEST_F (LibraryTreeTest, DatabaseChangeRebuildsTheTrackTreeUnfilteredForTracksAn
     {
         LibraryTabs tabs;
         tabs.libraryTree->filterBox.setText ("zzz", true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        pumpPostedMessages();
         ASSERT_TRUE (treeTexts (tabs.libraryTree->tree).empty());
 
         tabs.databaseChanged (c.table, 1, 0);
@@ -212,7 +213,7 @@ TEST_F (LibraryTreeTest, DropAndDoubleClickRunTheirWorkOnlyAfterTheHandlerHasRet
     EXPECT_TRUE (host.refreshes.empty());
     item.reset();
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    pumpPostedMessages();
     ASSERT_EQ (host.imports.size(), 1u);
     EXPECT_EQ (host.imports[0], juce::Array<juce::File> ({wav}));
     EXPECT_EQ (host.refreshes, std::vector<bool> ({true}));

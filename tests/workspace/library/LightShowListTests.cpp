@@ -1,5 +1,6 @@
 // The light-show list of a track: its rows, its buttons and the click track.
 #include "TrackFixture.h"
+#include "Waiting.h"
 
 #include "datastore/AudioFileModel.h"
 #include "datastore/LightShowModel.h"
@@ -25,7 +26,7 @@ protected:
 
     void TearDown() override { list.reset(); }
 
-    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
+    static void pump() { pumpPostedMessages(); }
 
     void show()
     {

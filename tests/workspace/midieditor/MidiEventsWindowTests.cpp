@@ -1,6 +1,7 @@
 // The chunk editor window on a display. With KE_SCREENSHOT_DIR set, its picture is kept there
 // to be looked at.
 #include "MidiEditorFixture.h"
+#include "Waiting.h"
 #include "look/LuxanLookAndFeel.h"
 #include "look/Palette.h"
 #include "workspace/midieditor/MidiEventsWindow.h"
@@ -25,7 +26,7 @@ protected:
 
     void TearDown() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
 
-    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+    static void pump() { pumpPostedMessages(); }
 
     // A mouse click on a cell, as the table's row receives it.
     static void clickCell (juce::TableListBox& table, int row, int columnId)
@@ -42,7 +43,7 @@ protected:
         rowComponent->mouseDown (event);
         rowComponent->mouseUp (event);
         // What the click opens comes once the table has handled it.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        pumpPostedMessages();
     }
 };
 } // namespace

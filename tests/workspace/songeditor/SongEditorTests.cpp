@@ -1,5 +1,6 @@
 #include "FakeLighting.h"
 #include "LibraryFixture.h"
+#include "Waiting.h"
 #include "datastore/LightShowModel.h"
 #include "engine/FilePlayerProcessor.h"
 #include "settings/AppState.h"
@@ -183,7 +184,7 @@ TEST_F (SongEditorTest, TappedTempoIsShownWhileLearningAndStoredOnceAfterTwoPoin
 TEST_F (SongEditorTest, OpeningKeepsTheLightShowsLightingShowWhenTheControllerLacksIt)
 {
     SongEditor::loadLightShow (lightShowId);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    pumpPostedMessages();
 
     EXPECT_EQ (LightShowModel (lightShowId).getString ("LuxanShowName"), "Other");
     EXPECT_EQ (editor.showCombo.getNumItems(), 3);
@@ -209,7 +210,7 @@ TEST_F (SongEditorTest, OpeningATempoBeyondTheSliderShowsItAtTheSlidersEndAndLea
         const auto stored = rows ("SELECT Tempo FROM LightShows");
 
         SongEditor::loadLightShow (lightShowId);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        pumpPostedMessages();
 
         EXPECT_EQ (editor.tempoSlider.getValue(), c.shown) << c.stored;
         EXPECT_EQ (rows ("SELECT Tempo FROM LightShows"), stored) << c.stored;
@@ -232,7 +233,7 @@ TEST_F (SongEditorTest, OpeningAVolumeBeyondTheKnobPlaysAndShowsItAtTheKnobsEndA
         const auto stored = rows ("SELECT AudioVolume FROM LightShows");
 
         SongEditor::loadLightShow (lightShowId);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        pumpPostedMessages();
 
         EXPECT_EQ (editor.volumeKnob.getValue(), c.shown) << c.stored;
         EXPECT_EQ (player.getVolumeGain(), (float)std::pow (10.0, (float)c.shown * 0.05)) << c.stored;

@@ -27,6 +27,8 @@ ke_packages=(
 )
 
 started_pids=()
+# Folders made for the processes started, removed once they have ended.
+started_folders=()
 
 ke_stop_started() {
     local pid
@@ -37,6 +39,8 @@ ke_stop_started() {
         wait "$pid" 2>/dev/null || true
     done
     started_pids=()
+    [ ${#started_folders[@]} -eq 0 ] || rm -rf "${started_folders[@]}"
+    started_folders=()
 }
 
 ke_install_missing() {

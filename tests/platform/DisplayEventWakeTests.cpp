@@ -20,8 +20,9 @@ struct PressCounter final : juce::Component
 } // namespace
 
 // A press that some wait for the display's answer has read into the X library's queue, with
-// nothing arriving after it, still reaches its window.
-TEST (DisplayEventWake, AnEventLeftWaitingInTheDisplaysQueueIsHandledWithNothingAfterIt)
+// nothing arriving after it, still reaches its window. On a display of its own: any other event
+// from the display, such as another test's window, would bring the press in with it.
+TEST (DisplayEventWakeOnOwnDisplay, AnEventLeftWaitingInTheDisplaysQueueIsHandledWithNothingAfterIt)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     auto* display = juce::XWindowSystem::getInstance()->getDisplay();

@@ -5,16 +5,25 @@
 #include <atomic>
 #include <memory>
 
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+namespace
+{
+// Whether the condition came to hold before the limit, doing `meanwhile` between two looks.
+bool holdsWithin (const std::function<bool()>& condition, int timeoutMs, const std::function<void()>& meanwhile)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
     while (!condition())
     {
         if (juce::Time::getMillisecondCounter() >= end)
             return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        meanwhile();
     }
     return true;
+}
+} // namespace
+
+bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    return holdsWithin (condition, timeoutMs, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (10); });
 }
 
 void pumpPostedMessages()
@@ -26,12 +35,5 @@ void pumpPostedMessages()
 
 bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        juce::Thread::sleep (2);
-    }
-    return true;
+    return holdsWithin (condition, timeoutMs, [] { juce::Thread::sleep (2); });
 }

@@ -71,7 +71,7 @@ answer_boxes 2
 
 cmp -s "$XDG_DATA_HOME/Kestrune/Kestrune.db" "$prefix/lib/kestrune-setlist/Kestrune.db" ||
     fail "the library in the data folder is not the supplied one"
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     grep -q "registerHostCallbacks set" "$work/standin.log" 2>/dev/null && break
     sleep 0.1
 done

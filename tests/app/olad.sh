@@ -31,11 +31,12 @@ start_test_olad() {
 }
 
 # Starts the DMX probe ($1, ke_dmx_probe) on universe $3 of the daemon at port $2, logging to
-# $4, and waits until it is registered; sets dmx_probe_pid.
+# $4, and waits until it is registered (up to a minute, for a loaded machine); sets
+# dmx_probe_pid.
 start_dmx_probe() {
     "$1" "$2" "$3" "$4" &
     dmx_probe_pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq 1200); do
         grep -q '^ready' "$4" 2>/dev/null && return 0
         kill -0 "$dmx_probe_pid" 2>/dev/null || break
         sleep 0.05

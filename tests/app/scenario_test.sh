@@ -93,7 +93,7 @@ start_dmx_probe "$tools/ke_dmx_probe" "$ola_port" 1 "$work/dmx.log" || fail "the
 probe_name="keprobe$$"
 "$tools/ke_jack_probe" "$probe_name" "$work/probe.log" &
 probe_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 1200); do
     grep -q '^ready' "$work/probe.log" 2>/dev/null && break
     sleep 0.05
 done
@@ -931,7 +931,7 @@ cmp -s "$work/backed-up.rows" "$work/before-restore.rows" && fail "the library d
 
 # Killed as soon as the restore has begun to stage the backup's files.
 restore_backup
-for _ in $(seq 100); do
+for _ in $(seq 1200); do
     [ -d "$media/.kestrune-restore" ] && break
     sleep 0.05
 done

@@ -2,6 +2,7 @@
 // the test command starts. The test's own JACK client stands in for the sound card's outputs,
 // so what each output receives can be measured.
 #include "EngineFixtures.h"
+#include "Waiting.h"
 #include "engine/FilePlayerProcessor.h"
 #include "engine/GraphDocumentComponent.h"
 #include "engine/PluginFormats.h"
@@ -156,13 +157,15 @@ TEST (GraphPlaybackOnJack, TrackPlaysOnOutputsOneAndTwoAndClickOnThreeAndFour)
     ASSERT_TRUE (clickFilePlayer->selectFile (click.getFullPathName(), false, 0.0, 0.0));
     pump (300);
 
+    // Heard from a third of a second into the track (past its start) for half a second more,
+    // by the track's own position.
     FilePlayerProcessor::startBoth (0.0);
-    pump (300);
+    ASSERT_TRUE (pumpUntil ([] { return mainFilePlayer->getPosition() > 0.3; }));
     probe.resetPeaks();
-    pump (500);
+    const double heardFrom = mainFilePlayer->getPosition();
+    ASSERT_TRUE (pumpUntil ([&] { return mainFilePlayer->getPosition() > heardFrom + 0.5; }));
 
     EXPECT_TRUE (mainFilePlayer->isPlaying());
-    EXPECT_GT (mainFilePlayer->getPosition(), 0.4);
     EXPECT_FLOAT_EQ (probe.getPeak (0), 0.5f);
     EXPECT_FLOAT_EQ (probe.getPeak (1), 0.5f);
     EXPECT_FLOAT_EQ (probe.getPeak (2), 0.25f);

@@ -103,7 +103,8 @@ EOF
 }
 
 # The display and the audio server run in sessions of their own: a Ctrl-C in the terminal
-# reaches only the script, which stops them after the program has shut down.
+# reaches only the script, which stops them after the program has shut down. Each server is
+# given up to a minute to come up, which a loaded machine may need.
 
 # Starts Xvfb on a free display number and exports DISPLAY. The server picks the number itself
 # and says which (-displayfd): two scripts starting at once could otherwise both take a number
@@ -115,7 +116,7 @@ ke_start_xvfb() {
     number_file=$(mktemp)
     setsid Xvfb -displayfd 3 -screen 0 "${KE_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
     local pid=$!
-    for tries in $(seq 100); do
+    for tries in $(seq 600); do
         n=$(tr -dc '0-9' <"$number_file")
         if [ -n "$n" ] && xdpyinfo -display ":$n" >/dev/null 2>&1; then
             rm -f "$number_file"
@@ -155,7 +156,7 @@ ke_start_dummy_audio() {
     log=$(mktemp)
     setsid jackd --no-realtime -d dummy -r 48000 -p 512 -P 4 >"$log" 2>&1 &
     local pid=$! tries
-    for tries in $(seq 100); do
+    for tries in $(seq 600); do
         if jack_lsp >/dev/null 2>&1; then
             started_pids+=("$pid")
             rm -f "$log"
@@ -186,7 +187,7 @@ ke_start_olad() {
     fi
     setsid "${run[@]}" --config-dir "$config" --rpc-port "$port" "$@" >/dev/null 2>&1 &
     olad_pid=$!
-    for tries in $(seq 100); do
+    for tries in $(seq 600); do
         if ke_olad_answers "$port"; then
             started_pids+=("$olad_pid")
             return 0

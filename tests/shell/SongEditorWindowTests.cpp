@@ -575,10 +575,20 @@ TEST_F (SongEditorOnJack, RewindGoesToTheStartOnlyOnceTheFadeOutHasEnded)
     driver.click (*rewindButton, {10, 10});
     const double atRewind = mainFilePlayer->getPosition();
     EXPECT_GT (atRewind, 1.5);
-    EXPECT_TRUE (driver.pumpUntil ([&] { return mainFilePlayer->getPosition() > atRewind; }))
-        << mainFilePlayer->getPosition();
-
-    ASSERT_TRUE (driver.pumpUntil ([] { return !mainFilePlayer->isPlaying(); }));
+    // Looked at all through the fade-out, however long a loaded machine makes it: the song moves
+    // on and never stands before where it was.
+    double lowestWhilePlaying = atRewind, highestWhilePlaying = atRewind;
+    ASSERT_TRUE (driver.pumpUntil (
+        [&]
+        {
+            if (!mainFilePlayer->isPlaying())
+                return true;
+            lowestWhilePlaying = std::min (lowestWhilePlaying, mainFilePlayer->getPosition());
+            highestWhilePlaying = std::max (highestWhilePlaying, mainFilePlayer->getPosition());
+            return false;
+        }));
+    EXPECT_GE (lowestWhilePlaying, atRewind);
+    EXPECT_GT (highestWhilePlaying, atRewind) << "the fade-out was cut short";
     EXPECT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getPosition() == 0.0; }))
         << mainFilePlayer->getPosition();
 

@@ -48,7 +48,7 @@ void useEditor (WindowDriver& driver, MidiEventsWindow& window, int chunkId)
                         MessageTable::data1Column})
     {
         driver.click (table, cellCentre (table, 2, column));
-        driver.pump (50);
+        pumpPostedMessages();
     }
 
     juce::StringArray row;

@@ -347,7 +347,7 @@ TEST (PreferencesMidiInputs, AnInputSwitchedOffStopsDrivingTheRemoteAndSwitchedO
     {
         ports.disabledInputs = on ? juce::StringArray() : juce::StringArray ("Footswitch");
         driver.window().getDeviceManager().sendChangeMessage();
-        driver.pump (100);
+        pumpPostedMessages();
     };
 
     press();

@@ -281,7 +281,7 @@ TEST_F (SongEditorWindow, DraggingAMemoMovesItAndItsDialogEditsItAsOneStepEach)
     EXPECT_TRUE (memoRows (lightShowId).contains (juce::String::formatted ("%.2f 6.00 Chorus", moved)))
         << memoRows (lightShowId).joinIntoString (" | ");
 
-    driver.pump (100); // the rebuilt memo's box is placed when it is drawn
+    driver.drawNow (editor()); // the rebuilt memo's box is placed when it is drawn
     auto* memo = memoAt (editor(), moved);
     ASSERT_NE (memo, nullptr);
     juce::StringArray shownTexts;
@@ -478,7 +478,7 @@ TEST_F (SongEditorWindow, EndEdgeFadesAndTrimDragsAreKeptAndARightPressZoomsOnly
 
     // A right press on the cue at 24 s shows the 2 s around it until the button is let go,
     // and saves nothing.
-    driver.pump (100); // the rebuilt cues' boxes are placed when they are drawn
+    driver.drawNow (editor()); // the rebuilt cues' boxes are placed when they are drawn
     const auto rows = cueRows();
     const double viewStart = editor().window.viewStart;
     const double viewLength = editor().window.viewLength;

@@ -260,6 +260,11 @@ void WindowDriver::pump (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+void WindowDriver::drawNow (juce::Component& component)
+{
+    component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
+}
+
 namespace
 {
 juce::File snapshotFile (const juce::File& root, const juce::String& name)

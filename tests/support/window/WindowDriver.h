@@ -78,6 +78,10 @@ public:
     // Runs the message loop for a while.
     void pump (int milliseconds = 50);
 
+    // Draws the component now, as its next repaint would, for what the program places only as
+    // it draws; the display need not have shown it.
+    void drawNow (juce::Component&);
+
     // A picture of the component as drawn now, saved as "<test name>-<name>.png" in
     // KE_SCREENSHOT_DIR when that is set, else in the test's temporary folder. Returns the file.
     juce::File snapshot (juce::Component&, const juce::String& name);

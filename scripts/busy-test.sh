@@ -17,12 +17,16 @@ stop_busy() {
     busy=()
 }
 trap stop_busy EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
 for _ in 1 2 3 4 5 6 7 8; do
     yes >/dev/null &
     busy+=("$!")
 done
 
-"$(dirname "$0")/../test.sh" "$@"
+# The tests run as a job of their own, so that an interrupt or a stop request reaches this script
+# at once (not only once they have ended) and is passed on to them.
+"$(dirname "$0")/../test.sh" "$@" &
+tests=$!
+trap 'kill -INT "$tests" 2>/dev/null; wait "$tests"; exit 130' INT
+trap 'kill -TERM "$tests" 2>/dev/null; wait "$tests"; exit 143' TERM
+wait "$tests"

@@ -173,9 +173,8 @@ std::optional<juce::File> LibraryLocation::settleFormer (juce::Component* parent
 
         tell ("Library of another user",
               "The library in " + formerFolder.getFullPathName() + " belongs to " + owner +
-                  ". It is used where it is this time, and it was not moved to your library folder, " +
-                  libraryFolder.getFullPathName() + ".\n\nStart Kestrune Setlist as " + owner +
-                  " to move it into their own library folder.",
+                  ". Kestrune Setlist uses it where it is, and does not move it to your library folder, " +
+                  libraryFolder.getFullPathName() + ": only a start as its owner moves it.",
               parent);
         return formerFolder;
     }

@@ -456,6 +456,8 @@ TEST_F (LibraryLocationTest, AFirstStartThatCannotMakeTheLibraryNamesTheFolderAn
     {
         SCOPED_TRACE (c.name);
         PrivateMounts mounts;
+        // Where the test may not mount a drive, the cases that need one are left out, as the
+        // other tests on drives of their own are skipped.
         if (c.onADriveOfItsOwn)
             if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
                 continue;

@@ -9,7 +9,9 @@
 #include "datastore/KeDatabase.h"
 #include "datastore/LightShowModel.h"
 #include "datastore/SetModel.h"
+#include "datastore/TrackImport.h"
 #include "engine/FilePlayerProcessor.h"
+#include "settings/AppState.h"
 #include "settings/Settings.h"
 #include "shell/HorPanel.h"
 #include "shell/MainHostWindow.h"
@@ -28,6 +30,11 @@
 #include "workspace/songeditor/WaveEditor.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -545,4 +552,148 @@ TEST_F (LibraryPanelWindow, CancelStopsAnImportInTheMiddleOfAFileAndKeepsTheFile
     auto titles = driver.dialogs().titles();
     titles.removeString ("Audio preferences not set up");
     EXPECT_EQ (titles.joinIntoString (", "), "");
+}
+
+// The drive of the media folder fills during an import: one box says which file found no room,
+// that the drive is full, and how many files were imported and how many were not. What came in
+// before stays; no partial copy is left.
+TEST_F (LibraryPanelWindow, ADriveThatFillsDuringAnImportIsToldInOneBox)
+{
+    PrivateMounts mounts;
+    if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+        GTEST_SKIP() << "needs the right to mount: " << why;
+
+    const auto files = writeBigFiles (driver, 4);
+    const auto copies = driver.mediaFolder().getChildFile ("Big");
+    ASSERT_TRUE (copies.createDirectory());
+    // Room for two of the files and half of the third.
+    mounts.mountMemory (copies, "size=" + juce::String (files[0].getSize() * 5 / 2 / 1024) + "k");
+    driver.dialogs().clear();
+
+    driver.window().importFiles (files);
+
+    auto titles = driver.dialogs().titles();
+    titles.removeString ("Audio preferences not set up");
+    EXPECT_EQ (titles.joinIntoString (", "), "Drive full");
+    juce::String message;
+    for (auto& box : driver.dialogs().shown())
+        if (box.title == "Drive full")
+            message = box.message;
+    EXPECT_EQ (message,
+               "'" + files[2].getFullPathName() +
+                   "' could not be copied into the Kestrune Setlist media folder: the drive is full.\n\n2 of the 4 "
+                   "files were imported; 2 were not. Make room on the drive, then import those again.");
+    EXPECT_EQ (tracksNamed ("Big"), "Big 1,Big 2");
+    EXPECT_EQ (namesIn (copies).joinIntoString (","), "Big 1.wav,Big 2.wav");
+    EXPECT_FALSE (driver.mediaFolder().getChildFile (".kestrune-import").exists());
+}
+
+namespace
+{
+// An import killed in a process of its own, then the program started over its library: the
+// next start removes what the killed import copied but never committed, and keeps what it did.
+enum class KilledWhile
+{
+    copyingTheSecondFile,   // its partial copy is left
+    committingTheSecondFile // its whole copy is left, without a row
+};
+
+class ImportKilledWindow : public testing::TestWithParam<KilledWhile>
+{
+protected:
+    static constexpr int killed = 42;
+
+    // Runs the import of the files in a child process that ends at the moment given; true when
+    // it was ended there.
+    bool importKilled (const juce::Array<juce::File>& files, KilledWhile moment)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            // A thread of its own: the copies run on it, and the window's loop is never run.
+            std::thread import (
+                [&]
+                {
+                    if (!KeDatabase::getInstance()->open (driver.libraryFile().getFullPathName()))
+                        _exit (1);
+                    juce::StringArray paths;
+                    for (auto& file : files)
+                        paths.add (file.getFullPathName());
+
+                    ImportRun run;
+                    int copies = 0, blocks = 0;
+                    run.afterEachCopy = [&]
+                    {
+                        if (++copies == 2 && moment == KilledWhile::committingTheSecondFile)
+                            _exit (killed);
+                    };
+                    run.betweenBlocks = [&]
+                    {
+                        if (copies == 1 && ++blocks == 2 && moment == KilledWhile::copyingTheSecondFile)
+                            _exit (killed);
+                    };
+                    importAudioFileBatch (paths, run);
+                    _exit (0);
+                });
+            import.join();
+            _exit (1);
+        }
+
+        int status = 0;
+        return child > 0 && waitpid (child, &status, 0) == child && WIFEXITED (status) &&
+               WEXITSTATUS (status) == killed;
+    }
+
+    WindowDriver driver;
+};
+} // namespace
+
+TEST_P (ImportKilledWindow, TheNextStartRemovesWhatTheKilledImportNeverCommitted)
+{
+    driver.generateLibrary();
+    const auto files = writeBigFiles (driver, 3);
+    ASSERT_TRUE (importKilled (files, GetParam()));
+
+    const auto copies = driver.mediaFolder().getChildFile ("Big");
+    const auto left =
+        GetParam() == KilledWhile::copyingTheSecondFile ? ".Big 2.wav.partial,Big 1.wav" : "Big 1.wav,Big 2.wav";
+    ASSERT_EQ (namesIn (copies).joinIntoString (","), left);
+
+    driver.start();
+
+    EXPECT_EQ (tracksNamed ("Big"), "Big 1");
+    EXPECT_EQ (namesIn (copies).joinIntoString (","), "Big 1.wav");
+    EXPECT_EQ (copies.getChildFile ("Big 1.wav").getSize(), files[0].getSize());
+    EXPECT_FALSE (driver.mediaFolder().getChildFile (".kestrune-import").exists());
+}
+
+INSTANTIATE_TEST_SUITE_P (Moments, ImportKilledWindow,
+                          testing::Values (KilledWhile::copyingTheSecondFile, KilledWhile::committingTheSecondFile),
+                          [] (const testing::TestParamInfo<KilledWhile>& info) {
+                              return info.param == KilledWhile::copyingTheSecondFile ? "WhileCopyingAFile"
+                                                                                     : "BeforeAFileWasCommitted";
+                          });
+
+// The close button (and a logout, which takes its path) during an import: the import ends as
+// Cancel ends it, what it imported stays, and then the program quits.
+TEST_F (LibraryPanelWindow, TheCloseButtonDuringAnImportEndsItThenQuits)
+{
+    const auto files = writeBigFiles (driver, 4);
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            auto* run = ImportRun::current();
+            ASSERT_NE (run, nullptr);
+            run->afterEachCopy = [&, run]
+            {
+                if (!appQuitting && !run->isStopRequested())
+                    driver.window().closeButtonPressed();
+            };
+        });
+    driver.window().importFiles (files);
+
+    EXPECT_FALSE (appQuitting);
+    EXPECT_EQ (tracksNamed ("Big"), "Big 1");
+    EXPECT_EQ (namesIn (driver.mediaFolder().getChildFile ("Big")).joinIntoString (","), "Big 1.wav");
+    EXPECT_TRUE (driver.pumpUntil ([] { return appQuitting.load(); }));
 }

@@ -214,6 +214,10 @@ void MainHostWindow::deleteContent()
 
 void MainHostWindow::closeButtonPressed()
 {
+    // The import's loop is below this call on the stack, with views that the quit deletes.
+    if (endImportBeforeQuit())
+        return;
+
     appQuitting = true;
     deleteContent();
 

@@ -31,8 +31,10 @@ void MainWindowRemote::globalFocusChanged (juce::Component* focused)
         keyboardHolder->removeKeyListener (this);
     keyboardHolder = nullptr;
 
-    // The window itself asks the remote control first anyway.
-    if (focused != nullptr && window.isParentOf (focused))
+    // The window itself asks the remote control first anyway. An import's progress window has
+    // the keyboard while the show goes on under it.
+    if (focused != nullptr &&
+        (window.isParentOf (focused) || MainHostWindow::isImportProgress (focused->getTopLevelComponent())))
     {
         focused->addKeyListener (this);
         keyboardHolder = focused;
@@ -196,7 +198,7 @@ bool MainWindowRemote::isBoxUp()
     {
         auto* box = modal.getModalComponent (i);
         const bool teachingWindow = box != nullptr && midiLearnActive != nullptr && box->isParentOf (midiLearnActive);
-        if (!teachingWindow)
+        if (!teachingWindow && !MainHostWindow::isImportProgress (box))
             return true;
     }
     return false;

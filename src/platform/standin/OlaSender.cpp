@@ -1,10 +1,7 @@
 #include "LightOutput.h"
 
-#include <ola/Callback.h>
-#include <ola/Clock.h>
 #include <ola/DmxBuffer.h>
 #include <ola/client/OlaClient.h>
-#include <ola/io/SelectServer.h>
 #include <ola/network/TCPSocket.h>
 
 #include <arpa/inet.h>
@@ -80,51 +77,51 @@ public:
 
         socket = std::make_unique<ola::network::TCPSocket> (fd);
         client = std::make_unique<ola::client::OlaClient> (socket.get());
-        select = std::make_unique<ola::io::SelectServer>();
-        closed = false;
         if (!client->Setup())
         {
             disconnect();
             return false;
         }
-        client->SetCloseHandler (ola::NewSingleCallback (
-            +[] (bool* flag) { *flag = true; }, &closed));
-        select->AddReadDescriptor (socket.get());
         return true;
     }
 
     bool send (unsigned int universe, const DmxLevels& levels) override
     {
-        if (client == nullptr)
-            return false;
-        // Reads a hang-up that the daemon left on the connection.
-        select->RunOnce (ola::TimeInterval (0, 0));
-        if (closed)
+        if (client == nullptr || hungUp())
             return false;
         ola::DmxBuffer buffer;
         buffer.Set (levels.data(), (unsigned int)levels.size());
         // Without a callback no answer is asked for: a frame leaves nothing waiting.
         client->SendDMX (universe, buffer, ola::client::SendDMXArgs());
-        return !closed;
+        return true;
     }
 
     void disconnect() override
     {
-        if (select != nullptr && socket != nullptr)
-            select->RemoveReadDescriptor (socket.get());
         if (client != nullptr)
             client->Stop();
         client.reset();
-        select.reset();
         socket.reset();
     }
 
 private:
+    // Whether the daemon has ended the connection. It sends a frame's sender nothing, so what
+    // there is to read is the end of the connection (OLA's own close handler would be left
+    // allocated by every connection that this side ends).
+    bool hungUp() const
+    {
+        pollfd state{socket->ReadDescriptor(), POLLIN | POLLRDHUP, 0};
+        if (::poll (&state, 1, 0) <= 0)
+            return false;
+        if ((state.revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0)
+            return true;
+        char byte = 0;
+        return ::recv (state.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+    }
+
     unsigned short port;
     std::unique_ptr<ola::network::TCPSocket> socket;
     std::unique_ptr<ola::client::OlaClient> client;
-    std::unique_ptr<ola::io::SelectServer> select;
-    bool closed = false;
 };
 } // namespace
 

@@ -36,6 +36,17 @@ bool everyWordFits (const juce::String& text, const juce::Font& font, float widt
             return false;
     return true;
 }
+
+// How many lines are left out, to end the last line shown. Its words are joined by spaces that
+// do not break, so that it wraps as one, unless that is wider than a line, where it would be
+// broken inside a word.
+juce::String leftOutMark (int left, const juce::Font& font, float width)
+{
+    const juce::StringArray words{juce::String::fromUTF8 ("\xe2\x80\xa6"), juce::String (left), "more",
+                                  left == 1 ? "line" : "lines"};
+    const auto joined = words.joinIntoString (juce::String::fromUTF8 ("\xc2\xa0"));
+    return " " + (font.getStringWidthFloat (joined) <= width ? joined : words.joinIntoString (" "));
+}
 } // namespace
 
 MemoLabel::Layout MemoLabel::layOut (float width, float height) const
@@ -57,18 +68,15 @@ MemoLabel::Layout MemoLabel::layOut (float width, float height) const
         {
             // The lines that fit whole, the first at least (a line cut through reads as
             // nothing), the last of them saying how many lines are left out, counted as they
-            // would be drawn. The mark wraps as one word, to a line of its own when it must;
-            // then one line of the memo fewer is shown.
+            // would be drawn. When the mark wraps to a line of its own and that does not fit,
+            // one line of the memo fewer is shown.
             int lines = 1;
             while (lines < layout.getNumLines() && layout.getLine (lines).getLineBoundsY().getEnd() <= height)
                 ++lines;
             for (;; --lines)
             {
-                const int left = layout.getNumLines() - lines;
-                const auto shown =
-                    text.substring (0, layout.getLine (lines - 1).stringRange.getEnd()).trimEnd() +
-                    juce::String::fromUTF8 (" \xe2\x80\xa6\xc2\xa0") + juce::String (left) +
-                    juce::String::fromUTF8 (left == 1 ? "\xc2\xa0more\xc2\xa0line" : "\xc2\xa0more\xc2\xa0lines");
+                const auto shown = text.substring (0, layout.getLine (lines - 1).stringRange.getEnd()).trimEnd() +
+                                   leftOutMark (layout.getNumLines() - lines, sized, width);
                 auto marked = layOutAt (shown, sized, getJustificationType(), colour, width);
                 if (lines == 1 || marked.getHeight() <= height)
                     return {std::move (marked), shown, false};

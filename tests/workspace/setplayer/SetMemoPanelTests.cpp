@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 juce::String numberedLines (int count)
@@ -57,14 +59,31 @@ TEST (MemoLabelMark, AMemoThatDoesNotFitEndsItsLastShownLineWithHowManyLinesAreL
         EXPECT_LE (layout.text.getHeight(), height) << c.name;
     }
 
-    // In a panel as wide as the memo's widest line the mark wraps its line: fewer lines are
-    // shown, and the count says so.
+    // In narrower panels the mark wraps its line, and fewer lines are shown: the mark goes to a
+    // line of its own, whole where it fits there, else word by word.
     label.setText (numberedLines (16), juce::dontSendNotification);
-    const auto narrow = label.layOut (
-        label.getFont().withHeight (MemoLabel::smallestHeight).getStringWidthFloat ("Line 16") + 2.0f, height);
-    EXPECT_LE (narrow.text.getHeight(), height);
-    int shownLines = 0;
-    for (int k = 1; k < 9; ++k)
-        shownLines = narrow.shown == numberedLines (k) + leftOutMark (16 - k) ? k : shownLines;
-    EXPECT_GT (shownLines, 0) << narrow.shown;
+    const auto smallest = label.getFont().withHeight (MemoLabel::smallestHeight);
+    const auto wordByWord = [] (int left)
+    { return leftOutMark (left).replace (juce::String::fromUTF8 ("\xc2\xa0"), " "); };
+    struct Narrow
+    {
+        const char* name;
+        float width;
+        std::function<juce::String (int)> mark;
+    };
+    const Narrow narrowCases[] = {
+        {"the mark whole", smallest.getStringWidthFloat (leftOutMark (16).trimStart()) + 2.0f, leftOutMark},
+        {"the mark word by word", smallest.getStringWidthFloat ("Line 16") + 2.0f, wordByWord},
+    };
+    for (const auto& c : narrowCases)
+    {
+        const auto narrow = label.layOut (c.width, height);
+        EXPECT_LE (narrow.text.getHeight(), height) << c.name;
+        int shownLines = 0;
+        for (int k = 1; k < 9; ++k)
+            shownLines = narrow.shown == numberedLines (k) + c.mark (16 - k) ? k : shownLines;
+        EXPECT_GT (shownLines, 0) << c.name << ": " << narrow.shown;
+        for (auto& word : juce::StringArray::fromTokens (narrow.shown, " \n", ""))
+            EXPECT_LE (smallest.getStringWidthFloat (word), c.width) << c.name << ": " << word;
+    }
 }

@@ -114,8 +114,9 @@ public:
     void toggleLibraryPanel();
 
     // Opens the lighting controller's editor window, or closes every plug-in window when it is
-    // open.
-    void toggleLightingEditorWindow();
+    // open. At start-up it opens only where it hides nothing of this window.
+    void toggleLightingEditorWindow (bool onlyBesideThisWindow = false);
+    bool isLightingWindowPending() const noexcept { return openLightingWindowPending; }
 
     // Asks, then removes every setting whose key ends with "Tip" and saves at once.
     void resetAllTips();

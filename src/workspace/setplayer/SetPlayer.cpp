@@ -112,12 +112,10 @@ SetVertPanel::SetVertPanel (SetTimeline& setTimeline) : ColouredBox (guiShadeLig
     memoPanel = new SetMemoPanel (setTimeline);
     addAndMakeVisible (memoPanel);
 
-    resizerBar = new juce::StretchableLayoutResizerBar (&layout, 1, false);
+    resizerBar = new MemoPanelDivider (layout);
     addAndMakeVisible (resizerBar);
 
-    layout.setItemLayout (0, -0.1, -0.8, -0.7);
-    layout.setItemLayout (1, 6, 6, 6);
-    layout.setItemLayout (2, -0.1, -0.8, -0.3);
+    MemoPanelDivider::layOutColumn (layout);
 }
 
 SetVertPanel::~SetVertPanel()

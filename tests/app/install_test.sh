@@ -25,7 +25,8 @@ fail() {
     exit 1
 }
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+    XDG_STATE_HOME="$work/home/.local/state"
 mkdir -p "$HOME"
 rig="$XDG_CONFIG_HOME/Kestrune/Kestrune Active.rig"
 
@@ -92,6 +93,11 @@ start_installed 2
 
 cmp -s "$XDG_DATA_HOME/Kestrune/Kestrune.db" "$prefix/lib/kestrune-setlist/Kestrune.db" ||
     fail "the library in the data folder is not the supplied one"
+
+# The plug-in loader's lines are in the program's log, not on the terminal.
+grep -q "Creating VST instance: Kestrune Active" "$XDG_STATE_HOME/Kestrune/Kestrune.log" ||
+    fail "the program's log has no plug-in loader lines"
+[ -s "$work/app.log" ] && fail "the program wrote to the terminal"
 
 # Docks match the window to the menu entry by its class.
 window_class=$(xprop -id "$(window_titled "$title")" WM_CLASS | sed 's/^WM_CLASS(STRING) = //')

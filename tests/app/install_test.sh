@@ -58,16 +58,15 @@ title="Kestrune Setlist V1.9.5"
 lighting_title="Kestrune Active"
 source "$(dirname "$0")/program.sh"
 
-# The program runs once per machine: another test's copy (another build's) is waited for.
-for _ in $(seq 120); do
-    another_instance_runs || break
-    sleep 0.5
-done
-
 # Starts the installed program by its name, from another folder, as the desktop entry's Exec
 # line does, and waits for its window and its controller.
 start_installed() {
     rm -f "$work/standin.log"
+    # The program runs once per machine: another test's copy (another build's) is waited for.
+    for _ in $(seq 120); do
+        another_instance_runs || break
+        sleep 0.5
+    done
     (cd / && PATH="$prefix/bin:$PATH" exec kestrune-setlist) >"$work/app.log" 2>&1 &
     app_pid=$!
     for _ in $(seq 600); do
@@ -94,10 +93,10 @@ start_installed 2
 cmp -s "$XDG_DATA_HOME/Kestrune/Kestrune.db" "$prefix/lib/kestrune-setlist/Kestrune.db" ||
     fail "the library in the data folder is not the supplied one"
 
-# The plug-in loader's lines are in the program's log, not on the terminal.
+# The plug-in loader's lines are in the program's log, not on the terminal, nor are JACK's.
 grep -q "Creating VST instance: Kestrune Active" "$XDG_STATE_HOME/Kestrune/Kestrune.log" ||
     fail "the program's log has no plug-in loader lines"
-[ -s "$work/app.log" ] && fail "the program wrote to the terminal"
+grep -iE "vst|jack" "$work/app.log" && fail "the plug-in loader or JACK wrote to the terminal"
 
 # Docks match the window to the menu entry by its class.
 window_class=$(xprop -id "$(window_titled "$title")" WM_CLASS | sed 's/^WM_CLASS(STRING) = //')

@@ -2,11 +2,11 @@
 // MIDI, and hands the host the lighting control table through the effect's user pointer. Its
 // shows, banks and presets, its version and whether it offers the table at all come from a
 // data file beside the plug-in file ("<plug-in file name>.standin"), so tests can install
-// old, broken and current controllers. Every table call and every tempo it sees while
-// processing is appended to a log. With KE_STANDIN_LOG_CLOCK=1 each line starts with the time
-// of the call, milliseconds on the monotonic clock with three decimals and a space (the clock
-// of juce::Time::getMillisecondCounterHiRes), so that a benchmark can set the lights against
-// what was heard.
+// old, broken and current controllers. The bundled one's file says "rig=user": its shows, banks
+// and presets are then the user's rig, in their configuration folder (RigFile.h). Every table call and every tempo it
+// sees while processing is appended to a log. With KE_STANDIN_LOG_CLOCK=1 each line starts with the time of the call,
+// milliseconds on the monotonic clock with three decimals and a space (the clock of
+// juce::Time::getMillisecondCounterHiRes), so that a benchmark can set the lights against what was heard.
 //
 // It is a small real lighting controller: each preset is a look, the levels it gives the
 // channels of its bank on one DMX universe, reached by fading from where the bank stands, and
@@ -171,7 +171,7 @@ void loadController()
 
     if (own.looksAreUsers)
     {
-        const auto rigPath = userRigFile (dataPath.substr (folder.size() + 1));
+        const auto rigPath = userRigFile (dataPath.substr (dataPath.find_last_of ('/') + 1));
         const auto problem =
             rigPath.empty() ? std::string ("no home folder for the rig") : makeUserRigIfMissing (rigPath, own.demo);
         if (problem.empty())

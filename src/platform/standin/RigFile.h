@@ -5,7 +5,15 @@
 // the looks are the user's instead, in a rig file of their configuration folder made from the
 // lines after "rig=user" at the first start. A rig is the universe, the shows, their banks and
 // the presets' looks. Every line that is neither blank, a comment nor understood is told with
-// its number and why, and the file is read within bounds whatever it holds.
+// its number and why, and the file is read within bounds whatever it holds. Lines:
+//   version=2.1.5            the effect's version field                    (own file only)
+//   table=none               offer no control table                       (own file only)
+//   log=standin.log          the call log, relative to the file           (own file only)
+//   rig=user                 the looks are the user's rig                 (own file only)
+//   universe=1               the DMX universe the looks go to
+//   show=Name                starts a show; the first show is the current one
+//   bank=Name: Off, Red      a bank of the last show with its presets ("Off" first if missing)
+//   preset=Bank/Red: 1=255   a preset's look: channel=level pairs, channels 1-512, levels 0-255
 #include "LightRig.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@ source "$(dirname "$0")/tests/app/olad.sh"
 ke_private_shm "$@"
 trap ke_stop_started EXIT
 
-ke_install_missing
+ke_install_missing "${ke_test_packages[@]}"
 ke_build
 ke_register_standin
 ke_sanitizer_options

@@ -7,6 +7,7 @@
 #include "platform/InstanceSignal.h"
 #include "platform/MessageThreadStallLog.h"
 #include "platform/PlatformPaths.h"
+#include "platform/ProgramLog.h"
 #include "settings/AppState.h"
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
@@ -50,6 +51,8 @@ bool PluginHostApp::initialiseApp()
 void PluginHostApp::initialise (const juce::String&)
 {
     initialiseRan = true;
+    if (startedAsProgram)
+        programLog = std::make_unique<ProgramLog> (ProgramLog::defaultFile());
     stallLog = MessageThreadStallLog::fromEnvironment();
     // From the start, so that a second start during this one's boxes still finds it.
     if (startedAsProgram)

@@ -6,6 +6,7 @@ class DisplayEventWake;
 class InstanceSignal;
 class MainHostWindow;
 class MessageThreadStallLog;
+class ProgramLog;
 
 // The application object. Runs on the message thread.
 class PluginHostApp final : public juce::JUCEApplication
@@ -30,6 +31,9 @@ public:
 private:
     void showSplash();
 
+    // The real program's log, which the framework's and libraries' lines go to; declared first so
+    // that it goes last, after the window and its audio device have said their last.
+    std::unique_ptr<ProgramLog> programLog;
     // Set by initialiseApp: the program itself started, holding the single-instance lock, and
     // not a test that runs the application object in its own process.
     bool startedAsProgram = false;

@@ -24,8 +24,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+    XDG_STATE_HOME="$work/home/.local/state"
 mkdir -p "$HOME" "$work/bin"
+# What the program has to say beyond its boxes.
+program_log="$XDG_STATE_HOME/Kestrune/Kestrune.log"
 # A copy of the build's program and what it finds relative to itself (the controller in bin,
 # the supplied library and the registry file in lib), so that the test can take them away. A
 # library that an earlier version left beside the program stays behind.
@@ -257,12 +260,12 @@ sqlite3 "$work/newer.db" "UPDATE Things SET Value='8' WHERE Name='SchemaVersion'
 
 start_with_library "$work/damaged.db"
 expect_boxes "Invalid database file" "[#1020] Kestrune Setlist error" "Track library is empty" "Kestrune Setlist Tip"
-grep -q "database disk image is malformed" "$work/app.log" || fail "the damaged library's SQLite error was not logged"
+grep -q "database disk image is malformed" "$program_log" || fail "the damaged library's SQLite error was not logged"
 stop_app
 
 start_with_library "$work/notes.db"
 expect_boxes "Invalid database file" "[#1020] Kestrune Setlist error" "Track library is empty" "Kestrune Setlist Tip"
-grep -qF "UNKNOWN_ERROR[26]:  (file is not a database)" "$work/app.log" || fail "the SQLite error was not logged"
+grep -qF "UNKNOWN_ERROR[26]:  (file is not a database)" "$program_log" || fail "the SQLite error was not logged"
 stop_app
 
 start_with_library "$work/newer.db"

@@ -21,8 +21,12 @@ work=$(mktemp -d)
 app_pid=""
 run_pid=""
 dmx_probe_pid=""
+other_pid=""
+# The command that runs the program as another user, empty for the test's own.
+as_user=()
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
+    [ -n "$other_pid" ] && kill -9 "$other_pid" 2>/dev/null || true
     [ -n "$run_pid" ] && kill -TERM -- "-$run_pid" 2>/dev/null || true
     [ -n "$dmx_probe_pid" ] && kill -TERM "$dmx_probe_pid" 2>/dev/null || true
     ke_stop_started
@@ -149,7 +153,7 @@ await_main_window() {
 
 # Starts the program and waits for its main window.
 start_app() {
-    "$app" >"$work/app.log" 2>&1 &
+    "${as_user[@]}" "$app" >"$work/app.log" 2>&1 &
     app_pid=$!
     await_main_window
 }
@@ -194,10 +198,10 @@ second_launch_raises() {
     # Bash forgets the name once the watcher has ended.
     local watch_pid=$watch_PID ready count
     read -r ready <&"${watch[0]}" && [ "$ready" = ready ] || fail "could not watch the display"
-    timeout 20 "$app" >"$work/second.log" 2>&1 || fail "the second launch $1 did not end by itself"
+    timeout -k 5 20 "${as_user[@]}" "$app" >"$work/second.log" 2>&1 || fail "the second launch $1 did not end by itself"
     wait "$watch_pid" || fail "the second launch $1 did not bring the running program's window to the front"
     count=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l || true)
-    [ "$count" = 1 ] || fail "$count main windows after a second launch $1"
+    [ "$count" = "${2:-1}" ] || fail "$count main windows after a second launch $1"
 }
 second_launch_raises "while the first runs"
 
@@ -343,6 +347,34 @@ kill -TERM "$dmx_probe_pid"
 wait "$dmx_probe_pid" || true
 dmx_probe_pid=""
 export KE_OLA_PORT=$run_ola_port
+
+# Two users on one machine, with the environment one user's `su` leaves to the next (the same
+# runtime folder): each one's program runs once, and a second start reaches the starting user's
+# own program. Only root can be two users.
+if [ "$(id -u)" = 0 ]; then
+    chmod o+rx "$work"
+    first_user=$((40000 + $$ % 20000))
+    second_user=$((first_user + 1))
+    run_as() {
+        mkdir -p "$work/user-$1"
+        chown "$1:$1" "$work/user-$1"
+        as_user=(setpriv "--reuid=$1" "--regid=$1" --clear-groups env "HOME=$work/user-$1"
+            "XDG_CONFIG_HOME=$work/user-$1/.config" "XDG_DATA_HOME=$work/user-$1/.local/share")
+    }
+    run_as "$first_user"
+    start_app
+    other_pid=$app_pid
+    run_as "$second_user"
+    start_app
+    second_launch_raises "of another user" 2
+    stop_app
+    app_pid=$other_pid
+    other_pid=""
+    stop_app
+    as_user=()
+    rm -rf "/tmp/kestrune-setlist-$first_user" "/tmp/kestrune-setlist-$second_user"
+    echo "two users: each one's program once"
+fi
 
 # Waits for the box titled $1 (checking that it lies on the screen), presses Return, and
 # expects the program to end with exit code $2.

@@ -37,13 +37,12 @@ void PluginHostApp::showSplash()
 
 bool PluginHostApp::initialiseApp()
 {
-    quitSignals = std::make_unique<QuitSignals> ([this] { quitOnSignal(); });
-
     // Listening from the start, so that a second start during this one's boxes still finds it.
     singleInstance = std::make_unique<SingleInstance> ([this] { anotherInstanceStarted ({}); });
     switch (singleInstance->getStart())
     {
         case SingleInstance::Start::first:
+            quitSignals = std::make_unique<QuitSignals> ([this] { quitOnSignal(); });
             // On Linux the framework's own application class adds nothing to the base's start.
             return juce::JUCEApplicationBase::initialiseApp();
         case SingleInstance::Start::another:

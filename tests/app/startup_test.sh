@@ -453,6 +453,14 @@ cp "$work/fresh.db" "$library"
 app_pid=$!
 expect_box_then_exit "Lighting control software not found" 1
 
+# A single-instance lock that cannot be taken (something else lies at its place) is not taken
+# for held: the program says where and why, and does not start.
+mkdir -m 700 "$work/runtime"
+mkdir "$work/runtime/kestrune-setlist.lock"
+XDG_RUNTIME_DIR="$work/runtime" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+expect_box_then_exit "Kestrune Setlist cannot start" 1
+
 # ./run.sh in a terminal, stopped with Ctrl-C: the terminal sends SIGINT to its foreground
 # process group. The program shuts down in order (exit code 0, position saved), then the
 # script stops the virtual display and the audio server it started.

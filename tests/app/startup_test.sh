@@ -27,6 +27,7 @@ as_user=()
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
     [ -n "$other_pid" ] && kill -9 "$other_pid" 2>/dev/null || true
+    [ -n "${first_user:-}" ] && rm -rf "/tmp/kestrune-setlist-$first_user" "/tmp/kestrune-setlist-$second_user"
     [ -n "$run_pid" ] && kill -TERM -- "-$run_pid" 2>/dev/null || true
     [ -n "$dmx_probe_pid" ] && kill -TERM "$dmx_probe_pid" 2>/dev/null || true
     ke_stop_started
@@ -372,7 +373,6 @@ if [ "$(id -u)" = 0 ]; then
     other_pid=""
     stop_app
     as_user=()
-    rm -rf "/tmp/kestrune-setlist-$first_user" "/tmp/kestrune-setlist-$second_user"
     echo "two users: each one's program once"
 fi
 

@@ -2,11 +2,12 @@
 # Starts the real program on the test display, the way a user would, and checks its window
 # (made once, every box on the screen), that a first start gets its library in the user's data
 # folder, that the window position survives a clean exit, that a second launch opens nothing
-# but brings the running program's window to the front, that the bundled lighting controller
-# runs, that SIGTERM ends the program as its close button does (the stage dark, the settings
-# saved), that a start during a slow quit opens no second program, what a damaged, a
-# newer, a foreign and a missing library show, that without lighting software the program
-# ends, and that Ctrl-C on ./run.sh shuts the program down in order.
+# but brings the running program's window to the front (also during a box of the start-up, and
+# for each of two users that user's own), that the bundled lighting controller runs, that
+# SIGTERM ends the program as its close button does (the stage dark, the settings saved), that
+# a start during a slow quit opens no second program, what a damaged, a newer, a foreign and a
+# missing library show, that without lighting software or without a lock it can take the
+# program ends, and that Ctrl-C on ./run.sh shuts the program down in order.
 set -euo pipefail
 
 source "$(dirname "$0")/../../scripts/common.sh"

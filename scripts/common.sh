@@ -33,6 +33,7 @@ ke_test_packages=(
 )
 
 started_pids=()
+private_runtime=""
 
 ke_stop_started() {
     local pid
@@ -43,6 +44,18 @@ ke_stop_started() {
         wait "$pid" 2>/dev/null || true
     done
     started_pids=()
+    if [ -n "$private_runtime" ]; then
+        rm -rf "$private_runtime"
+        private_runtime=""
+    fi
+}
+
+# The programs a test run starts take their single-instance lock and the signal of a second
+# start in the runtime folder, one per user: a folder of the run's own keeps them to the run, so
+# that they neither block nor are blocked by the user's own program or another clone's run.
+ke_private_runtime() {
+    private_runtime=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-run-XXXXXX")
+    export XDG_RUNTIME_DIR=$private_runtime
 }
 
 # Installs what is missing of ke_packages and the further packages given.

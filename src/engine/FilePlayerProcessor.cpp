@@ -755,6 +755,9 @@ void FilePlayerProcessor::stopWithFade (double fadeSeconds)
 
 void FilePlayerProcessor::stopNow()
 {
+    // A switch made since the notes were last taken in is the song that stops.
+    if (!handOver.hold())
+        adoptFollower();
     fadingOut = false;
     started = false;
     if (auto* transport = currentTransport)

@@ -180,7 +180,6 @@ public:
     int getState() const noexcept { return state.load(); }
     bool isLooping() const noexcept { return looping.load(); }
     void setLooping (bool shouldLoop) noexcept { looping = shouldLoop; }
-    bool isFadingOut() const noexcept { return fadingOut.load(); }
     bool getLoopAtSelect() const noexcept { return loopAtSelect; }
     double getEndSeconds() const noexcept { return endSeconds.load(); }
     float getFadeGain() const noexcept { return fadeGain.load(); }

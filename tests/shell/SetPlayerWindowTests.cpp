@@ -14,6 +14,7 @@
 #include "workspace/library/LibraryTabs.h"
 #include "workspace/library/LibraryTree.h"
 #include "workspace/library/LightShowList.h"
+#include "workspace/remote/RemoteControl.h"
 #include "workspace/setplayer/SetMemoPanel.h"
 #include "workspace/setplayer/SetPlayer.h"
 #include "workspace/setplayer/SetTimeline.h"
@@ -530,17 +531,29 @@ TEST_F (SetPlayerEndsOnJack, NextOrADoubleClickInTheLastMomentsLoadsTheSongAsked
 
 TEST_F (SetPlayerEndsOnJack, NextRightAfterThePlayersSwitchedGoesToTheSongAfterTheOneNowPlaying)
 {
-    playWithFollower (1.5);
-    fadeTimeSetting = 0.2f;
-    holdWindowPastTheEnd (0.3);
-    ASSERT_EQ (mainFilePlayer->getSongsSwitched(), switchedBefore + 1);
+    for (const bool footswitch : {true, false})
+    {
+        SCOPED_TRACE (footswitch ? "the footswitch" : "the Next button");
+        playWithFollower (1.5);
+        fadeTimeSetting = 0.2f;
+        holdWindowPastTheEnd (0.3);
+        ASSERT_EQ (mainFilePlayer->getSongsSwitched(), switchedBefore + 1);
 
-    // The pedal's next, before the window has seen the switch.
-    holder().buttonClicked (holder().nextButton);
-    ASSERT_TRUE (driver.pumpUntil (
-        [&] { return timeline().loadedIndex() == 2 && mainFilePlayer->getPlayedPosition().playing; }, 8000));
-    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (2));
-    FilePlayerProcessor::stopBoth (0.0);
+        // Next, before the window has seen the switch.
+        if (footswitch)
+        {
+            nextSongRequested = true;
+            driver.window().timerCallback();
+        }
+        else
+            holder().buttonClicked (holder().nextButton);
+        ASSERT_TRUE (driver.pumpUntil (
+            [&] { return timeline().loadedIndex() == 2 && mainFilePlayer->getPlayedPosition().playing; }, 8000));
+        EXPECT_EQ (mainFilePlayer->getPath(), pathOf (2));
+        FilePlayerProcessor::stopBoth (0.0);
+        ASSERT_TRUE (driver.pumpUntil ([] { return !mainFilePlayer->isPlaying(); }));
+        timeline().loadElement (0, true, false, false);
+    }
 }
 
 TEST_F (SetPlayerEndsOnJack, TheSongSwitchedToWhileAnotherViewIsShownIsTheLoadedOneWhenTheSetPlayerIsBack)

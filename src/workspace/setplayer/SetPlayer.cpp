@@ -309,7 +309,8 @@ void SetPlayer::visibilityChanged()
     // stops the show where it is.
     if (!isVisible())
     {
-        timeline->rearm();
+        if (timeline != nullptr)
+            timeline->rearm();
         return;
     }
     if (timelineInstance == nullptr)

@@ -121,6 +121,9 @@ bool MainWindowRemote::isShown (juce::Component* RightPanel::*view) const
 
 bool MainWindowRemote::isMainPlayerPlaying()
 {
+    // Start or stop is decided on what plays now: an end the players reached a moment ago, a
+    // switch to the next song included, is taken in by the running order first.
+    SetPlayer::takeInPlayersEnds();
     return mainFilePlayer != nullptr && mainFilePlayer->isPlaying();
 }
 

@@ -330,9 +330,11 @@ cue_song_end() {
 
 # At each joint, the lateness in ms of the next song's opening cue at the controller and of its
 # chunk in the MIDI log against its beep, one joint a line: "same" or "switch" (the song plays
-# the controller's other show), the light's lateness and the chunk's ("none" when it never came).
+# the controller's other show), the light's lateness, the chunk's ("none" when it never came)
+# and the gap before the beep (the song before it ended where it began plus its 4 s).
 joint_lateness() {
-    awk -v joints="$joints" -v calls="$work/standin.log" -v midi="$work/midi.log" -v onsets="$work/joint-onsets" 'BEGIN {
+    awk -v joints="$joints" -v calls="$work/standin.log" -v midi="$work/midi.log" -v onsets="$work/joint-onsets" \
+        -v song_end="$(cue_song_end)" 'BEGIN {
         while ((getline line < calls) > 0) {
             if (line !~ /^[0-9.]+ triggerPreset /) continue
             stamp[++t] = line + 0
@@ -344,11 +346,11 @@ joint_lateness() {
             other = int((k - 1) / 2) % 2 == 1
             wanted = other ? "'\''House'\'' '\''Full'\''" : "'\''Front Wash'\'' '\''Cold'\''"
             kind = (k > 1 && int((k - 2) / 2) % 2 != other) || (k == 1 && other) ? "switch" : "same"
-            if (k > o) { printf "%s none none\n", kind; continue }
+            if (k > o) { printf "%s none none none\n", kind; continue }
             light = "none"; chunk = "none"
             for (i = 1; i <= t; ++i) if (stamp[i] > onset[k] - 500 && index(cue[i], wanted) > 0) { light = sprintf("%.3f", stamp[i] - onset[k]); break }
             for (i = 1; i <= s; ++i) if (sent[i] > onset[k] - 500) { chunk = sprintf("%.3f", sent[i] - onset[k]); break }
-            printf "%s %s %s\n", kind, light, chunk
+            printf "%s %s %s %.0f\n", kind, light, chunk, onset[k] - (k == 1 ? song_end : onset[k - 1] + 4000)
         }
     }'
 }
@@ -597,7 +599,7 @@ while [ "$run" -le "$total" ]; do
     read -r missing doubled < <(missing_and_doubled)
     gap=$(next_song_gap)
     joint_lateness >"$work/joints"
-    awk -v c="$condition" '{ print c, "joint-" $1, $2; print c, "joint-chunk", $3 }' "$work/joints" >>"$work/results"
+    awk -v c="$condition" '{ print c, "joint-" $1, $2; print c, "joint-chunk", $3; print c, "joint-gap", $4 }' "$work/joints" >>"$work/results"
     sed "s/^/$condition cue /" "$work/lateness" >>"$work/results"
     sed "s/^/$condition chunk /" "$work/chunk-lateness" >>"$work/results"
     echo "$condition gap $gap" >>"$work/results"
@@ -607,7 +609,7 @@ while [ "$run" -le "$total" ]; do
         "$run" "$condition" "$load" "$rss_idle" "$rss_loaded" $((files_open - selected))
     printf '       cue lateness %s; %s missing, %s doubled; chunk lateness %s; next song after %s ms\n' \
         "$(summary <"$work/lateness")" "$missing" "$doubled" "$(summary <"$work/chunk-lateness")" "$gap"
-    printf '       joints (light, chunk): %s\n' "$(awk '{ printf "%s%s %s/%s", sep, $1, $2, $3; sep = ", " }' "$work/joints")"
+    printf '       joints (light/chunk/gap): %s\n' "$(awk '{ printf "%s%s %s/%s/%s", sep, $1, $2, $3, $4; sep = ", " }' "$work/joints")"
 
     kill -INT "$app_pid"
     wait "$app_pid" || true
@@ -635,11 +637,12 @@ done
 
 echo
 echo "at the joints, per condition (lateness against the next song's beep; 'none': it never came):"
-printf '%-8s | %-44s | %-44s | %-44s | %s\n' condition "light, same show" "light, another show" "MIDI chunk" "never came (light, chunk)"
+printf '%-8s | %-44s | %-44s | %-44s | %-26s | %s\n' condition "light, same show" "light, another show" "MIDI chunk" "never came (light, chunk)" "gaps before the songs (ms)"
 for condition in $conditions; do
     same=$(awk -v c="$condition" '$1 == c && $2 == "joint-same" && $3 != "none" { print $3 }' "$work/results" | summary)
     other=$(awk -v c="$condition" '$1 == c && $2 == "joint-switch" && $3 != "none" { print $3 }' "$work/results" | summary)
     chunk=$(awk -v c="$condition" '$1 == c && $2 == "joint-chunk" && $3 != "none" { print $3 }' "$work/results" | summary)
-    never=$(awk -v c="$condition" '$1 == c && $3 == "none" { if ($2 == "joint-chunk") ++m; else if ($2 ~ /^joint-/) ++l } END { printf "%d, %d", l, m }' "$work/results")
-    printf '%-8s | %-44s | %-44s | %-44s | %s\n' "$condition" "$same" "$other" "$chunk" "$never"
+    never=$(awk -v c="$condition" '$1 == c && $3 == "none" { if ($2 == "joint-chunk") ++m; else if ($2 == "joint-same" || $2 == "joint-switch") ++l } END { printf "%d, %d", l, m }' "$work/results")
+    gaps=$(awk -v c="$condition" '$1 == c && $2 == "joint-gap" { printf "%s%s", sep, $3; sep = ", " }' "$work/results")
+    printf '%-8s | %-44s | %-44s | %-44s | %-26s | %s\n' "$condition" "$same" "$other" "$chunk" "$never" "$gaps"
 done

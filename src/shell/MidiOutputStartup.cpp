@@ -29,7 +29,8 @@ public:
 ServerSink serverSink;
 
 // The device manager closes, opens and replaces its device on the message thread (Preferences,
-// a device unplugged) and says so afterwards: the server's published rate follows it there.
+// a device unplugged) and says so once it has a new one: the server's published rate follows
+// it there. A device closed for good leaves the last rate, a number that no longer reaches it.
 class DeviceRateWatch final : public juce::ChangeListener
 {
 public:

@@ -31,9 +31,10 @@ class TimelineMemo;
 // immutable copy of the list (its texts, cues and MIDI chunks, read from the database when the
 // list is built) that the message thread replaces whole; MIDI chunks go to the outputs ahead of
 // their time with exact time stamps, and are taken back on a stop or a seek.
-// Threads: loadFromDb, restart, objectsChanged, setTempo, the seams, the memo panels and the
-// scrubbing tick on the message thread; the firing tick on the clock's thread (or the message
-// thread while no clock runs), one at a time; memo texts reach the panels on the message thread.
+// Threads: loadFromDb, restart, objectsChanged, prepareFollower, setTempo, the seams, the memo
+// panels and the scrubbing tick on the message thread; the firing tick on the clock's thread (or
+// the message thread while no clock runs), one at a time, which also switches the controller's
+// show at a follower's switch; memo texts reach the panels on the message thread.
 class ShowEngine : private juce::AsyncUpdater
 {
 public:

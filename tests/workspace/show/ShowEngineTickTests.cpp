@@ -621,6 +621,9 @@ class TwoShowController
 public:
     TwoShowController()
     {
+        current = 0;
+        switchesInACatchUp = 0;
+        catchingUp[0] = catchingUp[1] = false;
         table.registerHostCallbacks = [] (LightingHostCallbacks*) {};
         table.setTempo = [] (float) {};
         table.getNumShows = [] { return 2; };

@@ -17,7 +17,7 @@
 // its data file it had to skip, and the levels of the universe's first channels.
 //
 // Threads: the host calls the table and the editor on its message thread, processReplacing on
-// its audio thread; triggerPreset and the catch-up calls may come from any thread; the exported
+// its audio thread; triggerPreset, the catch-up calls and loadShow may come from any thread; the exported
 // fire functions call the host's callbacks from a thread of their own.
 #include "LightOutput.h"
 #include "LightRig.h"

@@ -8,8 +8,9 @@ source "$(dirname "$0")/scripts/common.sh"
 source "$(dirname "$0")/tests/app/olad.sh"
 ke_private_shm "$@"
 trap ke_stop_started EXIT
+ke_private_runtime
 
-ke_install_missing
+ke_install_missing "${ke_test_packages[@]}"
 ke_build
 ke_register_standin
 ke_sanitizer_options

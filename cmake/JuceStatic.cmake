@@ -51,6 +51,13 @@ target_compile_definitions(ke_juce
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
 
+# JACK patchbays show the program by its client name, which the framework's JACK code takes from
+# this definition (its own default is a name of the framework's). Only that unit is given it, so
+# the rest of the framework keeps its compiled objects.
+get_target_property(ke_juce_devices_folder juce::juce_audio_devices INTERFACE_JUCE_MODULE_PATH)
+set_source_files_properties(${ke_juce_devices_folder}/juce_audio_devices/juce_audio_devices.cpp
+    TARGET_DIRECTORY ke_juce PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Kestrune Setlist\"")
+
 # Debian ships no VST 2 SDK; JUCE's hosting code includes the SDK's header names, which
 # our own small headers map onto the FST clean-room header.
 target_include_directories(ke_juce PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/vst2compat)

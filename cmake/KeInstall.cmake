@@ -13,13 +13,21 @@ install(CODE "
         execute_process(COMMAND \"${CMAKE_STRIP}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/kestrune-setlist\")
     endif()")
 
-# Whatever the controller's build leaves in its folders, but the call logs of test runs.
-install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/lighting DESTINATION ${ke_install_folder}
-        USE_SOURCE_PERMISSIONS PATTERN "*.log" EXCLUDE)
+# The bundled controller: each product's plug-in file, and beside it the controller's own file
+# with the demo rig, from the source tree. The user's rig lives in their configuration folder,
+# which no install touches.
+get_directory_property(ke_standin_products DIRECTORY src/platform/standin DEFINITION ke_standin_products)
+foreach(product IN LISTS ke_standin_products)
+    string(REPLACE " " "" suffix "${product}")
+    install(TARGETS ke_standin_${suffix} LIBRARY DESTINATION "${ke_install_folder}/lighting/${product}/VST32")
+    install(FILES ${CMAKE_SOURCE_DIR}/src/platform/standin/bundled.standin
+            DESTINATION "${ke_install_folder}/lighting/${product}/VST32" RENAME "${product}.standin")
+endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/${ke_install_folder}/Kestrune.db ${CMAKE_SOURCE_DIR}/app/registry.conf
         DESTINATION ${ke_install_folder})
 
 install(FILES ${CMAKE_SOURCE_DIR}/app/kestrune-setlist.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/app/copyright DESTINATION share/doc/kestrune-setlist)
 install(FILES ${CMAKE_BINARY_DIR}/resources/generated/images/ke-icon.png
         DESTINATION share/icons/hicolor/256x256/apps RENAME kestrune-setlist.png)
 
@@ -41,5 +49,5 @@ set(CPACK_DEBIAN_PACKAGE_LICENSE GPL-3.0-or-later)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libx11-6, libxext6, libxcursor1, libxinerama1, libxrender1, libxrandr2, libjack-jackd2-0 | libjack0, fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "jackd2, ola, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "jackd2, ola, avahi-daemon, xdg-utils")
 include(CPack)

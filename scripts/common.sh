@@ -14,21 +14,28 @@ case "${KE_SANITIZE:-}" in
         ;;
 esac
 
-# Debian packages the build, the app and the tests need.
+# Debian packages that building and running the program need (./run.sh).
 ke_packages=(
     cmake ninja-build g++ pkg-config ccache
     juce-modules-source fst-dev libjack-jackd2-dev libsqlite3-dev libminizip-dev libzip-dev
-    googletest libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libfreetype-dev
     libfontconfig-dev libasound2-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
-    xvfb x11-utils xdotool imagemagick jackd2 fonts-liberation sqlite3
-    desktop-file-utils dpkg-dev file
+    xvfb x11-utils jackd2 fonts-liberation
     ola libola-dev
+)
+# And what building the Debian package needs (scripts/package.sh).
+ke_package_tools=(dpkg-dev file)
+# And what the tests and benchmarks need besides (./test.sh).
+ke_test_packages=(
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    xdotool imagemagick sqlite3 desktop-file-utils
+    "${ke_package_tools[@]}"
 )
 
 started_pids=()
 # Folders made for the processes started, removed once they have ended.
 started_folders=()
+private_runtime=""
 
 ke_stop_started() {
     local pid
@@ -41,11 +48,24 @@ ke_stop_started() {
     started_pids=()
     [ ${#started_folders[@]} -eq 0 ] || rm -rf "${started_folders[@]}"
     started_folders=()
+    if [ -n "$private_runtime" ]; then
+        rm -rf "$private_runtime"
+        private_runtime=""
+    fi
 }
 
+# The programs a test run starts take their single-instance lock and the signal of a second
+# start in the runtime folder, one per user: a folder of the run's own keeps them to the run, so
+# that they neither block nor are blocked by the user's own program or another clone's run.
+ke_private_runtime() {
+    private_runtime=$(mktemp -d "${TMPDIR:-/tmp}/kestrune-run-XXXXXX")
+    export XDG_RUNTIME_DIR=$private_runtime
+}
+
+# Installs what is missing of ke_packages and the further packages given.
 ke_install_missing() {
     local missing=() pkg
-    for pkg in "${ke_packages[@]}"; do
+    for pkg in "${ke_packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

@@ -5,7 +5,7 @@
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
-ke_install_missing
+ke_install_missing "${ke_package_tools[@]}"
 ke_build KestruneSetlist ke_standin_KestruneActive ke_standin_LUXAN ke_library_db
 out=$(realpath -m "${1:-$build_dir/package}")
 cpack --config "$build_dir/CPackConfig.cmake" -B "$out"

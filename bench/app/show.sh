@@ -17,6 +17,12 @@
 #   gap:      the cue song starts the next song by itself (auto-start): the time from the cue
 #             song's end (its first beep's onset, less that beep's time in the song, plus the
 #             song's length) to the next song's onset at the probe.
+#   joints:   the songs after it follow one another by themselves (JOINTS of them, 6 by
+#             default), each opening with a beep, a cue and a memo whose chunk (program change
+#             6) go with it at 0.0 s; they play the controller's two shows in turns of two songs,
+#             so that some joints stay in one lighting show and the others switch to the other
+#             show. At each joint: the light (the controller's call of the song's opening cue)
+#             and the chunk against the beep, apart for the joints that switch the show.
 #   stalls:   the longest time the program's message thread could not run while songs played
 #             (from SPACE until the run ends, the follower playing on after the cue song), and
 #             how many times it could not run for over 50 ms (KE_MESSAGE_STALL_LOG: stalls over
@@ -29,8 +35,8 @@
 #   backup    backs the library up ("File > Backup shows...");
 #   load      nothing, with 8 busy processes on the machine.
 # Run by hand, never by the test command:
-#   bench/app/show.sh [SONGS] [RUNS] [CONDITIONS]
-#   (defaults: 200 songs, 2 runs, "idle import edits backup load")
+#   bench/app/show.sh [SONGS] [RUNS] [CONDITIONS] [JOINTS]
+#   (defaults: 200 songs, 2 runs, "idle import edits backup load", 6 joints)
 # Uses the built program in build/bin, its empty library in build/lib and the probe in build/tests
 # (./test.sh or `ke_build KestruneSetlist ke_library_db ke_jack_probe ke_drop_files` builds them).
 # Starts its own virtual display and JACK's dummy device unless DISPLAY and JACK_DEFAULT_SERVER
@@ -56,6 +62,7 @@ trap 'stop_run; ke_stop_started; rm -rf "$work"' EXIT
 songs=${1:-200}
 runs=${2:-2}
 conditions=${3:-idle import edits backup load}
+joints=${4:-6}
 cues=60
 probe_binary="$build_dir/tests/ke_jack_probe"
 drop_binary="$build_dir/tests/ke_drop_files"
@@ -65,6 +72,7 @@ drop_binary="$build_dir/tests/ke_drop_files"
 [ -f "$build_dir/lib/kestrune-setlist/registry.conf" ] || ke_register_standin
 [ -n "${DISPLAY:-}" ] || ke_start_xvfb
 [ -n "${JACK_DEFAULT_SERVER:-}" ] || ke_start_dummy_audio
+[ "$joints" -lt "$songs" ] || { echo "fewer joints than songs, please"; exit 1; }
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mkdir -p "$HOME/.Kestrune" "$work/bin"
@@ -85,9 +93,9 @@ export KE_MESSAGE_STALL_LOG="$work/stalls.log"
 
 # --- The media: the cue song, a beep of 1 kHz at 0.8 for 30 ms at each cue time, and songs of
 # 4 s each with a click track of their own, every song with a pitch of its own.
-python3 - "$media/Bench" "$songs" "$cues" "$work/cues" <<'PY'
+python3 - "$media/Bench" "$songs" "$cues" "$work/cues" "$joints" <<'PY'
 import array, math, os, sys, wave
-folder, songs, cues, cue_list = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+folder, songs, cues, cue_list, joints = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4], int(sys.argv[5])
 os.makedirs(folder)
 rate = 48000
 def write(path, frames):
@@ -124,7 +132,11 @@ with open(cue_list, "w") as out:
 click = second_of(lambda i: 0.25 if i % (rate // 2) < rate // 50 else 0.0) * 4
 for n in range(2, songs + 1):
     song = second_of(lambda i: 0.3 * math.sin(2 * math.pi * (100 + n) * i / rate))
-    write(f"{folder}/Song {n:03d}.wav", song * 4)
+    first = song
+    # A song after a joint opens with the beep, as loud as the cue song's.
+    if n <= joints + 1:
+        first = beep + song[len(beep):]
+    write(f"{folder}/Song {n:03d}.wav", first + song * 3)
     write(f"{folder}/Song {n:03d} click.wav", click)
 PY
 song_length=$(awk -F'\t' '$1 == "length" { print $2 }' "$work/cues")
@@ -143,18 +155,32 @@ sqlite3 "$library" <"$repo_root/src/datastore/Kestrune.sql"
           SELECT Name || ' click', replace(Path, '.wav', ' click.wav'), 4, AudioFileID FROM AudioFiles WHERE AudioFileID > 1;"
     echo "INSERT INTO LightShows(LightShowID, Name, AudioFileID, LuxanShowName, Tempo)
           SELECT AudioFileID, 'Default lightshow', AudioFileID, '', 120 FROM AudioFiles WHERE MainAudioFileID = 0;"
+    # The songs after the joints: two on the controller's first show, two on its other one, and
+    # so on, each with its opening cue (a fade of 2 s) and memo chunk at 0.0 s.
+    for k in $(seq "$joints"); do
+        if [ $(((k - 1) / 2 % 2)) = 1 ]; then
+            echo "UPDATE LightShows SET LuxanShowName = 'Theatre' WHERE LightShowID = $((k + 1));"
+            echo "INSERT INTO LuxanCues(LightShowID, CueTime, BankName, PresetName, FadeInTime) VALUES ($((k + 1)), 0, 'House', 'Full', 2);"
+        else
+            echo "UPDATE LightShows SET LuxanShowName = 'Club Night' WHERE LightShowID = $((k + 1));"
+            echo "INSERT INTO LuxanCues(LightShowID, CueTime, BankName, PresetName, FadeInTime) VALUES ($((k + 1)), 0, 'Front Wash', 'Cold', 2);"
+        fi
+        echo "INSERT INTO ShowMemos(LightShowID, ShortName, Memo, MemoTime, MemoLength, StartMidiEventID) VALUES ($((k + 1)), 'Open', 'Song $((k + 1))', 0, 0.3, 2);"
+    done
     awk -F'\t' '$1 != "length" { printf "INSERT INTO LuxanCues(LightShowID, CueTime, BankName, PresetName) VALUES (1, %s, '\''%s'\'', '\''%s'\'');\n", $1, $2, $3 }' "$work/cues"
     # At each cue a short memo whose chunk sends program change 5 on channel 1 to the MIDI log.
     echo "INSERT INTO MidiEvents(MidiEventID, Name, Category) VALUES (1, 'Patch', 'Bench');"
     echo "INSERT INTO MidiMessages(MidiEventID, Time, OutDevice, Channel, Message, Data1) VALUES (1, 0, 'Kestrune MIDI Log', 0, 192, 5);"
+    echo "INSERT INTO MidiEvents(MidiEventID, Name, Category) VALUES (2, 'Opening', 'Bench');"
+    echo "INSERT INTO MidiMessages(MidiEventID, Time, OutDevice, Channel, Message, Data1) VALUES (2, 0, 'Kestrune MIDI Log', 0, 192, 6);"
     awk -F'\t' '$1 != "length" { printf "INSERT INTO ShowMemos(LightShowID, ShortName, Memo, MemoTime, MemoLength, StartMidiEventID) VALUES (1, '\''Cue'\'', '\''Cue %d'\'', %s, 0.3, 1);\n", NR, $1 }' "$work/cues"
     echo "INSERT INTO Sets(SetID, Name) VALUES (1, 'Long show');"
-    echo "INSERT INTO SetElements(SetID, LightShowID, PlayOrder, AutoStart) SELECT 1, LightShowID, LightShowID - 1, LightShowID = 1 FROM LightShows;"
+    echo "INSERT INTO SetElements(SetID, LightShowID, PlayOrder, AutoStart) SELECT 1, LightShowID, LightShowID - 1, LightShowID <= $joints FROM LightShows;"
     echo "COMMIT;"
 } | sqlite3 "$library"
 # The files the set player opens to preload the show: every song and every click track.
 show_files=$(sqlite3 "$library" "SELECT COUNT(*) FROM AudioFiles")
-echo "library: $songs songs in one show, $show_files files, the first song with $cues cues over $song_length s"
+echo "library: $songs songs in one show, $show_files files, the first song with $cues cues over $song_length s, then $joints joints"
 
 rss_kb() {
     awk '/^VmRSS/ { print $2 }' "/proc/$app_pid/status"
@@ -246,7 +272,7 @@ click_at() {
 }
 
 # The beeps' onsets at the probe in ms, one a line: output 1 as loud as a beep (0.8; the next
-# song plays at 0.3) after 200 ms without.
+# songs play at 0.3) after 200 ms without. The cue song's come first, then one a joint.
 beep_onsets() {
     awk '$1 == "level" && $3 >= 0.5 { if ($2 - last > 200) print $2; last = $2 }' "$work/probe.log"
 }
@@ -257,7 +283,7 @@ lateness() {
     awk -F'\t' -v cues="$work/cues" -v calls="$work/standin.log" -v onsets="$work/onsets" 'BEGIN {
         while ((getline line < cues) > 0) { split(line, f, "\t"); if (f[1] != "length") want[++n] = "'\''" f[2] "'\'' '\''" f[3] "'\''" }
         while ((getline line < calls) > 0) {
-            if (line !~ /^[0-9.]+ triggerPreset /) continue
+            if (line !~ /^[0-9.]+ triggerPreset / || t == n) continue
             stamp = substr(line, 1, index(line, " ") - 1)
             rest = substr(line, index(line, " ") + 15)
             got[++t] = rest; at[t] = stamp
@@ -271,11 +297,11 @@ lateness() {
     }'
 }
 
-# The cues of the song as the controller got them: how many of the cues never came, and how
-# many came more than once.
+# The cues of the song as the controller got them before its end: how many of the cues never
+# came, and how many came more than once.
 missing_and_doubled() {
-    awk -F'\t' -v calls="$work/standin.log" 'BEGIN {
-        while ((getline line < calls) > 0) if (line ~ /^[0-9.]+ triggerPreset /) ++got
+    awk -F'\t' -v calls="$work/standin.log" -v until="$(cue_song_end)" 'BEGIN {
+        while ((getline line < calls) > 0) if (line ~ /^[0-9.]+ triggerPreset / && line + 0 < until - 250) ++got
     }
     $1 != "length" { ++n }
     END {
@@ -295,15 +321,49 @@ chunk_lateness() {
     }'
 }
 
+# When the cue song ended, on the monotonic clock in ms: its first beep's onset, less that beep's
+# time in the song, plus the song's length.
+cue_song_end() {
+    awk -v first_time="$(head -1 "$work/cues" | cut -f1)" -v length_s="$song_length" \
+        'NR == 1 { printf "%.3f\n", $1 - first_time * 1000 + length_s * 1000 }' "$work/onsets"
+}
+
+# At each joint, the lateness in ms of the next song's opening cue at the controller and of its
+# chunk in the MIDI log against its beep, one joint a line: "same" or "switch" (the song plays
+# the controller's other show), the light's lateness, the chunk's ("none" when it never came)
+# and the gap before the beep (the song before it ended where it began plus its 4 s).
+joint_lateness() {
+    awk -v joints="$joints" -v calls="$work/standin.log" -v midi="$work/midi.log" -v onsets="$work/joint-onsets" \
+        -v song_end="$(cue_song_end)" 'BEGIN {
+        while ((getline line < calls) > 0) {
+            if (line !~ /^[0-9.]+ triggerPreset /) continue
+            stamp[++t] = line + 0
+            cue[t] = line
+        }
+        while ((getline line < midi) > 0) { split(line, f, " "); if (f[2] == "c0" && f[3] == "06") sent[++s] = f[1] }
+        while ((getline line < onsets) > 0) onset[++o] = line
+        for (k = 1; k <= joints; ++k) {
+            other = int((k - 1) / 2) % 2 == 1
+            wanted = other ? "'\''House'\'' '\''Full'\''" : "'\''Front Wash'\'' '\''Cold'\''"
+            kind = (k > 1 && int((k - 2) / 2) % 2 != other) || (k == 1 && other) ? "switch" : "same"
+            if (k > o) { printf "%s none none none\n", kind; continue }
+            light = "none"; chunk = "none"
+            for (i = 1; i <= t; ++i) if (stamp[i] > onset[k] - 500 && index(cue[i], wanted) > 0) { light = sprintf("%.3f", stamp[i] - onset[k]); break }
+            for (i = 1; i <= s; ++i) if (sent[i] > onset[k] - 500) { chunk = sprintf("%.3f", sent[i] - onset[k]); break }
+            printf "%s %s %s %.0f\n", kind, light, chunk, onset[k] - (k == 1 ? song_end : onset[k - 1] + 4000)
+        }
+    }'
+}
+
 # The gap in ms between the cue song's end and the next song's onset: the beeps are at 0.8, the
-# next song's tone at 0.3.
+# next songs' tones at 0.3.
 next_song_gap() {
     awk -v first_time="$(head -1 "$work/cues" | cut -f1)" -v length_s="$song_length" -v probe="$work/probe.log" 'BEGIN {
         while ((getline line < probe) > 0) {
             split(line, f, " ")
             if (f[1] != "level") continue
             if (first == "" && f[3] >= 0.5) first = f[2]
-            if (first != "" && f[2] > first + (length_s - first_time) * 1000 - 500 && f[3] > 0.1 && f[3] < 0.5) { next_on = f[2]; break }
+            if (first != "" && f[2] > first + (length_s - first_time) * 1000 - 500 && f[3] > 0.1) { next_on = f[2]; break }
         }
         if (first == "" || next_on == "") { print "none"; exit }
         printf "%.0f\n", next_on - (first - first_time * 1000 + length_s * 1000)
@@ -522,13 +582,15 @@ while [ "$run" -le "$total" ]; do
     songs_from=$(monotonic_ms)
     xdotool key space
     start_condition "$condition"
-    sleep "$(echo "$song_length + 3" | bc)"
+    sleep "$(echo "$song_length + 4 * $joints + 3" | bc)"
     songs_until=$(monotonic_ms)
     stop_condition
     [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window "$main_window" "$KE_SCREENSHOT_DIR/show-played-$condition.png"
 
     load="$(cut -d' ' -f1-3 /proc/loadavg)"
-    beep_onsets >"$work/onsets"
+    beep_onsets >"$work/all-onsets"
+    head -n "$cues" "$work/all-onsets" >"$work/onsets"
+    tail -n +"$((cues + 1))" "$work/all-onsets" >"$work/joint-onsets"
     if lateness >"$work/lateness" 2>"$work/lateness.err"; then :; else
         : >"$work/lateness"
         echo "run $run ($condition): $(cat "$work/lateness.err")"
@@ -536,6 +598,8 @@ while [ "$run" -le "$total" ]; do
     chunk_lateness >"$work/chunk-lateness"
     read -r missing doubled < <(missing_and_doubled)
     gap=$(next_song_gap)
+    joint_lateness >"$work/joints"
+    awk -v c="$condition" '{ print c, "joint-" $1, $2; print c, "joint-chunk", $3; print c, "joint-gap", $4 }' "$work/joints" >>"$work/results"
     sed "s/^/$condition cue /" "$work/lateness" >>"$work/results"
     sed "s/^/$condition chunk /" "$work/chunk-lateness" >>"$work/results"
     echo "$condition gap $gap" >>"$work/results"
@@ -545,6 +609,7 @@ while [ "$run" -le "$total" ]; do
         "$run" "$condition" "$load" "$rss_idle" "$rss_loaded" $((files_open - selected))
     printf '       cue lateness %s; %s missing, %s doubled; chunk lateness %s; next song after %s ms\n' \
         "$(summary <"$work/lateness")" "$missing" "$doubled" "$(summary <"$work/chunk-lateness")" "$gap"
+    printf '       joints (light/chunk/gap): %s\n' "$(awk '{ printf "%s%s %s/%s/%s", sep, $1, $2, $3, $4; sep = ", " }' "$work/joints")"
 
     kill -INT "$app_pid"
     wait "$app_pid" || true
@@ -568,4 +633,16 @@ for condition in $conditions; do
     gaps=$(awk -v c="$condition" '$1 == c && $2 == "gap" { printf "%s%s", sep, $3; sep = ", " }' "$work/results")
     stalls=$(awk -v c="$condition" '$1 == c && $2 == "stall" { print $3 }' "$work/results" | stall_summary)
     printf '%-8s | %-44s | %-7s | %-7s | %-44s | %-22s | %s\n' "$condition" "$cue" "$missing" "$doubled" "$chunk" "$gaps" "$stalls"
+done
+
+echo
+echo "at the joints, per condition (lateness against the next song's beep; 'none': it never came):"
+printf '%-8s | %-44s | %-44s | %-44s | %-26s | %s\n' condition "light, same show" "light, another show" "MIDI chunk" "never came (light, chunk)" "gaps before the songs (ms)"
+for condition in $conditions; do
+    same=$(awk -v c="$condition" '$1 == c && $2 == "joint-same" && $3 != "none" { print $3 }' "$work/results" | summary)
+    other=$(awk -v c="$condition" '$1 == c && $2 == "joint-switch" && $3 != "none" { print $3 }' "$work/results" | summary)
+    chunk=$(awk -v c="$condition" '$1 == c && $2 == "joint-chunk" && $3 != "none" { print $3 }' "$work/results" | summary)
+    never=$(awk -v c="$condition" '$1 == c && $3 == "none" { if ($2 == "joint-chunk") ++m; else if ($2 == "joint-same" || $2 == "joint-switch") ++l } END { printf "%d, %d", l, m }' "$work/results")
+    gaps=$(awk -v c="$condition" '$1 == c && $2 == "joint-gap" { printf "%s%s", sep, $3; sep = ", " }' "$work/results")
+    printf '%-8s | %-44s | %-44s | %-44s | %-26s | %s\n' "$condition" "$same" "$other" "$chunk" "$never" "$gaps"
 done

@@ -350,7 +350,20 @@ void KeDatabase::createUndoTriggers (const juce::String& table)
     execQuery ("CREATE TEMP TRIGGER _" + table + "_it AFTER INSERT ON " + table + " BEGIN " +
                "INSERT INTO UndoStack VALUES(NULL, 'DELETE FROM " + table + " WHERE rowid='||new.rowid); " + "END;");
 
-    createUpdateTrigger (table, columns, {});
+    // A track's length is measured from its file whenever it is not known (reading a show does
+    // it): no edit of the user's, so it never becomes a step, nor does undoing a step put back
+    // a length measured since. An update that changes only it is not logged at all.
+    const juce::StringArray measured = table == "AudioFiles" ? juce::StringArray ("LengthSecs") : juce::StringArray();
+    auto edited = columns;
+    for (auto& column : measured)
+        edited.removeString (column);
+
+    juce::StringArray changes;
+    if (!measured.isEmpty())
+        for (auto& column : edited)
+            changes.add ("old." + column + " IS NOT new." + column);
+
+    createUpdateTrigger (table, edited, changes.joinIntoString (" OR "));
     createReinsertTrigger (table, columns, true, {});
 }
 

@@ -93,6 +93,9 @@ public:
     // that changed nothing leaves nothing in the log.
     void beginUndoableAction (const juce::String& description);
     void endUndoableAction();
+    // Puts what the open action has changed so far on the disk; the action goes on, still one
+    // step for undo. A long action (an import) keeps its work this way should the program end.
+    void commitUndoableActionSoFar();
 
     // False when there was nothing to undo (or redo), or while an action is open. A step
     // whose replay fails is rolled back whole, reported in one box and taken off its log, so

@@ -58,6 +58,15 @@ void KeDatabase::endUndoableAction()
     resumeNotifications();
 }
 
+void KeDatabase::commitUndoableActionSoFar()
+{
+    if (undoDepth == 0)
+        return;
+
+    execQuery ("COMMIT");
+    execQuery ("BEGIN TRANSACTION");
+}
+
 long long KeDatabase::topRowid (const char* table)
 {
     auto query = db.execQuery ((juce::String ("SELECT MAX(rowid) FROM ") + table).toRawUTF8());

@@ -1,4 +1,5 @@
 #include "MediaFolder.h"
+#include "ImportRun.h"
 #include "SupportContact.h"
 
 #include "platform/Dialogs.h"
@@ -170,14 +171,33 @@ bool copyAudioFileToMediaFolder (const juce::String& sourcePath)
     // file it replaces (an overwritten track's own): a full drive or a kill leaves the old one.
     // The copy and its sync take long for a big file: the window and the show's screen go on
     // meanwhile.
-    bool copied = source == destination;
-    if (!copied)
-        runOffMessageThread ([&] { copied = source.existsAsFile() && replaceWithCopyWhole (source, destination); });
-    if (!copied)
+    auto* import = ImportRun::current();
+    if (source != destination)
     {
-        showCopyError ("File Error", "[#2003] Could not copy audio file into Kestrune Setlist media folder.");
-        return false;
+        bool copied = import == nullptr || import->aboutToCopy (place);
+        KeepCopying keepGoing;
+        if (import != nullptr)
+            keepGoing = [import] { return import->keepCopying(); };
+        if (copied)
+            runOffMessageThread (
+                [&] { copied = source.existsAsFile() && replaceWithCopyWhole (source, destination, keepGoing); });
+
+        if (!copied)
+        {
+            // An import tells of a stop and of a full drive once, for the whole of it.
+            if (import != nullptr && import->isStopRequested())
+                return false;
+            if (import != nullptr && subfolder.getBytesFreeOnVolume() < source.getSize())
+            {
+                import->noRoomFor (sourcePath);
+                return false;
+            }
+            showCopyError ("File Error", "[#2003] Could not copy audio file into Kestrune Setlist media folder.");
+            return false;
+        }
     }
+    if (import != nullptr)
+        import->copied (sourcePath);
 
     if (!overviewCacheOf (destination).deleteFile())
     {

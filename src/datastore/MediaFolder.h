@@ -60,7 +60,8 @@ bool isEmptyFolder (const juce::File& folder);
 
 // Copies a source file ("/" separators) to its place in the media folder, replacing a file
 // already there and deleting that file's stale overview cache. Each failure is shown in its
-// own box and gives false.
+// own box and gives false; during an import (ImportRun), a stop and a full drive give false
+// without a box, for the import to tell once.
 bool copyAudioFileToMediaFolder (const juce::String& sourcePath);
 
 // Whether a registered audio format opens the file (WAV, AIFF, FLAC, Ogg Vorbis).

@@ -1,6 +1,7 @@
 #include "TrackImport.h"
 
 #include "AudioFileModel.h"
+#include "ImportRun.h"
 #include "KeDatabase.h"
 #include "MediaFolder.h"
 #include "platform/Dialogs.h"
@@ -92,6 +93,13 @@ void importAudioFile (const juce::String& path)
 void importAudioFileBatch (const juce::StringArray& paths,
                            const std::function<void (int done, int total, const juce::String& path)>& progress)
 {
+    ImportRun run;
+    importAudioFileBatch (paths, run, progress);
+}
+
+void importAudioFileBatch (const juce::StringArray& paths, ImportRun& run,
+                           const std::function<void (int done, int total, const juce::String& path)>& progress)
+{
     juce::StringArray readable;
     runOffMessageThread (
         [&]
@@ -106,21 +114,46 @@ void importAudioFileBatch (const juce::StringArray& paths,
 
     db->beginUndoableAction ("Import Files");
 
+    // Each file is committed once it is in: a stop, a full drive or a kill keeps it.
+    auto importEach = [&] (const juce::StringArray& files, auto&& importOne)
+    {
+        for (int i = 0; i < files.size() && !run.isOver(); ++i)
+        {
+            importOne (i, files[i]);
+            db->commitUndoableActionSoFar();
+            run.rowsCommitted();
+        }
+    };
+
     // A click file whose backing track could not be imported is imported as a track of its
     // own, as it would be without that file in the batch.
     juce::StringArray clickFilesWithoutTrack;
-    for (int i = 0; i < readable.size(); ++i)
-    {
-        const auto& path = readable[i];
-        if (progress)
-            progress (i, readable.size(), path);
-        if (!clickFiles.contains (withSlashes (path)) && !importTrackWithClick (path))
-            if (const auto click = clickTrackPathOf (path); clickFiles.contains (click))
-                clickFilesWithoutTrack.add (click);
-    }
-
-    for (auto& click : clickFilesWithoutTrack)
-        importAudioFile (click);
+    importEach (readable,
+                [&] (int i, const juce::String& path)
+                {
+                    if (progress)
+                        progress (i, readable.size(), path);
+                    if (!clickFiles.contains (withSlashes (path)) && !importTrackWithClick (path))
+                        if (const auto click = clickTrackPathOf (path); clickFiles.contains (click))
+                            clickFilesWithoutTrack.add (click);
+                });
+    importEach (clickFilesWithoutTrack, [] (int, const juce::String& click) { importAudioFile (click); });
 
     db->endUndoableAction();
+
+    if (run.fileWithoutRoom().isNotEmpty())
+    {
+        int imported = 0;
+        for (auto& path : readable)
+            imported += run.wasCopied (path) ? 1 : 0;
+
+        dialogs().showMessageBox (Dialogs::Icon::warning, "Drive full",
+                                  "'" + run.fileWithoutRoom() +
+                                      "' could not be copied into the Kestrune Setlist media folder: the drive is "
+                                      "full.\n\n" +
+                                      juce::String (imported) + " of the " + juce::String (readable.size()) +
+                                      " files were imported; " + juce::String (readable.size() - imported) +
+                                      " were not. Make room on the drive, then import those again.",
+                                  "OK", nullptr);
+    }
 }

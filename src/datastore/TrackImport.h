@@ -5,6 +5,7 @@
 #include <functional>
 
 class AudioFileModel;
+class ImportRun;
 
 // How audio files become tracks of the library. Message thread only: the overwrite question
 // is a modal box. The files are read and copied off the message thread, which goes on handling
@@ -28,6 +29,14 @@ void importAudioFile (const juce::String& path);
 // is left to that file's click-track step, so that it is neither imported twice nor asked
 // about; when that file's track could not be imported, it is imported as a track of its own.
 // progress hears of each file as it is taken on: how many were done before it, of how many.
+//
+// Each file is committed once it is in. The import ends early when the run is asked to stop
+// (the file being copied is dropped) or when the media folder's drive fills; the files
+// imported until then stay, one step for undo, and a full drive is told in one box: which file
+// found no room, how many were imported and how many were not.
+void importAudioFileBatch (const juce::StringArray& paths, ImportRun& run,
+                           const std::function<void (int done, int total, const juce::String& path)>& progress = {});
+// The same under a run of its own.
 void importAudioFileBatch (const juce::StringArray& paths,
                            const std::function<void (int done, int total, const juce::String& path)>& progress = {});
 

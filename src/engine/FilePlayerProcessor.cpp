@@ -150,7 +150,9 @@ void FilePlayerProcessor::setCurrent (juce::AudioTransportSource* transport, juc
         currentTransport = transport;
         currentSource = source;
         currentStream = stream;
-        followerPlaying = false;
+        playingFollower = nullptr;
+        followerEnded = false;
+        ++songsMadeCurrent;
 
         // A fade of the old transport goes with it: only a playing transport's blocks finish a
         // fade-out, so one left running would never end and would fade out the next start.
@@ -719,6 +721,7 @@ void FilePlayerProcessor::startWithFade (double fadeSeconds)
 
     fadeOutFinished = false;
     started = true;
+    handOver.release();
     beginNewRun();
 
     if (transport != nullptr)
@@ -739,6 +742,9 @@ void FilePlayerProcessor::stopWithFade (double fadeSeconds)
 
     if (fadeSeconds > 0.0 && isPlaying())
     {
+        // The show stops: no switch to a follower at the end the fade may run into. Held first,
+        // so that a switch taken before it is the song that fades out.
+        handOver.hold();
         fadeStep = 1.0 / (sampleRate.load() * fadeSeconds);
         fadingOut = true;
         return;
@@ -749,6 +755,9 @@ void FilePlayerProcessor::stopWithFade (double fadeSeconds)
 
 void FilePlayerProcessor::stopNow()
 {
+    // A switch made since the notes were last taken in is the song that stops.
+    if (!handOver.hold())
+        adoptFollower();
     fadingOut = false;
     started = false;
     if (auto* transport = currentTransport)
@@ -778,7 +787,11 @@ void FilePlayerProcessor::setPosition (double seconds)
 
 void FilePlayerProcessor::toggleLoop()
 {
-    looping = !looping;
+    // One atomic step, as the switch to a follower sets its own flag: neither is lost.
+    auto current = looping.load();
+    while (!looping.compare_exchange_weak (current, !current))
+    {
+    }
     setState (stateLoopToggled);
 }
 
@@ -790,6 +803,7 @@ void FilePlayerProcessor::startFadeIn (double fadeSeconds)
 
 void FilePlayerProcessor::startFadeOut (double fadeSeconds)
 {
+    handOver.hold();
     fadeStep = 1.0 / (sampleRate.load() * fadeSeconds);
     fadingOut = true;
 }
@@ -847,31 +861,32 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     const auto epoch = positionEpoch.load();
     const auto firstFrame = framesProcessed.load();
     framesProcessed = firstFrame + n;
+    plannedSwitchFrame = -1;
 
-    auto* armed = armedFollower.load();
-
-    // A player with a leader switches where the leader did: in this block when the leader has
-    // already played it, else at the start of this one.
+    // A player with a leader switches where the leader does, in this block whichever of the two
+    // is rendered first.
     int leaderSwitchAt = -1;
-    if (armed != nullptr && armed->leader != nullptr && !followerPlaying &&
-        armed->leader->switchCount.load() != armed->leaderSwitchesAtArm)
-        leaderSwitchAt =
-            (int)std::clamp (armed->leader->switchFrame.load() - firstFrame, (juce::int64)0, (juce::int64)n);
+    const auto request = handOver.peek();
+    if (playingFollower == nullptr && request && request->followsLeader)
+        if (auto* lead = leader.load())
+            leaderSwitchAt = lead->leaderSwitchIn (firstFrame, n, request->leaderSwitchesAtArm);
 
-    auto* transport = followerPlaying && armed != nullptr ? armed->transport : currentTransport;
-    auto* stream = followerPlaying && armed != nullptr ? armed->stream : currentStream;
+    auto* transport = playingFollower != nullptr ? playingFollower->transport : currentTransport;
+    auto* stream = playingFollower != nullptr ? playingFollower->stream : currentStream;
     const auto thisRun = run.load();
+    const auto passEnded = [&]
+    { return playingFollower != nullptr ? followerEnded.load() : endedRun.load() == thisRun; };
 
     const auto publish = [&]
     {
-        auto* t = followerPlaying && armed != nullptr ? armed->transport : currentTransport;
-        auto* st = followerPlaying && armed != nullptr ? armed->stream : currentStream;
+        auto* t = playingFollower != nullptr ? playingFollower->transport : currentTransport;
+        auto* st = playingFollower != nullptr ? playingFollower->stream : currentStream;
         if (t == nullptr || st == nullptr)
         {
             publishFromAudioThread (epoch, 0.0, false);
             return;
         }
-        const bool ended = !followerPlaying && endedRun.load() == thisRun;
+        const bool ended = passEnded();
         const auto inPass =
             ended ? st->getSectionLength()
                   : RepeatingSource::positionInPass (
@@ -894,8 +909,8 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     if (leaderSwitchAt == 0 || (leaderSwitchAt > 0 && (transport == nullptr || stream == nullptr)))
     {
         buffer.clear();
-        switchToFollower (*armed, buffer, leaderSwitchAt, firstFrame);
-        limit();
+        if (switchToFollower (buffer, leaderSwitchAt, firstFrame, looping.load()))
+            limit();
         publish();
         return;
     }
@@ -911,15 +926,12 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     // After an end the transport runs on into the next pass until the message thread stops it;
     // it is still read, so that its stop sees a block go by.
-    if (!transport->isPlaying() || (!followerPlaying && endedRun.load() == thisRun))
+    if (!transport->isPlaying() || passEnded())
     {
         transport->getNextAudioBlock (info);
         buffer.clear();
-        if (leaderSwitchAt > 0)
-        {
-            switchToFollower (*armed, buffer, leaderSwitchAt, firstFrame);
+        if (leaderSwitchAt > 0 && switchToFollower (buffer, leaderSwitchAt, firstFrame, looping.load()))
             limit();
-        }
         publish();
         return;
     }
@@ -963,13 +975,15 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
     // The pass ends inside this block (or ended exactly where the last one stopped).
     const auto toEnd = toTransportSamples (length - before, fileRate, deviceRate);
+    const bool switchesByItself = request && !request->followsLeader && playingFollower == nullptr;
+    const bool loopsNow = looping.load();
     if (leaderSwitchAt > 0)
     {
-        switchToFollower (*armed, buffer, leaderSwitchAt, firstFrame);
+        switchToFollower (buffer, leaderSwitchAt, firstFrame, loopsNow);
     }
     else if (toEnd < n)
     {
-        if (looping && length > 0)
+        if (loopsNow && length > 0)
         {
             loopedRun = thisRun;
 
@@ -980,17 +994,22 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
                 fadeGain = 1.0f;
             }
         }
-        else if (armed != nullptr && armed->leader == nullptr && !followerPlaying && !fadingOut)
-        {
-            // Back to back: the follower's first sample comes right after the last of this pass.
-            switchToFollower (*armed, buffer, (int)toEnd, firstFrame);
-        }
-        else
+        // Back to back: the follower's first sample comes right after the last of this pass.
+        else if (!switchesByItself || !switchToFollower (buffer, (int)toEnd, firstFrame, loopsNow))
         {
             for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
                 buffer.clear (channel, (int)toEnd, n - (int)toEnd);
-            endedRun = thisRun;
+            endedInFadeOut = fadingOut.load();
+            if (playingFollower != nullptr)
+                followerEnded = true;
+            else
+                endedRun = thisRun;
         }
+    }
+    else if (switchesByItself && !loopsNow && !handOver.isHeld())
+    {
+        // A click player rendered before this one in the next callback switches there too.
+        plannedSwitchFrame = firstFrame + toEnd;
     }
 
     limit();
@@ -1001,9 +1020,26 @@ void FilePlayerProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
     publish();
 }
 
-void FilePlayerProcessor::switchToFollower (Follower& next, juce::AudioBuffer<float>& buffer, int offset,
-                                            juce::int64 firstFrame)
+int FilePlayerProcessor::leaderSwitchIn (juce::int64 firstFrame, int n, juce::uint32 switchesAtArm) const noexcept
 {
+    if ((switchCount.load() & 0xffffu) != (switchesAtArm & 0xffffu))
+        return (int)std::clamp (switchFrame.load() - firstFrame, (juce::int64)0, (juce::int64)n);
+    const auto planned = plannedSwitchFrame.load();
+    if (handOver.isHeld())
+        return -1;
+    return planned >= firstFrame && planned < firstFrame + n ? (int)(planned - firstFrame) : -1;
+}
+
+bool FilePlayerProcessor::switchToFollower (juce::AudioBuffer<float>& buffer, int offset, juce::int64 firstFrame,
+                                            bool loopingBefore)
+{
+    const auto request = handOver.take (songsMadeCurrent.load());
+    if (!request)
+        return false;
+    if (onSwitchTaken)
+        onSwitchTaken();
+
+    auto& next = *follower;
     const int n = buffer.getNumSamples();
     const juce::AudioSourceChannelInfo rest (&buffer, offset, n - offset);
     next.transport->getNextAudioBlock (rest);
@@ -1014,13 +1050,19 @@ void FilePlayerProcessor::switchToFollower (Follower& next, juce::AudioBuffer<fl
     volumeGain = next.volumeGain;
     fadeGain = 1.0f;
     fadingIn = false;
-    fadingOut = false;
-    fadeOutFinished = false;
-    looping = next.loop;
-    followerPlaying = true;
+
+    // The message thread may stop or toggle looping in this very block, after the take: the stop
+    // (fadingOut) is left for the follower to fade out, and a toggle flips the follower's flag.
+    auto current = looping.load();
+    while (!looping.compare_exchange_weak (current, request->loop != (current != loopingBefore)))
+    {
+    }
+
+    playingFollower = &next;
+    followerEnded = false;
     switchFrame = firstFrame + offset;
     switchCount = switchCount.load() + 1;
-    followerSwitched = true;
+    return true;
 }
 
 void FilePlayerProcessor::publishFromAudioThread (juce::uint32 epoch, double seconds, bool playing) noexcept
@@ -1033,6 +1075,8 @@ void FilePlayerProcessor::publishFromAudioThread (juce::uint32 epoch, double sec
 
 void FilePlayerProcessor::publishPosition()
 {
+    // Any move of the message thread makes the last block's forecast of a switch void.
+    plannedSwitchFrame = -1;
     const auto epoch = positionEpoch.load() + 1;
     positionEpoch = epoch;
     playedPosition = packPosition (epoch, isPlaying(), getPosition());
@@ -1067,15 +1111,19 @@ bool FilePlayerProcessor::armFollower (const juce::String& filePath, bool loop, 
     next->stream = source.stream.get();
     next->endSeconds =
         (double)(float)((double)next->source->getTotalLength() / next->source->getAudioFormatReader()->sampleRate);
-    next->leader = leader;
-    next->leaderSwitchesAtArm = leader != nullptr ? leader->switchCount.load() : 0;
 
     // Started now, while nothing reads it: the audio thread only pulls its blocks.
     next->transport->setPosition (0.0);
     next->transport->start();
 
     follower = std::move (next);
-    armedFollower = follower.get();
+    auto* lead = leader.load();
+    FollowerHandOver::Request request;
+    request.forSong = songsMadeCurrent.load();
+    request.loop = loop;
+    request.followsLeader = lead != nullptr;
+    request.leaderSwitchesAtArm = lead != nullptr ? lead->switchCount.load() : 0;
+    handOver.arm (request);
     return true;
 }
 
@@ -1084,19 +1132,12 @@ void FilePlayerProcessor::disarmFollower()
     if (follower == nullptr)
         return;
 
-    {
-        // The audio thread switches only inside a block, under this lock.
-        const juce::ScopedLock sl (getCallbackLock());
-        if (!followerSwitched.load())
-        {
-            armedFollower = nullptr;
-            followerPlaying = false;
-        }
-    }
-
     // Once switched to, the follower is the song that plays: it stays, as the current one.
-    if (adoptFollower())
+    if (handOver.withdraw() == FollowerHandOver::Withdrawn::taken)
+    {
+        adoptFollower();
         return;
+    }
 
     stopUnreadTransport (*follower->transport);
     follower->transport->setPosition (0.0);
@@ -1106,18 +1147,21 @@ void FilePlayerProcessor::disarmFollower()
 
 bool FilePlayerProcessor::adoptFollower()
 {
-    if (follower == nullptr || !followerSwitched.load())
+    if (follower == nullptr || !handOver.wasTaken())
         return false;
 
     auto* old = currentTransport;
+    bool endedAlready = false;
     {
+        // The block that switched has finished: the lock is held around each.
         const juce::ScopedLock sl (getCallbackLock());
         currentTransport = follower->transport;
         currentSource = follower->source;
         currentStream = follower->stream;
-        followerPlaying = false;
-        followerSwitched = false;
-        armedFollower = nullptr;
+        playingFollower = nullptr;
+        endedAlready = followerEnded.exchange (false);
+        ++songsMadeCurrent;
+        handOver.clearTaken();
     }
 
     // The song that ended goes back to its start, as after any end; it stays preloaded.
@@ -1136,7 +1180,10 @@ bool FilePlayerProcessor::adoptFollower()
     ++followersAdopted;
     releaseRetired();
 
-    beginNewRun();
+    // A follower that has already played out ends as any song does, once it is the current one.
+    const auto adoptedRun = beginNewRun();
+    if (endedAlready)
+        endedRun = adoptedRun;
     publishPosition();
     setState (stateFollowed);
     return true;
@@ -1145,9 +1192,8 @@ bool FilePlayerProcessor::adoptFollower()
 //==============================================================================
 bool FilePlayerProcessor::deliverAudioThreadNotes()
 {
-    if (adoptFollower())
-        return true;
-
+    // A switch and the end of the song switched to may both be waiting: they go out in order.
+    const bool adopted = adoptFollower();
     const auto thisRun = run.load();
 
     if (endedRun.load() == thisRun && currentTransport != nullptr && currentTransport->isPlaying())
@@ -1156,19 +1202,24 @@ bool FilePlayerProcessor::deliverAudioThreadNotes()
         return true;
     }
 
-    if (loopedRun.exchange (0) == thisRun && isPlaying())
+    if (!adopted && loopedRun.exchange (0) == thisRun && isPlaying())
     {
         setState (stateRestartedByLooping);
         return true;
     }
 
-    return false;
+    return adopted;
 }
 
 void FilePlayerProcessor::endRun()
 {
-    // Not a stop of the user's: the change callback must not report it again.
+    // Not a stop of the user's: the change callback must not report it again. A fade-out that
+    // ran into the end has nothing left to fade.
     started = false;
+    ++endsReached;
+    lastEndInFadeOut = endedInFadeOut.load();
+    fadingOut = false;
+    fadeOutFinished = false;
     currentTransport->stop();
     currentTransport->setNextReadPosition (0);
     beginNewRun();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/FollowerHandOver.h"
 #include "engine/Limiter.h"
 #include "engine/RepeatingSource.h"
 
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,9 +44,14 @@ public:
 //
 // A follower (armFollower, message thread) is a song opened and buffered before the current one
 // ends: the audio thread switches to it by itself at the sample where the current pass ends (a
-// player with a leader switches where its leader does), so songs meant to run back to back do
-// not wait for the message thread; the message thread then adopts it as the current song and
-// says so with state 9. getPlayedPosition may be called from any thread.
+// player with a leader switches where its leader does, in the same block whichever is rendered
+// first), so songs meant to run back to back do not wait for the message thread; the message
+// thread then adopts it as the current song and says so with state 9. The request to switch is
+// handed over whole (FollowerHandOver): a stop or a fade-out holds it back, and one that comes
+// too late for that applies to the follower. A follower that itself reaches its end before it
+// was adopted ends like any song: silence, then state 3 once adopted. Every end that the message
+// thread takes in is counted (getEndsReached), since state broadcasts are coalesced.
+// getPlayedPosition may be called from any thread.
 //
 // A preload may come while a song plays (the show read again after a library edit): the current
 // song and the follower keep their transports, untouched, even when the new list no longer holds
@@ -141,7 +148,8 @@ public:
     bool armFollower (const juce::String& path, bool loop, double trimStart, double trimEnd,
                       float followerVolumeGain = 1.0f);
     void disarmFollower();
-    bool hasFollower() const noexcept { return armedFollower.load() != nullptr; }
+    // A follower is armed and not switched to yet (a stop may be holding it back).
+    bool hasFollower() const noexcept { return follower != nullptr && handOver.isArmed(); }
     // How many followers became the current song: state broadcasts are coalesced, so a
     // listener that must not miss a switch compares this count.
     int getFollowersAdopted() const noexcept { return followersAdopted; }
@@ -150,6 +158,17 @@ public:
     // Message thread: the follower the audio thread switched to becomes the current song (the
     // timer does it too, within a tick); true when there was one.
     bool adoptFollower();
+    // Message thread: what the audio thread has noted (a switch, an end, a loop pass) is taken in
+    // now, as the timer would at its next tick.
+    void takeInAudioThreadNotes() { deliverAudioThreadNotes(); }
+    // How many ends of a song (state 3) the message thread has taken in, and whether the last came
+    // while a fade-out ran: a stop asked for in a song's last moments is still a stop.
+    int getEndsReached() const noexcept { return endsReached; }
+    bool didLastEndComeInAFadeOut() const noexcept { return lastEndInFadeOut; }
+
+    // Called on the audio thread right after the request to switch was taken, before the switch:
+    // lets a test act as the message thread may within the switch's block.
+    std::function<void()> onSwitchTaken;
 
     // A click player switches to its follower where its leader (the main player) switches to
     // its own, whatever its own length. Message thread; a follower armed later follows it.
@@ -246,8 +265,6 @@ private:
         juce::AudioTransportSource* transport = nullptr;
         juce::AudioFormatReaderSource* source = nullptr;
         RepeatingSource* stream = nullptr;
-        FilePlayerProcessor* leader = nullptr; // the player's leader when it was armed
-        juce::uint32 leaderSwitchesAtArm = 0;
     };
 
     // One opened, trimmed file: its reader, the stream that repeats it and the transport that
@@ -296,8 +313,13 @@ private:
     void prepareSourceFor (Source&, double newRate, int newBlockSize);
     void runOpener();
     void stopOpener();
-    // Audio thread: plays the follower from `offset` of the block on, as the current song.
-    void switchToFollower (Follower&, juce::AudioBuffer<float>&, int offset, juce::int64 firstFrame);
+    // Audio thread: takes the request and plays the follower from `offset` of the block on, as
+    // the current song; false when the request could not be taken (none, held, or stale).
+    // `loopingBefore`: the loop flag the decision to switch was made with.
+    bool switchToFollower (juce::AudioBuffer<float>&, int offset, juce::int64 firstFrame, bool loopingBefore);
+    // Audio thread, on a leader: where in the block of `n` frames from `firstFrame` its switch
+    // falls (made already, or due where its pass ends); -1 when not in this block.
+    int leaderSwitchIn (juce::int64 firstFrame, int n, juce::uint32 switchesAtArm) const noexcept;
     void publishPosition();
     void publishFromAudioThread (juce::uint32 epoch, double seconds, bool playing) noexcept;
     // Moves the current transport, clamped to the section: past its end the stream would
@@ -357,18 +379,27 @@ private:
     std::atomic<juce::uint32> loopedRun{0};
     std::atomic<juce::uint32> endedRun{0};
 
-    // The follower: owned by the message thread, armed for the audio thread by the pointer.
-    // followerPlaying is written by the audio thread at the switch and by the message thread
-    // under the callback lock, the two never at once.
+    // The follower: owned by the message thread, handed to the audio thread by handOver. The
+    // audio thread reads the record only once it has taken the request; playingFollower is
+    // written by the audio thread at the switch and by the message thread under the callback
+    // lock, the two never at once.
     std::unique_ptr<Follower> follower;
+    FollowerHandOver handOver;
     int followersAdopted = 0;
-    std::atomic<Follower*> armedFollower{nullptr};
-    bool followerPlaying = false;
-    std::atomic<bool> followerSwitched{false};
-    FilePlayerProcessor* leader = nullptr;
+    Follower* playingFollower = nullptr;
+    // The follower reached its own end before it was adopted; whether a fade-out ran at an end.
+    std::atomic<bool> followerEnded{false};
+    std::atomic<bool> endedInFadeOut{false};
+    int endsReached = 0;
+    bool lastEndInFadeOut = false;
+    // Songs made current (selected or adopted): a request is for the song it was armed with.
+    std::atomic<juce::uint32> songsMadeCurrent{0};
+    std::atomic<FilePlayerProcessor*> leader{nullptr};
     std::atomic<juce::int64> framesProcessed{0};
     std::atomic<juce::uint32> switchCount{0};
     std::atomic<juce::int64> switchFrame{0};
+    // The frame where the armed switch is due, from the last block; -1 when none is.
+    std::atomic<juce::int64> plannedSwitchFrame{-1};
 
     // PlayedPosition packed as epoch (16 bits), playing (1 bit) and microseconds (47 bits): a
     // block's position is stored only while no move of the message thread came after its start.

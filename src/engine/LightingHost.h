@@ -6,9 +6,11 @@
 
 #include <atomic>
 
-// The host's side of the lighting controller. The table is called on the message thread only;
-// the controller may call the two callbacks from any of its threads, so they do nothing but
-// set the request flags that the main window's timer consumes.
+// The host's side of the lighting controller. The table is called on the message thread, but
+// for the show's clock: it fires cues (setTempo, triggerPreset, the catch-up) and, when the
+// player goes on by itself with a song of another show, switches the show (loadShow). The
+// controller may call the two callbacks from any of its threads, so they do nothing but set
+// the request flags that the main window's timer consumes.
 
 // The controller's table; null until the lighting start-up has succeeded, and again once the
 // graph that holds the controller has let it go.

@@ -58,11 +58,20 @@ MidiServer::~MidiServer()
 void MidiServer::setSampleRates (SampleRates newRates)
 {
     rates = std::move (newRates);
+    refreshDeviceSampleRate();
+    sending = static_cast<bool> (rates.audioDevice);
 }
 
 void MidiServer::clearSampleRates()
 {
+    sending = false;
     rates = {};
+    deviceSampleRate = 0.0;
+}
+
+void MidiServer::refreshDeviceSampleRate()
+{
+    deviceSampleRate = rateOf (rates.audioDevice);
 }
 
 double MidiServer::getPositionSampleRate() const
@@ -70,7 +79,7 @@ double MidiServer::getPositionSampleRate() const
     if (auto player = rateOf (rates.mainPlayer); player > 0)
         return player;
 
-    if (auto device = rateOf (rates.audioDevice); device > 0)
+    if (auto device = deviceSampleRate.load(); device > 0)
         return device;
 
     return fallbackSampleRate;
@@ -78,7 +87,7 @@ double MidiServer::getPositionSampleRate() const
 
 double MidiServer::getSendSampleRate (double positionSampleRate) const
 {
-    if (auto device = rateOf (rates.audioDevice); device > 0)
+    if (auto device = deviceSampleRate.load(); device > 0)
         return device;
 
     return positionSampleRate > 0 ? positionSampleRate : fallbackSampleRate;

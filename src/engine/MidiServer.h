@@ -3,6 +3,7 @@
 #include "datastore/MidiChunkBuffers.h"
 #include "platform/MidiPorts.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,9 @@
 // Created on first use from the message thread (start-up, or the first chunk sent). Sends
 // come from the message thread and the show's clock (sendBuffersAt, clearPending, once the
 // rates are set); each output's own thread emits the queued messages at their time stamps.
+// The rates are asked for on the message thread only: the audio device they come from may be
+// closed or replaced there at any moment, so the clock reads the device's rate as it was last
+// published (refreshDeviceSampleRate).
 class MidiServer
 {
 public:
@@ -27,7 +31,7 @@ public:
 
     // The sample rates a chunk is timed with. The main window installs them while it exists;
     // without them nothing is sent. Each returns 0 when it has no rate (no device open, the
-    // player not prepared).
+    // player not prepared). Message thread.
     struct SampleRates
     {
         std::function<double()> audioDevice;
@@ -36,7 +40,10 @@ public:
 
     void setSampleRates (SampleRates);
     void clearSampleRates();
-    bool canSend() const { return static_cast<bool> (rates.audioDevice); }
+    // Asks the audio device's rate again, after the device was opened, closed or replaced.
+    // Message thread.
+    void refreshDeviceSampleRate();
+    bool canSend() const noexcept { return sending.load(); }
 
     // The rate that message positions are computed with: the main player's, else the audio
     // device's, else a fixed rate, so that a chunk keeps its timing whatever is open.
@@ -63,6 +70,8 @@ private:
     double getSendSampleRate (double positionSampleRate) const;
 
     SampleRates rates;
+    std::atomic<bool> sending{false};
+    std::atomic<double> deviceSampleRate{0.0};
 
     JUCE_DECLARE_NON_COPYABLE (MidiServer)
 };

@@ -1,5 +1,23 @@
 #include "PluginWindow.h"
 
+namespace
+{
+juce::Rectangle<int> screenAround (juce::Rectangle<int> area)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (area);
+    return display != nullptr ? display->userArea : area;
+}
+
+// Where the user left the node's window, if it was open before.
+std::optional<juce::Point<int>> storedPlace (const juce::AudioProcessorGraph::Node& node)
+{
+    const auto& props = node.properties;
+    if (!props.contains ("uiLastX") || !props.contains ("uiLastY"))
+        return std::nullopt;
+    return juce::Point<int> ((int)props["uiLastX"], (int)props["uiLastY"]);
+}
+} // namespace
+
 juce::Array<PluginWindow*> activePluginWindows;
 PluginWindow* lightingEditorWindow = nullptr;
 
@@ -13,18 +31,19 @@ PluginWindow::PluginWindow (juce::AudioProcessorEditor* editor, juce::AudioProce
     setSize (400, 300);
     setContentOwned (editor, true);
 
-    auto& props = node->properties;
-    if (props.contains ("uiLastX") && props.contains ("uiLastY"))
+    if (const auto place = storedPlace (*node))
     {
-        setTopLeftPosition ((int)props["uiLastX"], (int)props["uiLastY"]);
+        setTopLeftPosition (*place);
     }
     else if (!keepClear.isEmpty())
     {
         // A window opened at random over the main window hides part of it, and the user cannot
         // reach what lies under it.
-        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (keepClear);
-        const auto screen = display != nullptr ? display->userArea : keepClear;
-        setTopLeftPosition (placeBeside (keepClear, {getWidth(), getHeight()}, screen));
+        const auto screen = screenAround (keepClear);
+        setTopLeftPosition (
+            placeBeside (keepClear, {getWidth(), getHeight()}, screen)
+                .value_or (juce::Point<int> (juce::jmax (screen.getX(), screen.getRight() - getWidth()),
+                                             juce::jmax (screen.getY(), screen.getBottom() - getHeight()))));
     }
     else
     {
@@ -46,8 +65,8 @@ PluginWindow::~PluginWindow()
     clearContentComponent();
 }
 
-juce::Point<int> PluginWindow::placeBeside (juce::Rectangle<int> keepClear, juce::Point<int> size,
-                                            juce::Rectangle<int> screen)
+std::optional<juce::Point<int>> PluginWindow::placeBeside (juce::Rectangle<int> keepClear, juce::Point<int> size,
+                                                           juce::Rectangle<int> screen)
 {
     constexpr int gap = 4;
     const auto fitsAt = [&] (int x, int y) { return screen.contains (juce::Rectangle<int> (x, y, size.x, size.y)); };
@@ -64,11 +83,11 @@ juce::Point<int> PluginWindow::placeBeside (juce::Rectangle<int> keepClear, juce
         if (fitsAt (candidate.x, candidate.y))
             return candidate;
 
-    return {juce::jmax (screen.getX(), screen.getRight() - size.x),
-            juce::jmax (screen.getY(), screen.getBottom() - size.y)};
+    return std::nullopt;
 }
 
-PluginWindow* PluginWindow::getWindowFor (juce::AudioProcessorGraph::Node* owner, juce::Rectangle<int> keepClear)
+PluginWindow* PluginWindow::getWindowFor (juce::AudioProcessorGraph::Node* owner, juce::Rectangle<int> keepClear,
+                                          Where where)
 {
     for (int i = activePluginWindows.size(); --i >= 0;)
         if (activePluginWindows[i]->node.get() == owner && !activePluginWindows[i]->isGeneric)
@@ -88,6 +107,14 @@ PluginWindow* PluginWindow::getWindowFor (juce::AudioProcessorGraph::Node* owner
 
     if (auto* plugin = dynamic_cast<juce::AudioPluginInstance*> (processor))
         editor->setName (plugin->getName());
+
+    // With a native title bar the window is the editor's size.
+    if (where == Where::onlyBeside && !storedPlace (*owner) &&
+        !placeBeside (keepClear, {editor->getWidth(), editor->getHeight()}, screenAround (keepClear)))
+    {
+        delete editor;
+        return nullptr;
+    }
 
     return new PluginWindow (editor, owner, generic, keepClear);
 }

@@ -11,26 +11,32 @@
 
 namespace
 {
-// The address of the name in the abstract namespace: a leading zero byte, then the name.
-socklen_t addressOf (const juce::String& name, sockaddr_un& address)
+// False when the path does not fit a socket address.
+bool addressOf (const juce::File& file, sockaddr_un& address)
 {
     std::memset (&address, 0, sizeof (address));
     address.sun_family = AF_UNIX;
-    const auto bytes = std::min (name.getNumBytesAsUTF8(), sizeof (address.sun_path) - 1);
-    std::memcpy (address.sun_path + 1, name.toRawUTF8(), bytes);
-    return (socklen_t)(offsetof (sockaddr_un, sun_path) + 1 + bytes);
+    const auto path = file.getFullPathName();
+    const auto bytes = path.getNumBytesAsUTF8();
+    if (bytes >= sizeof (address.sun_path))
+        return false;
+    std::memcpy (address.sun_path, path.toRawUTF8(), bytes);
+    return true;
 }
 } // namespace
 
-InstanceSignal::InstanceSignal (const juce::String& name, std::function<void()> onAnotherStart)
-    : callback (std::make_shared<std::function<void()>> (std::move (onAnotherStart)))
+InstanceSignal::InstanceSignal (const juce::File& socketFile, std::function<void()> onAnotherStart)
+    : file (socketFile), callback (std::make_shared<std::function<void()>> (std::move (onAnotherStart)))
 {
     sockaddr_un address;
-    const auto length = addressOf (name, address);
+    if (!addressOf (file, address))
+        return;
 
+    // The lock held by the caller says that no program listens here any more.
+    ::unlink (address.sun_path);
     socketFd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socketFd < 0 || ::bind (socketFd, (const sockaddr*)&address, length) != 0 || ::listen (socketFd, 4) != 0 ||
-        ::pipe2 (stopPipe, O_CLOEXEC) != 0)
+    if (socketFd < 0 || ::bind (socketFd, (const sockaddr*)&address, sizeof (address)) != 0 ||
+        ::listen (socketFd, 4) != 0 || ::pipe2 (stopPipe, O_CLOEXEC) != 0)
     {
         if (socketFd >= 0)
             ::close (socketFd);
@@ -48,6 +54,7 @@ InstanceSignal::~InstanceSignal()
         const char stop = 0;
         [[maybe_unused]] auto written = ::write (stopPipe[1], &stop, 1);
         listener.join();
+        file.deleteFile();
     }
 
     for (int fd : {socketFd, stopPipe[0], stopPipe[1]})
@@ -85,10 +92,11 @@ void InstanceSignal::listen()
     }
 }
 
-bool InstanceSignal::tellRunningInstance (const juce::String& name, int patienceMs)
+bool InstanceSignal::tellRunningInstance (const juce::File& socketFile, int patienceMs)
 {
     sockaddr_un address;
-    const auto length = addressOf (name, address);
+    if (!addressOf (socketFile, address))
+        return false;
     const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32)patienceMs;
 
     for (;;)
@@ -96,7 +104,7 @@ bool InstanceSignal::tellRunningInstance (const juce::String& name, int patience
         const int fd = ::socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return false;
-        const bool told = ::connect (fd, (const sockaddr*)&address, length) == 0;
+        const bool told = ::connect (fd, (const sockaddr*)&address, sizeof (address)) == 0;
         ::close (fd);
 
         if (told)

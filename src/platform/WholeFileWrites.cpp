@@ -38,13 +38,16 @@ template <typename Fill> bool writeFileWith (const juce::File& target, Fill&& fi
 
 // A source that shrinks or grows while it is read would give a copy of neither its old nor its
 // new state: that copy fails.
-bool copyAll (int input, int output, off_t expectedBytes)
+bool copyAll (int input, int output, off_t expectedBytes, const KeepCopying& keepGoing)
 {
     std::vector<char> block (copyBlockSize);
     off_t copied = 0;
 
     for (;;)
     {
+        if (keepGoing && !keepGoing())
+            return false;
+
         const auto got = ::read (input, block.data(), block.size());
         if (got < 0 && errno == EINTR)
             continue;
@@ -86,15 +89,16 @@ bool putOnDisk (const juce::File& fileOrFolder)
     return ::close (fd) == 0 && synced;
 }
 
-bool copyFileWhole (const juce::File& source, const juce::File& target)
+bool copyFileWhole (const juce::File& source, const juce::File& target, const KeepCopying& keepGoing)
 {
     const int input = ::open (source.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
     if (input < 0)
         return false;
 
     struct stat status;
-    const bool copied = ::fstat (input, &status) == 0 && S_ISREG (status.st_mode) &&
-                        writeFileWith (target, [&] (int output) { return copyAll (input, output, status.st_size); });
+    const bool copied =
+        ::fstat (input, &status) == 0 && S_ISREG (status.st_mode) &&
+        writeFileWith (target, [&] (int output) { return copyAll (input, output, status.st_size, keepGoing); });
     ::close (input);
     return copied;
 }
@@ -130,10 +134,10 @@ bool putInPlace (const juce::File& written, const juce::File& target)
     return putOnDisk (target.getParentDirectory());
 }
 
-bool replaceWithCopyWhole (const juce::File& source, const juce::File& target)
+bool replaceWithCopyWhole (const juce::File& source, const juce::File& target, const KeepCopying& keepGoing)
 {
     const auto partial = partialFileFor (target);
-    return copyFileWhole (source, partial) && putInPlace (partial, target);
+    return copyFileWhole (source, partial, keepGoing) && putInPlace (partial, target);
 }
 
 bool replaceWithBytesWhole (const juce::File& target, const void* bytes, std::size_t count)

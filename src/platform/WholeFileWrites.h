@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <functional>
 
 // Writes that something relies on finding whole on the disk later: each either puts every byte
 // it was given on the disk and waits for it there, or reports failure. JUCE's own file copy and
@@ -17,10 +18,14 @@ bool writeWhole (int fd, const void* bytes, std::size_t count);
 // waited for, not whatever else the machine has still to write.
 bool putOnDisk (const juce::File& fileOrFolder);
 
+// Asked between the blocks of a copy, on the copying thread: false stops the copy there.
+using KeepCopying = std::function<bool()>;
+
 // Makes `target` (a new file in place of whatever file or link was there) a copy of every byte
 // of `source`, on the disk. False, with no target left behind, when a read, a write or the wait
-// fails, or when the source does not give exactly the bytes it held when it was opened.
-bool copyFileWhole (const juce::File& source, const juce::File& target);
+// fails, when the source does not give exactly the bytes it held when it was opened, or when
+// keepGoing stopped it.
+bool copyFileWhole (const juce::File& source, const juce::File& target, const KeepCopying& keepGoing = {});
 
 // Makes `target` (a new file in place of whatever file or link was there) hold exactly the
 // bytes, on the disk. False, with no target left behind, on any failure.
@@ -42,5 +47,5 @@ bool putInPlace (const juce::File& written, const juce::File& target);
 // copyFileWhole and writeFileWhole for a target that must never be found cut short or gone:
 // the new file is written beside it and put in place (putInPlace). On failure the target is
 // left as it was.
-bool replaceWithCopyWhole (const juce::File& source, const juce::File& target);
+bool replaceWithCopyWhole (const juce::File& source, const juce::File& target, const KeepCopying& keepGoing = {});
 bool replaceWithBytesWhole (const juce::File& target, const void* bytes, std::size_t count);

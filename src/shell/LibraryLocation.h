@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <optional>
 
 namespace juce
 {
@@ -14,15 +15,25 @@ class Component;
 // The library lives in the user's data folder. Earlier versions kept it beside the program,
 // where a clean build or a new installation deleted it: a library found there, and none in the
 // data folder, is moved, with its upgrade copy (".backup") and the copy a restore keeps
-// ("Kestrune.db2"). A restore that an earlier version left half done beside the program is
-// finished or undone first, by its own journal. Each file is copied under a temporary name,
-// checked byte for byte against the original on the disk and renamed into place, the database
-// last; the originals are deleted only after that. A move cut short at any step leaves a whole
-// library in one place or the other, and the next start goes on from there: a library beside
-// the program that matches the moved one byte for byte is what such a move left behind.
+// ("Kestrune.db2"). So is one found there when the data folder's holds nothing of the user's
+// (the empty library of another build's first start). A restore that an earlier version left
+// half done beside the program is finished or undone first, by its own journal, and a
+// transaction that it was killed in is rolled back by SQLite in place. Each file is copied
+// under a temporary name, checked byte for byte against the original on the disk and renamed
+// into place, the database last; the originals are deleted only after that. A move cut short
+// at any step leaves a whole library in one place or the other, and the next start goes on from
+// there: a library beside the program that matches the moved one byte for byte is what such a
+// move left behind.
+//
+// Places are told apart by the file they are, not by their names: a data folder that is a link
+// to the program's folder (or the other way) holds one library, which stays where it is. A
+// library that belongs to another user (a start as root in the user's build folder) is never
+// moved or deleted: without a library of this user's own it is used where it is, and a box
+// says whose it is.
 //
 // With no library anywhere, the empty one that the installation supplies is copied in: the
-// program never makes one from nothing.
+// program never makes one from nothing. When it cannot be, a box names the folder and why, and
+// the process ends.
 //
 // Message thread, before the library database is opened.
 class LibraryLocation
@@ -44,12 +55,14 @@ public:
     std::function<void()> beforeEachChange;
 
 private:
-    void changing();
+    void changing() const;
+    std::optional<juce::File> settleFormer (juce::Component* parent);
+    void noteAnotherLibrary (const juce::String& whose, juce::Component* parent) const;
     bool placeCopy (const juce::File& source, const juce::File& target);
     bool move();
-    void removeFormer();
-    void tellMoved (juce::Component* parent) const;
-    void supply();
+    bool removeFormer() const;
+    void finishMove (juce::Component* parent) const;
+    void supply (juce::Component* parent);
 
     juce::File libraryFolder, formerFolder, suppliedLibrary, mediaFolder;
     juce::File library, former;

@@ -136,7 +136,7 @@ MainHostWindow::MainHostWindow()
 
     showTip ("newIn19",
              "What's new in the 1.9 release:\n\n* Grid Mode layout for shows (for random access to songs).\n* Songs "
-             "can be coloured in show tab.\n* Backup & restore feature.\n* Native support for Apple Silicon Macs.\n* "
+             "can be coloured in show tab.\n* Backup & restore feature.\n* "
              "Improved performance when editing lightshows.\n* Multiple selection of tracks, for quick show creation.",
              this);
 }
@@ -214,6 +214,10 @@ void MainHostWindow::deleteContent()
 
 void MainHostWindow::closeButtonPressed()
 {
+    // The import's loop is below this call on the stack, with views that the quit deletes.
+    if (endImportBeforeQuit())
+        return;
+
     appQuitting = true;
     deleteContent();
 

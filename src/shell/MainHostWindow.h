@@ -99,8 +99,14 @@ public:
     // light-show list come to the front.
     void refreshAll (bool showTrackLibrary) override;
 
-    // Resets every view, then imports the files that an audio format opens as one undo step.
+    // Resets every view, then imports the files that an audio format opens as one undo step,
+    // behind a progress window with "Cancel".
     void importFiles (const juce::Array<juce::File>& files) override;
+    // When an import is under way: stops it, keeping what it imported, and has the close button
+    // pressed again once it has ended. False when there is none.
+    bool endImportBeforeQuit();
+    // Whether the component is the progress window of the import under way.
+    static bool isImportProgress (const juce::Component*);
 
     juce::Component* getDialogParent() override { return this; }
 
@@ -108,8 +114,9 @@ public:
     void toggleLibraryPanel();
 
     // Opens the lighting controller's editor window, or closes every plug-in window when it is
-    // open.
-    void toggleLightingEditorWindow();
+    // open. At start-up it opens only where it hides nothing of this window.
+    void toggleLightingEditorWindow (bool onlyBesideThisWindow = false);
+    bool isLightingWindowPending() const noexcept { return openLightingWindowPending; }
 
     // Asks, then removes every setting whose key ends with "Tip" and saves at once.
     void resetAllTips();

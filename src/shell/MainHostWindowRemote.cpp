@@ -50,7 +50,8 @@ void MainHostWindow::timerCallback()
     if (openLightingWindowPending)
     {
         openLightingWindowPending = false;
-        toggleLightingEditorWindow();
+        // Never over the show: without room beside the window, View > Lighting design opens it.
+        toggleLightingEditorWindow (true);
     }
 
     if (remote != nullptr)

@@ -154,7 +154,7 @@ void MainHostWindow::toggleLibraryPanel()
     panel->setLibraryPanelShown (!panel->isLibraryPanelShown());
 }
 
-void MainHostWindow::toggleLightingEditorWindow()
+void MainHostWindow::toggleLightingEditorWindow (bool onlyBesideThisWindow)
 {
     if (lightingEditorWindow != nullptr)
     {
@@ -175,7 +175,8 @@ void MainHostWindow::toggleLightingEditorWindow()
     if (auto* peer = getPeer())
         if (const auto frame = peer->getFrameSizeIfPresent())
             keepClear = (*frame).addedTo (keepClear);
-    lightingEditorWindow = PluginWindow::getWindowFor (node.get(), keepClear);
+    lightingEditorWindow = PluginWindow::getWindowFor (
+        node.get(), keepClear, onlyBesideThisWindow ? PluginWindow::Where::onlyBeside : PluginWindow::Where::anywhere);
     if (lightingEditorWindow != nullptr)
         lightingEditorWindow->toFront (true);
 }

@@ -31,8 +31,10 @@ void MainWindowRemote::globalFocusChanged (juce::Component* focused)
         keyboardHolder->removeKeyListener (this);
     keyboardHolder = nullptr;
 
-    // The window itself asks the remote control first anyway.
-    if (focused != nullptr && window.isParentOf (focused))
+    // The window itself asks the remote control first anyway. An import's progress window has
+    // the keyboard while the show goes on under it.
+    if (focused != nullptr &&
+        (window.isParentOf (focused) || MainHostWindow::isImportProgress (focused->getTopLevelComponent())))
     {
         focused->addKeyListener (this);
         keyboardHolder = focused;
@@ -119,6 +121,9 @@ bool MainWindowRemote::isShown (juce::Component* RightPanel::*view) const
 
 bool MainWindowRemote::isMainPlayerPlaying()
 {
+    // Start or stop is decided on what plays now: an end the players reached a moment ago, a
+    // switch to the next song included, is taken in by the running order first.
+    SetPlayer::takeInPlayersEnds();
     return mainFilePlayer != nullptr && mainFilePlayer->isPlaying();
 }
 
@@ -196,7 +201,7 @@ bool MainWindowRemote::isBoxUp()
     {
         auto* box = modal.getModalComponent (i);
         const bool teachingWindow = box != nullptr && midiLearnActive != nullptr && box->isParentOf (midiLearnActive);
-        if (!teachingWindow)
+        if (!teachingWindow && !MainHostWindow::isImportProgress (box))
             return true;
     }
     return false;

@@ -27,6 +27,38 @@ public:
 };
 
 ServerSink serverSink;
+
+// The device manager closes, opens and replaces its device on the message thread (Preferences,
+// a device unplugged) and says so once it has a new one: the server's published rate follows
+// it there. A device closed for good leaves the last rate, a number that no longer reaches it.
+class DeviceRateWatch final : public juce::ChangeListener
+{
+public:
+    void watch (juce::AudioDeviceManager& manager)
+    {
+        stop();
+        watched = &manager;
+        watched->addChangeListener (this);
+    }
+
+    void stop()
+    {
+        if (watched != nullptr)
+            watched->removeChangeListener (this);
+        watched = nullptr;
+    }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        if (auto* server = MidiServer::getInstanceWithoutCreating())
+            server->refreshDeviceSampleRate();
+    }
+
+    juce::AudioDeviceManager* watched = nullptr;
+};
+
+DeviceRateWatch deviceRateWatch;
 } // namespace
 
 void startMidiOutputServer (juce::AudioDeviceManager& deviceManager, juce::Component* parent)
@@ -41,6 +73,7 @@ void startMidiOutputServer (juce::AudioDeviceManager& deviceManager, juce::Compo
     };
     rates.mainPlayer = [] { return mainFilePlayer != nullptr ? mainFilePlayer->getSampleRate() : 0.0; };
     server->setSampleRates (std::move (rates));
+    deviceRateWatch.watch (deviceManager);
     setMidiChunkSink (&serverSink);
 
     if (!server->connected)
@@ -54,6 +87,7 @@ void startMidiOutputServer (juce::AudioDeviceManager& deviceManager, juce::Compo
 void stopMidiOutputSending()
 {
     setMidiChunkSink (nullptr);
+    deviceRateWatch.stop();
 
     if (auto* server = MidiServer::getInstanceWithoutCreating())
         server->clearSampleRates();

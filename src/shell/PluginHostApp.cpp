@@ -3,10 +3,13 @@
 #include "MainHostWindow.h"
 #include "engine/PluginFormats.h"
 #include "look/LuxanLookAndFeel.h"
+#include "platform/Dialogs.h"
 #include "platform/DisplayEventWake.h"
-#include "platform/InstanceSignal.h"
 #include "platform/MessageThreadStallLog.h"
 #include "platform/PlatformPaths.h"
+#include "platform/ProgramLog.h"
+#include "platform/QuitSignals.h"
+#include "platform/SingleInstance.h"
 #include "settings/AppState.h"
 #include "settings/AudioFormats.h"
 #include "settings/Settings.h"
@@ -35,25 +38,36 @@ void PluginHostApp::showSplash()
 
 bool PluginHostApp::initialiseApp()
 {
-    startedAsProgram = true;
-    // On Linux the framework's own application class adds nothing to the base's start.
-    if (juce::JUCEApplicationBase::initialiseApp())
-        return true;
+    // Listening from the start, so that a second start during this one's boxes still finds it.
+    singleInstance = std::make_unique<SingleInstance> ([this] { anotherInstanceStarted ({}); });
+    switch (singleInstance->getStart())
+    {
+        case SingleInstance::Start::first:
+            quitSignals = std::make_unique<QuitSignals> ([this] { quitOnSignal(); });
+            // On Linux the framework's own application class adds nothing to the base's start.
+            return juce::JUCEApplicationBase::initialiseApp();
+        case SingleInstance::Start::another:
+            // The running program may still be starting, so it is given a moment to listen.
+            singleInstance->tellFirst (3000);
+            return false;
+        case SingleInstance::Start::refused:
+            break;
+    }
 
-    // A second start is the one way the framework's start ends before `initialise`; the running
-    // program may still be starting, so it is given a moment to listen.
-    if (!initialiseRan)
-        InstanceSignal::tellRunningInstance (getApplicationName(), 3000);
+    dialogs().showMessageBox (Dialogs::Icon::warning, "Kestrune Setlist cannot start",
+                              "Kestrune Setlist makes sure that it runs only once, so that two programs never change "
+                              "one library. It could not do that:\n\n" +
+                                  singleInstance->getProblem());
+    setApplicationReturnValue (1);
     return false;
 }
 
 void PluginHostApp::initialise (const juce::String&)
 {
-    initialiseRan = true;
+    // Only the program itself has a log of its own, not a test that runs the application object.
+    if (singleInstance != nullptr)
+        programLog = std::make_unique<ProgramLog> (ProgramLog::defaultFile());
     stallLog = MessageThreadStallLog::fromEnvironment();
-    // From the start, so that a second start during this one's boxes still finds it.
-    if (startedAsProgram)
-        anotherStart = std::make_unique<InstanceSignal> (getApplicationName(), [this] { anotherInstanceStarted ({}); });
 
     displayEventWake = std::make_unique<DisplayEventWake>();
     showSplash();
@@ -82,17 +96,27 @@ void PluginHostApp::initialise (const juce::String&)
 
 void PluginHostApp::anotherInstanceStarted (const juce::String&)
 {
-    if (mainWindow == nullptr || appQuitting)
+    // The window is known before its constructor has returned: its boxes at start-up run inside
+    // it. Before it is on the screen there is nothing to raise; it comes to the front when shown.
+    auto* window = mainWindowInstance;
+    if (window == nullptr || appQuitting || !window->isOnDesktop())
         return;
 
-    if (mainWindow->isMinimised())
-        mainWindow->setMinimised (false);
-    mainWindow->toFront (true);
+    if (window->isMinimised())
+        window->setMinimised (false);
+    window->toFront (true);
+}
+
+void PluginHostApp::quitOnSignal()
+{
+    if (auto* window = mainWindowInstance; window != nullptr && appInitialised)
+        window->closeButtonPressed();
+    else
+        systemRequestedQuit();
 }
 
 void PluginHostApp::shutdown()
 {
-    anotherStart = nullptr;
     closeSettingsFiles();
     stallLog = nullptr;
 }

@@ -3,9 +3,11 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 class DisplayEventWake;
-class InstanceSignal;
 class MainHostWindow;
 class MessageThreadStallLog;
+class ProgramLog;
+class QuitSignals;
+class SingleInstance;
 
 // The application object. Runs on the message thread.
 class PluginHostApp final : public juce::JUCEApplication
@@ -16,10 +18,12 @@ public:
 
     const juce::String getApplicationName() override { return "Kestrune Setlist"; }
     const juce::String getApplicationVersion() override { return "1.9.5"; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    // The framework's single-instance lock is one for the whole machine, whoever runs the
+    // program; the program takes one of its own per user instead (initialiseApp).
+    bool moreThanOneInstanceAllowed() override { return true; }
 
-    // The framework's start, which takes the single-instance lock before `initialise`. A second
-    // start that finds it held asks the running program to show its window, and ends.
+    // The start: takes the user's single-instance lock, then the framework's start. A second
+    // start that finds the lock held asks the running program to show its window, and ends.
     bool initialiseApp() override;
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
@@ -29,12 +33,18 @@ public:
 
 private:
     void showSplash();
+    // A quit signal: the close button's way out once the window is up, before that the end of
+    // the start at its next step.
+    void quitOnSignal();
 
-    // Set by initialiseApp: the program itself started, holding the single-instance lock, and
-    // not a test that runs the application object in its own process.
-    bool startedAsProgram = false;
-    bool initialiseRan = false;
-    std::unique_ptr<InstanceSignal> anotherStart;
+    // Set by initialiseApp, which only the program itself runs (not a test that runs the
+    // application object in its own process). Declared first, so that the lock goes last:
+    // after the window, and with it the library, is gone.
+    std::unique_ptr<SingleInstance> singleInstance;
+    // The real program's log, which the framework's and libraries' lines go to: it goes after
+    // the window and its audio device have said their last.
+    std::unique_ptr<ProgramLog> programLog;
+    std::unique_ptr<QuitSignals> quitSignals;
     // Only while KE_MESSAGE_STALL_LOG names a file: the benchmarks' record of message-thread stalls.
     std::unique_ptr<MessageThreadStallLog> stallLog;
 

@@ -36,6 +36,17 @@ bool everyWordFits (const juce::String& text, const juce::Font& font, float widt
             return false;
     return true;
 }
+
+// How many lines are left out, to end the last line shown. Its words are joined by spaces that
+// do not break, so that it wraps as one, unless that is wider than a line, where it would be
+// broken inside a word.
+juce::String leftOutMark (int left, const juce::Font& font, float width)
+{
+    const juce::StringArray words{juce::String::fromUTF8 ("\xe2\x80\xa6"), juce::String (left), "more",
+                                  left == 1 ? "line" : "lines"};
+    const auto joined = words.joinIntoString (juce::String::fromUTF8 ("\xc2\xa0"));
+    return " " + (font.getStringWidthFloat (joined) <= width ? joined : words.joinIntoString (" "));
+}
 } // namespace
 
 MemoLabel::Layout MemoLabel::layOut (float width, float height) const
@@ -43,23 +54,33 @@ MemoLabel::Layout MemoLabel::layOut (float width, float height) const
     const auto font = getFont();
     const auto colour = findColour (textColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f);
     const float smallest = juce::jmin (font.getHeight(), smallestHeight);
+    const auto text = getText();
 
     for (float size = font.getHeight();; size = juce::jmax (smallest, size - 1.0f))
     {
         const auto sized = font.withHeight (size);
-        auto layout = layOutAt (getText(), sized, getJustificationType(), colour, width);
-        const bool fits = layout.getHeight() <= height && everyWordFits (getText(), sized, width);
+        auto layout = layOutAt (text, sized, getJustificationType(), colour, width);
+        const bool fits = layout.getHeight() <= height && everyWordFits (text, sized, width);
         if (fits || layout.getNumLines() == 0)
-            return {std::move (layout), fits};
+            return {std::move (layout), text, fits};
 
         if (size <= smallest)
         {
-            // The lines that fit whole, the first at least: a line cut through reads as nothing.
+            // The lines that fit whole, the first at least (a line cut through reads as
+            // nothing), the last of them saying how many lines are left out, counted as they
+            // would be drawn. When the mark wraps to a line of its own and that does not fit,
+            // one line of the memo fewer is shown.
             int lines = 1;
             while (lines < layout.getNumLines() && layout.getLine (lines).getLineBoundsY().getEnd() <= height)
                 ++lines;
-            const auto shown = getText().substring (0, layout.getLine (lines - 1).stringRange.getEnd());
-            return {layOutAt (shown, sized, getJustificationType(), colour, width), false};
+            for (;; --lines)
+            {
+                const auto shown = text.substring (0, layout.getLine (lines - 1).stringRange.getEnd()).trimEnd() +
+                                   leftOutMark (layout.getNumLines() - lines, sized, width);
+                auto marked = layOutAt (shown, sized, getJustificationType(), colour, width);
+                if (lines == 1 || marked.getHeight() <= height)
+                    return {std::move (marked), shown, false};
+            }
         }
     }
 }

@@ -15,18 +15,21 @@ MemoLook memoLook (const juce::String& memo, float fontSize);
 
 // A memo panel's label. A memo is read from the stage, first line first: one that does not fit
 // at the label's font is drawn smaller, down to `smallestHeight`, with long lines wrapped at
-// their words; one that does not fit even then starts at its first line, at the top, and loses
-// its last lines. It is never centred past its edges.
+// their words; one that does not fit even then starts at its first line, at the top, and its
+// last shown line ends by saying how many lines are left out ("… 7 more lines"), so that the
+// performer knows there is more. It is never centred past its edges.
 class MemoLabel final : public juce::Label
 {
 public:
     // Smaller than this, a memo cannot be read from the stage.
     static constexpr float smallestHeight = 18.0f;
 
-    // The memo laid out as it is drawn in an area of that size, and whether it fits there.
+    // The memo laid out as it is drawn in an area of that size, the text drawn, and whether the
+    // memo fits there.
     struct Layout
     {
         juce::TextLayout text;
+        juce::String shown;
         bool fits = false;
     };
     Layout layOut (float width, float height) const;

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package as scripts/package.sh does and checks it: the installed tree is in
-# it, and its dependencies name the Debian package of every library that the program and the
-# bundled controller load (linked, or opened by the framework at run time).
+# it, with its copyright file, the controller's file from the source tree, stripped ELF files
+# and a menu entry that docks match to the window; and its dependencies name the Debian package
+# of every library that the program and the bundled controller load (linked, or opened by the
+# framework at run time).
 set -euo pipefail
 
 build_dir=$1
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -22,12 +25,27 @@ dpkg-deb -c "$deb" >"$work/contents"
 for file in ./usr/bin/kestrune-setlist ./usr/lib/kestrune-setlist/Kestrune.db ./usr/lib/kestrune-setlist/registry.conf \
     "./usr/lib/kestrune-setlist/lighting/Kestrune Active/VST32/Kestrune Active.so" \
     "./usr/lib/kestrune-setlist/lighting/LUXAN/VST32/LUXAN.standin" \
-    ./usr/share/applications/kestrune-setlist.desktop ./usr/share/icons/hicolor/256x256/apps/kestrune-setlist.png; do
+    ./usr/share/applications/kestrune-setlist.desktop ./usr/share/icons/hicolor/256x256/apps/kestrune-setlist.png \
+    ./usr/share/doc/kestrune-setlist/copyright; do
     grep -qF " $file" "$work/contents" || fail "the package has no $file"
 done
 
 dpkg-deb -x "$deb" "$work/unpacked"
-file "$work/unpacked/usr/bin/kestrune-setlist" | grep -q ", stripped" || fail "the packaged program is not stripped"
+elf_files=0
+while IFS= read -r -d '' elf; do
+    elf_files=$((elf_files + 1))
+    readelf -S "$elf" | grep -qE '\.(debug_info|symtab)( |$)' && fail "${elf#"$work/unpacked"} is not stripped"
+done < <(find "$work/unpacked" -type f -exec sh -c 'head -c 4 "$1" | grep -q "ELF"' _ {} \; -print0)
+[ "$elf_files" = 3 ] || fail "$elf_files ELF files in the package, not the program and the two plug-ins"
+grep -q "^License: GPL-3.0-or-later" "$work/unpacked/usr/share/doc/kestrune-setlist/copyright" ||
+    fail "the copyright file names no licence"
+grep -qx "StartupWMClass=Kestrune Setlist" "$work/unpacked/usr/share/applications/kestrune-setlist.desktop" ||
+    fail "the menu entry does not name the window's class"
+for product in "Kestrune Active" LUXAN; do
+    cmp -s "$source_dir/src/platform/standin/bundled.standin" \
+        "$work/unpacked/usr/lib/kestrune-setlist/lighting/$product/VST32/$product.standin" ||
+        fail "the packaged $product.standin is not the source tree's"
+done
 
 # Each package name of the Depends field, alternatives included.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -36,7 +54,10 @@ echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
 depends_on() {
     echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/:any//; s/ //g' | grep -qx "$1"
 }
-dpkg-deb -f "$deb" Recommends | tr ',' '\n' | sed 's/ //g' | grep -qx ola || fail "the package does not recommend ola"
+for recommended in ola avahi-daemon; do
+    dpkg-deb -f "$deb" Recommends | tr ',' '\n' | sed 's/ //g' | grep -qx "$recommended" ||
+        fail "the package does not recommend $recommended"
+done
 
 # The libraries loaded: those the ELF files name, and those the framework opens by name.
 {

@@ -1003,8 +1003,19 @@ wait "$drop_pid" 2>/dev/null || true
 start_app
 check_library_whole "a kill during an import"
 after=$(sql "SELECT COUNT(*) FROM AudioFiles")
-[ "$after" = "$before" ] || [ "$after" = $((before + 40)) ] ||
+# Each file is committed once it is in: a kill keeps those, and the next start removes whatever
+# the import had copied without a row naming it.
+[ "$after" -ge "$before" ] && [ "$after" -le $((before + 40)) ] ||
     fail "after a kill during an import of 40 tracks the library went from $before to $after tracks"
+unnamed=0
+for copied in "$media/many"/* "$media/many"/.[!.]*; do
+    [ -e "$copied" ] || continue
+    case $copied in *.luxan) continue ;; esac # a waveform's overview, kept beside its track
+    name=${copied#"$media/"}
+    [ "$(sql "SELECT COUNT(*) FROM AudioFiles WHERE Path = '$name'")" != 0 ] ||
+        { echo "unnamed: $copied"; unnamed=$((unnamed + 1)); }
+done
+[ $unnamed = 0 ] || fail "$unnamed files of the killed import are in the media folder with no track naming them"
 echo "tracks after the interrupted import: $after (before: $before)"
 step "killed during an import batch, library whole"
 

@@ -2,12 +2,16 @@
 # Starts the real program on the test display, the way a user would, and checks its window
 # (made once, every box on the screen), that a first start gets its library in the user's data
 # folder, that the window position survives a clean exit, that a second launch opens nothing
-# but brings the running program's window to the front, that the bundled lighting controller
-# runs, what a damaged, a
-# newer, a foreign and a missing library show, that without lighting software the program
-# ends, and that Ctrl-C on ./run.sh shuts the program down in order.
+# but brings the running program's window to the front (also during a box of the start-up, and
+# for each of two users that user's own), that the bundled lighting controller runs, that
+# SIGTERM ends the program as its close button does (the stage dark, the settings saved), that
+# a start during a slow quit opens no second program, what a damaged, a newer, a foreign and a
+# missing library show, that without lighting software or without a lock it can take the
+# program ends, and that Ctrl-C on ./run.sh shuts the program down in order.
 set -euo pipefail
 
+source "$(dirname "$0")/../../scripts/common.sh"
+source "$(dirname "$0")/olad.sh"
 app_binary=$1
 close_request=$2 # sends a window the close button's request
 repo_root=$3     # for ./run.sh
@@ -17,15 +21,26 @@ build_dir=$4     # the build ./run.sh uses
 work=$(mktemp -d)
 app_pid=""
 run_pid=""
+dmx_probe_pid=""
+other_pid=""
+# The command that runs the program as another user, empty for the test's own.
+as_user=()
 cleanup() {
     [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null || true
+    [ -n "$other_pid" ] && kill -9 "$other_pid" 2>/dev/null || true
+    [ -n "${first_user:-}" ] && rm -rf "/tmp/kestrune-setlist-$first_user" "/tmp/kestrune-setlist-$second_user"
     [ -n "$run_pid" ] && kill -TERM -- "-$run_pid" 2>/dev/null || true
+    [ -n "$dmx_probe_pid" ] && kill -TERM "$dmx_probe_pid" 2>/dev/null || true
+    ke_stop_started
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+    XDG_STATE_HOME="$work/home/.local/state"
 mkdir -p "$HOME" "$work/bin"
+# What the program has to say beyond its boxes.
+program_log="$XDG_STATE_HOME/Kestrune/Kestrune.log"
 # A copy of the build's program and what it finds relative to itself (the controller in bin,
 # the supplied library and the registry file in lib), so that the test can take them away. A
 # library that an earlier version left beside the program stays behind.
@@ -40,7 +55,8 @@ cp -r "$(dirname "$app_binary")/../lib" "$work/"
 app="$work/bin/$(basename "$app_binary")"
 library="$XDG_DATA_HOME/Kestrune/Kestrune.db"
 supplied="$work/lib/kestrune-setlist/Kestrune.db"
-activation_watch="$(dirname "$close_request")/ke_activation_watch"
+tools=$(dirname "$close_request")
+activation_watch="$tools/ke_activation_watch"
 title="Kestrune Setlist V1.9.5"
 # The lighting controller's window, which the first tick of the main window's timer opens.
 lighting_title="Kestrune Active"
@@ -76,12 +92,16 @@ check_on_screen() {
     fi
 }
 
+# The last box of every start here: "OK" does not mark the tip as seen, so it comes each time.
+last_box="Kestrune Setlist Tip"
+
 # Answers every box the program shows (with Return), checking that each lies on the screen and
-# writing its title to $work/boxes, until the main window is up and no box has come for a
-# while. Boxes may come before the window is shown. Every window the program shows is noted
-# with its title in $seen, to see that only one main window ever appears.
+# writing its title to $work/boxes, until the main window is up, the start-up's last box has
+# been answered and no box has come for a while. Boxes may come before the window is shown.
+# Every window the program shows is noted with its title in $seen, to see that only one main
+# window ever appears.
 await_main_window() {
-    local quiet=0 id name answered
+    local quiet=0 id name answered last_answered=0
     : >"$work/boxes"
     seen="$work/windows-$app_pid"
     (
@@ -110,12 +130,13 @@ await_main_window() {
                     timeout 5 xdotool windowfocus --sync "$id" 2>/dev/null || true
                     xdotool key Return 2>/dev/null || true
                     answered=1
+                    [ "$name" = "$last_box" ] && last_answered=1
                     sleep 0.3
                     ;;
             esac
         done < <(app_windows)
         main_window=$(main_window_id)
-        if [ $answered -eq 0 ] && [ -n "$main_window" ]; then
+        if [ $answered -eq 0 ] && [ -n "$main_window" ] && [ $last_answered = 1 ]; then
             quiet=$((quiet + 1))
             [ $quiet -ge 15 ] && break
         else
@@ -125,7 +146,7 @@ await_main_window() {
     done
     kill -9 "$watcher" 2>/dev/null || true
     wait "$watcher" 2>/dev/null || true
-    [ -n "$main_window" ] || fail "no window titled '$title' after 60 seconds"
+    [ -n "$main_window" ] && [ $last_answered = 1 ] || fail "no window titled '$title' with its start-up boxes answered after 60 seconds"
     # A window that is gone by the time its title is read can be listed under the title read
     # just before: a window counts as a main window when it was seen with the title more than
     # once and never with another.
@@ -137,7 +158,7 @@ await_main_window() {
 
 # Starts the program and waits for its main window.
 start_app() {
-    "$app" >"$work/app.log" 2>&1 &
+    "${as_user[@]}" "$app" >"$work/app.log" 2>&1 &
     app_pid=$!
     await_main_window
 }
@@ -176,15 +197,18 @@ if [ -n "${KE_JACK_RUNNING:-}" ]; then
 fi
 
 # A second launch while the first runs opens no window, has the running program's window
-# brought to the front (a window manager is asked to), and ends.
-coproc watch { "$activation_watch" "$main_window" 20; }
-# Bash forgets the name once the watcher has ended.
-watch_pid=$watch_PID
-read -r ready <&"${watch[0]}" && [ "$ready" = ready ] || fail "could not watch the display"
-timeout 20 "$app" >"$work/second.log" 2>&1 || fail "the second launch did not end by itself"
-wait "$watch_pid" || fail "the second launch did not bring the running program's window to the front"
-count=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l || true)
-[ "$count" = 1 ] || fail "$count main windows after a second launch"
+# brought to the front (a window manager is asked to), and ends. $1 says when.
+second_launch_raises() {
+    coproc watch { "$activation_watch" "$main_window" 20; }
+    # Bash forgets the name once the watcher has ended.
+    local watch_pid=$watch_PID ready count
+    read -r ready <&"${watch[0]}" && [ "$ready" = ready ] || fail "could not watch the display"
+    timeout -k 5 20 "${as_user[@]}" "$app" >"$work/second.log" 2>&1 || fail "the second launch $1 did not end by itself"
+    wait "$watch_pid" || fail "the second launch $1 did not bring the running program's window to the front"
+    count=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l || true)
+    [ "$count" = "${2:-1}" ] || fail "$count main windows after a second launch $1"
+}
+second_launch_raises "while the first runs"
 
 # Move, quit cleanly (as the system asks), and the next start comes back where it was left.
 xdotool windowmove --sync "$main_window" 40 30
@@ -195,7 +219,19 @@ saved=$(sed -n 's/.*name="mainWindowPos" val="\([^"]*\)".*/\1/p' "$settings")
 echo "saved position: $saved"
 [ "$saved" = "40 30 900 700" ] || fail "saved position is '$saved'"
 
-start_app
+# Started again, and launched a second time while a box of the start-up is still up: the
+# request is not lost because the window's start has not ended.
+"$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+for _ in $(seq 600); do
+    [ -n "$(window_titled "Track library is empty")" ] && break
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended during start-up"
+    sleep 0.1
+done
+main_window=$(main_window_id)
+[ -n "$main_window" ] || fail "no main window behind the start-up's box"
+second_launch_raises "during a box of the start-up"
+await_main_window
 eval "$(xdotool getwindowgeometry --shell "$main_window")"
 echo "second start: $(geometry "$main_window")"
 [ "$X" = 40 ] && [ "$Y" = 30 ] || fail "window restored at $X,$Y instead of 40,30"
@@ -207,6 +243,142 @@ stop_app close
 saved=$(sed -n 's/.*name="mainWindowPos" val="\([^"]*\)".*/\1/p' "$settings")
 echo "saved position after the close button: $saved"
 [ "$saved" = "60 70 900 700" ] || fail "saved position after the close button is '$saved'"
+
+# The stage as the performer leaves it: the lighting controller's DMX on a daemon of this test's
+# own, read by a probe standing in for the fixtures of universe 1.
+run_ola_port=${KE_OLA_PORT:-}
+start_test_olad || fail "could not start OLA's daemon"
+export KE_OLA_PORT=$ola_port
+start_dmx_probe "$tools/ke_dmx_probe" "$ola_port" 1 "$work/dmx.log" || fail "the DMX probe did not start"
+last_frame() {
+    grep '^frame' "$work/dmx.log" | tail -n 1 | cut -d' ' -f3-
+}
+sql() {
+    sqlite3 -readonly -cmd ".timeout 10000" "$library" "$@"
+}
+python3 - "$work/songs" <<'PY'
+import os, sys, wave
+os.makedirs(sys.argv[1])
+for name in ("First", "Second"):
+    with wave.open(f"{sys.argv[1]}/{name}.wav", "wb") as w:
+        w.setnchannels(2); w.setsampwidth(2); w.setframerate(48000); w.writeframes(bytes(4 * 48000 * 4))
+PY
+# Drops a song on the track library and waits until the library holds $2 tracks.
+import_song() {
+    "$tools/ke_drop_files" "$main_window" 110 250 "$1" || fail "the library refused $1"
+    for _ in $(seq 300); do
+        [ "$(sql "SELECT COUNT(*) FROM AudioFiles")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "$1 was not imported"
+}
+
+# A look lit from the song editor's preset list (Front Wash: Red), then SIGTERM, as a logout or
+# a shutdown sends it: the program ends as its close button ends it, with the stage dark, the
+# window's position saved and the library closed, and with exit code 0.
+start_app
+import_song "$work/songs/First.wav" 1
+# The song loaded from the track tree, its light show opened in the song editor (two tips come).
+xdotool mousemove --window "$main_window" 63 183 click --repeat 2 --delay 80 1
+press_in "$main_window" 263 220
+answer_boxes 2
+press_in "$main_window" 287 161
+press_in "$main_window" 598 227
+for _ in $(seq 100); do
+    [ "$(last_frame)" = "255 0 0 0 0 0 0 0" ] && break
+    sleep 0.1
+done
+[ "$(last_frame)" = "255 0 0 0 0 0 0 0" ] || fail "the preset did not light the stage: $(last_frame)"
+xdotool windowmove --sync "$main_window" 70 80
+sleep 0.5
+kill -TERM "$app_pid"
+for _ in $(seq 300); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end within 30 s of SIGTERM"
+wait "$app_pid" && code=0 || code=$?
+app_pid=""
+echo "after SIGTERM: exit code $code, last DMX frame $(last_frame)"
+[ "$code" = 0 ] || fail "the program ended with code $code after SIGTERM, not 0"
+[ "$(last_frame)" = "0 0 0 0 0 0 0 0" ] || fail "the stage was left lit after SIGTERM: $(last_frame)"
+saved=$(sed -n 's/.*name="mainWindowPos" val="\([^"]*\)".*/\1/p' "$settings")
+[ "$saved" = "70 80 900 700" ] || fail "saved position after SIGTERM is '$saved'"
+[ ! -e "$library-journal" ] || fail "SIGTERM left the library's journal behind"
+[ "$(sql "PRAGMA integrity_check")" = ok ] || fail "the library is damaged after SIGTERM"
+
+# A start while the program quits slowly: another connection holds the library, so the quit
+# waits at its close, after the window's content has gone. The quitting program still holds its
+# lock, so the start ends by itself and no second program opens the library.
+start_app
+# Something written in this session, so that the quit compacts the library.
+import_song "$work/songs/Second.wav" 2
+for _ in $(seq 300); do
+    [ -n "$(window_titled "$lighting_title")" ] && break
+    sleep 0.1
+done
+[ -n "$(window_titled "$lighting_title")" ] || fail "the lighting controller's window did not open"
+coproc holder {
+    exec python3 -c '
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1], isolation_level=None)
+db.execute("BEGIN EXCLUSIVE")
+print("held", flush=True)
+sys.stdin.readline()
+db.execute("COMMIT")
+' "$library"
+}
+holder_pid=$holder_PID
+holder_in=${holder[1]}
+read -r held <&"${holder[0]}" && [ "$held" = held ] || fail "could not hold the library"
+kill -INT "$app_pid"
+for _ in $(seq 300); do
+    [ -z "$(window_titled "$lighting_title")" ] && break
+    sleep 0.1
+done
+[ -z "$(window_titled "$lighting_title")" ] || fail "the quit did not take the window's content away"
+timeout -k 5 20 "$app" >"$work/second.log" 2>&1 || fail "a start during a slow quit did not end by itself"
+kill -0 "$app_pid" 2>/dev/null || fail "the quit ended before the library was let go: nothing was tested"
+echo done >&"$holder_in"
+wait "$holder_pid" || fail "the library could not be let go"
+for _ in $(seq 300); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+wait "$app_pid" || fail "the program ended with an error after its slow quit"
+app_pid=""
+echo "a start during a slow quit ended by itself"
+kill -TERM "$dmx_probe_pid"
+wait "$dmx_probe_pid" || true
+dmx_probe_pid=""
+export KE_OLA_PORT=$run_ola_port
+
+# Two users on one machine, with the environment one user's `su` leaves to the next (the same
+# runtime folder): each one's program runs once, and a second start reaches the starting user's
+# own program. Only root can be two users.
+if [ "$(id -u)" = 0 ]; then
+    chmod o+rx "$work"
+    first_user=$((40000 + $$ % 20000))
+    second_user=$((first_user + 1))
+    run_as() {
+        mkdir -p "$work/user-$1"
+        chown "$1:$1" "$work/user-$1"
+        as_user=(setpriv "--reuid=$1" "--regid=$1" --clear-groups env "HOME=$work/user-$1"
+            "XDG_CONFIG_HOME=$work/user-$1/.config" "XDG_DATA_HOME=$work/user-$1/.local/share")
+    }
+    run_as "$first_user"
+    start_app
+    other_pid=$app_pid
+    run_as "$second_user"
+    start_app
+    second_launch_raises "of another user" 2
+    stop_app
+    app_pid=$other_pid
+    other_pid=""
+    stop_app
+    as_user=()
+    echo "two users: each one's program once"
+fi
 
 # Waits for the box titled $1 (checking that it lies on the screen), presses Return, and
 # expects the program to end with exit code $2.
@@ -257,12 +429,12 @@ sqlite3 "$work/newer.db" "UPDATE Things SET Value='8' WHERE Name='SchemaVersion'
 
 start_with_library "$work/damaged.db"
 expect_boxes "Invalid database file" "[#1020] Kestrune Setlist error" "Track library is empty" "Kestrune Setlist Tip"
-grep -q "database disk image is malformed" "$work/app.log" || fail "the damaged library's SQLite error was not logged"
+grep -q "database disk image is malformed" "$program_log" || fail "the damaged library's SQLite error was not logged"
 stop_app
 
 start_with_library "$work/notes.db"
 expect_boxes "Invalid database file" "[#1020] Kestrune Setlist error" "Track library is empty" "Kestrune Setlist Tip"
-grep -qF "UNKNOWN_ERROR[26]:  (file is not a database)" "$work/app.log" || fail "the SQLite error was not logged"
+grep -qF "UNKNOWN_ERROR[26]:  (file is not a database)" "$program_log" || fail "the SQLite error was not logged"
 stop_app
 
 start_with_library "$work/newer.db"
@@ -284,6 +456,14 @@ cp "$work/fresh.db" "$library"
 (cd "$work" && KE_REGISTRY_FILE=empty-registry.conf exec "$app") >"$work/app.log" 2>&1 &
 app_pid=$!
 expect_box_then_exit "Lighting control software not found" 1
+
+# A single-instance lock that cannot be taken (something else lies at its place) is not taken
+# for held: the program says where and why, and does not start.
+mkdir -m 700 "$work/runtime"
+mkdir "$work/runtime/kestrune-setlist.lock"
+XDG_RUNTIME_DIR="$work/runtime" "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+expect_box_then_exit "Kestrune Setlist cannot start" 1
 
 # ./run.sh in a terminal, stopped with Ctrl-C: the terminal sends SIGINT to its foreground
 # process group. The program shuts down in order (exit code 0, position saved), then the

@@ -598,3 +598,45 @@ TEST_F (AudioFileModelTest, LengthIsReadFromTheFileAndAnUnreadableFileLeavesItUn
     EXPECT_EQ (broken.updateLengthSecs(), 0.0f);
     EXPECT_EQ (broken.getFloat ("LengthSecs"), 0.0f);
 }
+
+// Reading a show measures each track whose length is not known yet. Each undo, with the show
+// read again after it as the set player does, takes back the user's step before it: the
+// songs, then the import. The lengths stay measured.
+TEST_F (AudioFileModelTest, MeasuringATracksLengthIsNoStepForUndo)
+{
+    auto* database = KeDatabase::getInstance();
+    tour.create ("Tour", "");
+    database->clearUndoHistory();
+
+    database->beginUndoableAction ("Import Files");
+    const auto intro = import (writeWav ("Gig/Intro.wav", 0.5));
+    const auto outro = import (writeWav ("Gig/Outro.wav", 0.75));
+    database->endUndoableAction();
+    tour.insertElement (intro.getLightShows().at (0).getId(), 0, false, false, 0);
+    tour.insertElement (outro.getLightShows().at (0).getId(), 1, false, false, 0);
+
+    auto readTheShow = [&]
+    {
+        for (auto& song : tour.getElements())
+            AudioFileModel (LightShowModel (song.getInt ("LightShowID")).getInt ("AudioFileID")).getLengthSecs();
+    };
+    readTheShow();
+    EXPECT_EQ (rows ("SELECT Name, LengthSecs FROM AudioFiles ORDER BY Name"),
+               (Rows{{"Intro", "0.5"}, {"Outro", "0.75"}}));
+
+    const std::vector<Rows> afterEachUndo = {
+        {{"Intro", "0.5"}, {"Outro", "0.75"}, {"song", std::to_string (intro.getId())}},
+        {{"Intro", "0.5"}, {"Outro", "0.75"}},
+        {},
+    };
+    for (auto& expected : afterEachUndo)
+    {
+        ASSERT_TRUE (database->undo());
+        readTheShow();
+        EXPECT_EQ (rows ("SELECT Name, LengthSecs FROM AudioFiles UNION ALL SELECT 'song', l.AudioFileID FROM "
+                         "SetElements e JOIN LightShows l ON l.LightShowID = e.LightShowID ORDER BY 1"),
+                   expected);
+    }
+    EXPECT_FALSE (database->undo());
+    EXPECT_TRUE (dialogs.shown().empty()) << dialogs.titles().joinIntoString (", ");
+}

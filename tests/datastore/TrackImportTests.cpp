@@ -1,6 +1,7 @@
 #include "TrackFixture.h"
 #include "datastore/AudioFileModel.h"
 #include "datastore/DbObserver.h"
+#include "datastore/ImportRun.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/TrackImport.h"
 
@@ -238,4 +239,31 @@ TEST_F (TrackImportTest, OneUndoRemovesTheWholeBatchWithItsClickTracksAndLightSh
     for (auto name : {"Gig/A.wav", "Gig/B.wav", "Gig/B click.wav", "Gig/C.wav"})
         EXPECT_TRUE (mediaFile (name).existsAsFile()) << name;
     EXPECT_TRUE (dialogs.shown().empty()) << dialogs.titles().joinIntoString (", ");
+}
+
+// The journal of an import that was killed lies in the media folder, where anything may be
+// written: at the next start it removes a file it lists only when the file lies inside the
+// media folder and no track names it, and every partial copy it lists.
+TEST_F (TrackImportTest, AKilledImportsJournalRemovesOnlyUnnamedCopiesInsideTheMediaFolder)
+{
+    AudioFileModel kept;
+    ASSERT_TRUE (kept.importFile (writeWav ("Gig/Kept.wav").getFullPathName()));
+    ASSERT_TRUE (mediaFile ("Gig/Lost.wav").replaceWithText ("copied, never named"));
+    ASSERT_TRUE (mediaFile ("Gig/.Lost.wav.partial").replaceWithText ("cut short"));
+    ASSERT_TRUE (mediaFile ("New/.Half.wav.partial").create());
+    const auto outside = media.getSiblingFile ("Outside");
+    ASSERT_TRUE (outside.getChildFile ("x.wav").create());
+    ASSERT_TRUE (outside.createSymbolicLink (mediaFile ("Linked"), false));
+    mediaFile (".kestrune-import")
+        .replaceWithText ("Gig/Kept.wav\nGig/Lost.wav\nNew/Half.wav\n../Outside/x.wav\nLinked/x.wav\n");
+
+    ImportRun::removeCopiesOfAnUnfinishedImport();
+
+    EXPECT_TRUE (mediaFile ("Gig/Kept.wav").existsAsFile());
+    EXPECT_FALSE (mediaFile ("Gig/Lost.wav").exists());
+    EXPECT_FALSE (mediaFile ("Gig/.Lost.wav.partial").exists());
+    EXPECT_FALSE (mediaFile ("New").exists());
+    EXPECT_TRUE (outside.getChildFile ("x.wav").existsAsFile());
+    EXPECT_FALSE (mediaFile (".kestrune-import").exists());
+    EXPECT_EQ (rows ("SELECT Name FROM AudioFiles"), (Rows{{"Kept"}}));
 }

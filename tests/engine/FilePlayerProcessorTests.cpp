@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -45,6 +46,19 @@ protected:
     }
 
     static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    // Runs the message loop until `done`; false when it is still not so after a long wait.
+    static bool pumpUntil (const std::function<bool()>& done)
+    {
+        const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+        while (!done())
+        {
+            if (juce::Time::getMillisecondCounter() > giveUp)
+                return false;
+            pump (10);
+        }
+        return true;
+    }
 
     // The read-ahead thread fills the transport's buffer after a selection or a move.
     static void settle() { juce::Thread::sleep (300); }
@@ -263,10 +277,12 @@ TEST_F (FilePlayerTest, AReloadDuringAFadeOutStillEndsInAStop)
     player.reload (0.1, 0.1);
     settle();
     render (player, 5);
-    pump (150);
 
+    // The fade has reached silence on the audio thread; the timer completes the stop.
+    EXPECT_EQ (player.getFadeGain(), 0.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return player.getState() == FilePlayerProcessor::stateStopped; }))
+        << "still playing after its wait";
     EXPECT_FALSE (player.isPlaying());
-    EXPECT_EQ (player.getState(), FilePlayerProcessor::stateStopped);
 }
 
 TEST_F (FilePlayerTest, RestartEmptiesTheLimiterOnTheAudioThreadSoPlaybackStartsWithItsDelay)
@@ -929,8 +945,8 @@ TEST_F (FilePlayerTest, AClickPlayerSwitchesToItsFollowerWhereItsLeaderDoesWhate
     auto followingClick = writeWav (testFolder().getChildFile ("next click.wav"), 2, rate, 20000,
                                     [&] (int, juce::int64 i) { return nextClick (i); });
 
-    // The graph plays the nodes in an order of its own: the click after its leader in the same
-    // callback switches on the same sample; before it, at the start of the next block.
+    // The graph plays the nodes in an order of its own: the click switches on its leader's sample
+    // whether it is rendered after its leader in the same callback or before it.
     for (const bool clickFirst : {false, true})
     {
         FilePlayerProcessor mainPlayer, clickPlayer;
@@ -950,9 +966,8 @@ TEST_F (FilePlayerTest, AClickPlayerSwitchesToItsFollowerWhereItsLeaderDoesWhate
         const int numBlocks = 30;
         const auto played = clickFirst ? playBlocks ({&clickPlayer, &mainPlayer}, clickPlayer, numBlocks)
                                        : playBlocks ({&mainPlayer, &clickPlayer}, clickPlayer, numBlocks);
-        const juce::int64 switchAt = clickFirst ? (songFrames / blockSize + 1) * blockSize : songFrames;
         for (int j = 0; j < numBlocks * blockSize; ++j)
-            ASSERT_EQ (played.out.getSample (0, j), expectedBackToBack (j, switchAt, click, nextClick))
+            ASSERT_EQ (played.out.getSample (0, j), expectedBackToBack (j, songFrames, click, nextClick))
                 << j << (clickFirst ? " with the click played first" : "");
         pump (200);
         EXPECT_EQ (clickPlayer.getPath(), followingClick.getFullPathName());
@@ -1153,4 +1168,113 @@ TEST_F (FilePlayerTest, ASongSelectedWhileItsFileIsBeingOpenedIsWaitedForAndPlay
     EXPECT_EQ (out.getSample (0, limiterDelay), 0.375f);
     EXPECT_EQ (player.getFilesOpened(), 2);
     audioFormatManager.clearFormats();
+}
+
+namespace
+{
+// A song of 5000 frames (it ends inside the tenth block) and its follower, each at a level of
+// its own, opened into `p` with the follower armed.
+struct SongAndFollower
+{
+    static constexpr juce::int64 songFrames = 5000;
+    static constexpr float songLevel = 0.25f, followerLevel = 0.5f;
+    juce::File song, next;
+
+    SongAndFollower (FilePlayerProcessor& p, juce::int64 followerFrames, bool followerLoops = false)
+    {
+        song = writeWav (testFolder().getChildFile ("song.wav"), 2, rate, songFrames,
+                         [] (int, juce::int64) { return songLevel; });
+        next = writeWav (testFolder().getChildFile ("follower.wav"), 2, rate, followerFrames,
+                         [] (int, juce::int64) { return followerLevel; });
+        p.preloadFile (song.getFullPathName(), 0.0, 0.0);
+        EXPECT_TRUE (p.selectFile (song.getFullPathName(), false, 0.0, 0.0));
+        EXPECT_TRUE (p.armFollower (next.getFullPathName(), followerLoops, 0.0, 0.0));
+    }
+};
+} // namespace
+
+// A stop or a loop toggle that the message thread makes while the audio thread switches, right
+// after it took the request: neither is overwritten by the switch.
+TEST_F (FilePlayerTest, AStopOrALoopToggleInTheSwitchsBlockAppliesToTheFollower)
+{
+    for (const bool stop : {true, false})
+    {
+        SCOPED_TRACE (stop ? "a stop" : "a loop toggle");
+        FilePlayerProcessor p;
+        p.prepareToPlay (rate, blockSize);
+        SongAndFollower files (p, 40000);
+        settle();
+        p.onSwitchTaken = [&]
+        {
+            if (stop)
+                p.startFadeOut (0.05);
+            else
+                p.toggleLoop();
+        };
+        p.startWithFade (0.0);
+        const auto played = playBlocks ({&p}, p, 30);
+        p.onSwitchTaken = nullptr;
+
+        // The follower was switched to at the song's end, and goes on with what came in its block.
+        const auto switchedAt = SongAndFollower::songFrames + limiterDelay;
+        EXPECT_EQ (played.out.getSample (0, (int)switchedAt + 1), SongAndFollower::followerLevel);
+        EXPECT_EQ (p.getSongsSwitched(), 1u);
+        if (stop)
+        {
+            EXPECT_EQ (played.out.getSample (0, 30 * blockSize - 1), 0.0f);
+            EXPECT_TRUE (pumpUntil ([&] { return p.getState() == FilePlayerProcessor::stateStopped; }));
+            EXPECT_EQ (p.getPath(), files.next.getFullPathName());
+        }
+        else
+        {
+            EXPECT_EQ (played.out.getSample (0, 30 * blockSize - 1), SongAndFollower::followerLevel);
+            EXPECT_TRUE (p.isLooping());
+        }
+    }
+}
+
+// A fade-out that runs into the song's end is the show stopping: the follower is not switched to,
+// and the end says it came in a fade-out.
+TEST_F (FilePlayerTest, AFadeOutRunningIntoTheEndHoldsBackTheFollowerAndEndsAsAStop)
+{
+    SongAndFollower files (player, 40000);
+    settle();
+    player.startWithFade (0.0);
+    playBlocks ({&player}, player, 6);
+    player.stopWithFade (1.5);
+    const auto played = playBlocks ({&player}, player, 10);
+
+    EXPECT_EQ (player.getSongsSwitched(), 0u);
+    EXPECT_EQ (played.out.getSample (0, 10 * blockSize - 1), 0.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return player.getEndsReached() == 1; }));
+    EXPECT_TRUE (player.didLastEndComeInAFadeOut());
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_EQ (player.getPath(), files.song.getFullPathName());
+}
+
+// A follower shorter than the time the window takes to catch up plays once, then is silent, and
+// its end reaches the window as an end once the switch is taken in.
+TEST_F (FilePlayerTest, AFollowerThatEndsBeforeTheWindowTakesItInPlaysOnceAndEnds)
+{
+    const juce::int64 followerFrames = 3000;
+    SongAndFollower files (player, followerFrames);
+    settle();
+    StateRecorder states (player);
+    player.startWithFade (0.0);
+    const int numBlocks = 40;
+    const auto played = playBlocks ({&player}, player, numBlocks);
+
+    const auto followerFrom = SongAndFollower::songFrames + limiterDelay;
+    for (int j = (int)followerFrom; j < numBlocks * blockSize; ++j)
+        ASSERT_EQ (played.out.getSample (0, j),
+                   j < followerFrom + followerFrames ? SongAndFollower::followerLevel : 0.0f)
+            << j;
+    EXPECT_FALSE (player.getPlayedPosition().playing);
+
+    ASSERT_TRUE (pumpUntil ([&] { return player.getEndsReached() == 1; }));
+    EXPECT_EQ (player.getPath(), files.next.getFullPathName());
+    EXPECT_EQ (player.getFollowersAdopted(), 1);
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_FALSE (player.didLastEndComeInAFadeOut());
+    EXPECT_EQ (player.getState(), FilePlayerProcessor::stateEndReached);
 }

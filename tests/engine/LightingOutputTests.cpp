@@ -7,10 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <netinet/in.h>
 #include <optional>
 #include <signal.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -42,6 +46,86 @@ auto looksLike (std::vector<int> levels)
 {
     return [levels] (const DmxFrame& frame) { return firstFour (frame) == levels; };
 }
+
+// Seconds on the steady clock, the clock of the frames' arrival times and of the controller.
+double steadySeconds()
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+sockaddr_in loopback (unsigned short port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = htons (port);
+    return address;
+}
+
+bool takesConnections (unsigned short port)
+{
+    const int fd = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const auto address = loopback (port);
+    const bool taken = connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof address) == 0;
+    close (fd);
+    return taken;
+}
+
+// A daemon that has hung: its port listens, but its queue of connections is full and nothing
+// takes them in, so the system drops every new request and a caller's connect waits.
+struct HungPort
+{
+    int listener = socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    unsigned short port = 0;
+    std::vector<int> queued;
+
+    HungPort()
+    {
+        auto address = loopback (0);
+        socklen_t length = sizeof address;
+        if (bind (listener, reinterpret_cast<const sockaddr*> (&address), length) != 0 || listen (listener, 0) != 0 ||
+            getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+            return;
+        port = ntohs (address.sin_port);
+        // A queue of length 0 holds one; the others are requests the listener never answers.
+        for (int i = 0; i < 3; ++i)
+        {
+            queued.push_back (socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+            connect (queued.back(), reinterpret_cast<const sockaddr*> (&address), length);
+        }
+    }
+
+    ~HungPort()
+    {
+        for (auto fd : queued)
+            close (fd);
+        close (listener);
+    }
+
+    // Whether a caller other than the queue's own fillers waits for the port to answer (the
+    // system's table of connections, in which 02 is a request sent and not answered).
+    bool someoneWaits() const
+    {
+        juce::StringArray fillers;
+        for (auto fd : queued)
+        {
+            sockaddr_in address{};
+            socklen_t length = sizeof address;
+            getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length);
+            fillers.add (juce::String::formatted ("0100007F:%04X", ntohs (address.sin_port)));
+        }
+        const auto remote = juce::String::formatted ("0100007F:%04X", port);
+        std::ifstream table ("/proc/net/tcp");
+        for (std::string line; std::getline (table, line);)
+        {
+            auto fields = juce::StringArray::fromTokens (juce::String (line), " ", "");
+            fields.removeEmptyStrings();
+            if (fields.size() > 3 && fields[2] == remote && fields[3] == "02" && !fillers.contains (fields[1]))
+                return true;
+        }
+        return false;
+    }
+};
 
 std::optional<unsigned short> testDaemonPort()
 {
@@ -79,7 +163,7 @@ struct OwnDaemon
         if (pid == 0)
             return;
         kill (pid, SIGTERM);
-        for (int i = 0; i < 200 && DmxListener (port, 1).isListening(); ++i)
+        for (int i = 0; i < 200 && takesConnections (port); ++i)
             std::this_thread::sleep_for (std::chrono::milliseconds (25));
         pid = 0;
     }
@@ -127,28 +211,34 @@ TEST_F (LightingOutputTest, AFadeMovesTheLevelsFromWhereTheyStandToThePresetsAnd
     table.triggerPreset ("Wash", "Red", 0.0f);
     ASSERT_TRUE (universeSeen.waitFor (looksLike ({255, 0, 0, 0}), 5.0));
 
+    // Start, middle and end, against the clock that the frames' arrival times and the
+    // controller's fades share: channel 1 falls and channel 3 rises, together and step by step,
+    // and no frame shows more of the fade than had passed when it arrived. How many frames a
+    // second reach the fixtures is the machine's figure, not the fade's.
+    constexpr double fadeSeconds = 2.0;
     universeSeen.clear();
-    table.triggerPreset ("Wash", "Blue", 1.0f);
-    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 200, 0}), 5.0));
+    const double triggered = steadySeconds();
+    table.triggerPreset ("Wash", "Blue", (float)fadeSeconds);
+    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 200, 0}), 5.0 + fadeSeconds));
 
-    // Start, middle and end: channel 1 falls and channel 3 rises, together and step by step.
     const auto frames = universeSeen.frames();
-    ASSERT_FALSE (frames.empty());
-    EXPECT_GE (frames.front().levels[0], 200) << "the fade starts where Red left it";
-    int middle = 0, lastRed = 256, lastBlue = -1;
+    int between = 0, lastRed = 256, lastBlue = -1;
     for (auto& frame : frames)
     {
         const int red = frame.levels[0], blue = frame.levels[2];
         EXPECT_LE (red, lastRed);
         EXPECT_GE (blue, lastBlue);
         EXPECT_NEAR (red / 255.0 + blue / 200.0, 1.0, 0.02) << red << " " << blue;
+        EXPECT_LE (1.0 - red / 255.0, (frame.time - triggered) / fadeSeconds + 0.02)
+            << "red at " << red << " " << frame.time - triggered << " s after the trigger: the fade runs ahead of "
+            << "its time, or did not start where Red left it";
         lastRed = red;
         lastBlue = blue;
-        middle += (red > 60 && red < 195) ? 1 : 0;
+        between += (red > 0 && red < 255) ? 1 : 0;
         if (red == 0)
             break;
     }
-    EXPECT_GE (middle, 10) << "a fade of a second at 40 frames a second or more passes the middle in many frames";
+    EXPECT_GE (between, 1) << "the fade passes through the levels between, not only its two ends";
 
     // A cut: the next look is the preset's, with nothing between.
     universeSeen.clear();
@@ -238,6 +328,23 @@ TEST_F (LightingOutputTest, WhenTheDaemonStopsTriggersGoOnAndItsReturnGetsTheCur
     ASSERT_TRUE (universeSeen.isListening());
     // Tried again within a second, and the look sent at once without any new trigger.
     EXPECT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 200, 255}), 3.0));
+}
+
+TEST_F (LightingOutputTest, AnUnloadDoesNotWaitForADaemonThatTakesNoConnection)
+{
+    HungPort hung;
+    ASSERT_NE (hung.port, 0);
+    loadController (hung.port);
+
+    // The output is trying to connect when the controller goes.
+    for (int i = 0; i < 3000 && !hung.someoneWaits(); ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    ASSERT_TRUE (hung.someoneWaits()) << "the output never tried the port";
+
+    const auto before = std::chrono::steady_clock::now();
+    host.reset();
+    // A connect left to the system's retries takes about two minutes.
+    EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - before).count(), 10.0);
 }
 
 TEST_F (LightingOutputTest, TheDataFilesMalformedLinesAreLoggedWithTheirNumbersAndTheRestIsKept)

@@ -127,17 +127,17 @@ TEST (PluginWindowPlace, BesideTheWindowToKeepClearOnTheFirstSideWithRoom)
     {
         const char* name;
         juce::Rectangle<int> keepClear;
-        juce::Point<int> expected;
+        std::optional<juce::Point<int>> expected;
     };
     const juce::Rectangle<int> screen (0, 0, 1280, 800);
     const juce::Point<int> size (180, 96);
     const Case cases[] = {
-        {"right, top edges level", {190, 50, 900, 700}, {1094, 50}},
-        {"left when the right has no room", {300, 50, 900, 700}, {116, 50}},
-        {"below when neither side has room", {100, 50, 1100, 600}, {100, 654}},
-        {"above when nothing else has room", {100, 200, 1100, 600}, {100, 100}},
-        {"in the bottom right corner when no side has room", {0, 0, 1280, 800}, {1100, 704}},
-        {"level but on the screen when the window stands lower", {190, 750, 900, 40}, {1094, 704}},
+        {"right, top edges level", {190, 50, 900, 700}, juce::Point<int>{1094, 50}},
+        {"left when the right has no room", {300, 50, 900, 700}, juce::Point<int>{116, 50}},
+        {"below when neither side has room", {100, 50, 1100, 600}, juce::Point<int>{100, 654}},
+        {"above when nothing else has room", {100, 200, 1100, 600}, juce::Point<int>{100, 100}},
+        {"nowhere when no side has room", {0, 0, 1280, 800}, std::nullopt},
+        {"level but on the screen when the window stands lower", {190, 750, 900, 40}, juce::Point<int>{1094, 704}},
     };
     for (const auto& c : cases)
         EXPECT_EQ (PluginWindow::placeBeside (c.keepClear, size, screen), c.expected) << c.name;

@@ -109,6 +109,21 @@ TEST (LightRig, ACatchUpHoldsTheLookAndLandsOnTheFinalOneWithoutFades)
     EXPECT_EQ (firstChannels (rig.levelsAt (7.0)), std::vector<int> ({128, 0, 128, 0, 0}));
 }
 
+// The controller blacks a show out when it switches away from it, possibly in the middle of a
+// catch-up whose end then goes to the other show: the dark show must not stay held.
+TEST (LightRig, ABlackoutEndsACatchUpAndTheLightsRiseAgain)
+{
+    auto rig = demoRig();
+    rig.trigger ("Back Light", "White", 0.0, 0.0);
+    rig.beginCatchUp (5.0);
+    rig.blackout();
+
+    EXPECT_EQ (firstChannels (rig.levelsAt (5.0)), std::vector<int> ({0, 0, 0, 0, 0}));
+    rig.trigger ("Front Wash", "Red", 2.0, 6.0);
+    EXPECT_TRUE (rig.isFading (6.5));
+    EXPECT_EQ (firstChannels (rig.levelsAt (7.0)), std::vector<int> ({128, 0, 0, 0, 0}));
+}
+
 TEST (LightRig, AFadeThatIsNotANumberOrBelowZeroIsACut)
 {
     for (double fade : {-1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})

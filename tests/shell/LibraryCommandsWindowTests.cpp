@@ -515,5 +515,7 @@ TEST (StartUpTip, WhatIsNewIsShownAtTheEndOfStartUpUntilTheUserDeclinesIt)
     EXPECT_EQ (shown.back().title, "Kestrune Setlist Tip");
     EXPECT_TRUE (shown.back().message.startsWith ("What's new in the 1.9 release:\n\n* Grid Mode layout for shows"));
     EXPECT_TRUE (shown.back().message.endsWith ("* Multiple selection of tracks, for quick show creation."));
+    // This build runs on Linux: news of another platform is none of its user's.
+    EXPECT_FALSE (shown.back().message.contains ("Apple Silicon")) << shown.back().message;
     EXPECT_TRUE (userSettings().getBoolValue ("newIn19Tip", false));
 }

@@ -1,17 +1,28 @@
 #include "BackupFixture.h"
+#include "PrivateMounts.h"
 #include "ScriptedDialogs.h"
 #include "TestFiles.h"
+#include "platform/ProcessExit.h"
 #include "settings/Settings.h"
 #include "shell/LibraryLocation.h"
 #include "shell/backup/RestoreStaging.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <functional>
+
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
+struct Exited
+{
+    int code;
+};
+
 // A program folder where earlier versions kept the library, the user's library folder, the
 // installation's folder with the empty library it supplies, and a media folder.
 class LibraryLocationTest : public testing::Test
@@ -23,9 +34,14 @@ protected:
         for (auto& folder : {program, install, media})
             folder.createDirectory();
         writeFreshLibrary (install.getChildFile ("Kestrune.db"));
+        ProcessExit::setHandler ([] (int code) { throw Exited{code}; });
     }
 
-    ~LibraryLocationTest() override { root.deleteRecursively(); }
+    ~LibraryLocationTest() override
+    {
+        ProcessExit::setHandler (nullptr);
+        root.deleteRecursively();
+    }
 
     LibraryLocation location() const
     {
@@ -41,6 +57,11 @@ protected:
         runSql (former, "INSERT INTO AudioFiles (Name, Path) VALUES ('My Song', 'My Song.wav')");
         program.getChildFile ("Kestrune.db.backup").replaceWithText ("the library before an upgrade");
         program.getChildFile ("Kestrune.db2").replaceWithText ("the library before a restore");
+    }
+
+    Rows tracksOf (const juce::File& file) const
+    {
+        return queryRows (file, "SELECT Name FROM AudioFiles ORDER BY Name");
     }
 
     static constexpr int killed = 42;
@@ -122,6 +143,7 @@ TEST_F (LibraryLocationTest, WithALibraryInBothPlacesTheDataFoldersIsUsedAndTheO
     const auto formerBytes = readBytes (former);
     libraryFolder.createDirectory();
     writeFreshLibrary (library);
+    runSql (library, "INSERT INTO Sets (Name) VALUES ('Tour')");
     const auto libraryBytes = readBytes (library);
 
     settle();
@@ -206,5 +228,257 @@ TEST_F (LibraryLocationTest, AMoveKilledAtAnyStepLosesNothingAndTheNextStartComp
 
         if (!wasKilled)
             break;
+    }
+}
+
+// A link either way makes the data folder and the program's folder one place, and the library
+// in it one file under two names: it stays, whole, with nothing said.
+TEST_F (LibraryLocationTest, OnePlaceUnderTwoNamesKeepsItsLibraryWhereItIs)
+{
+    const std::pair<const char*, std::function<void()>> links[] = {
+        {"the data folder a link to the program's folder",
+         [&]
+         {
+             libraryFolder.getParentDirectory().createDirectory();
+             ASSERT_TRUE (program.createSymbolicLink (libraryFolder, false));
+         }},
+        {"the program's folder a link to the data folder",
+         [&]
+         {
+             program.deleteRecursively();
+             libraryFolder.createDirectory();
+             ASSERT_TRUE (libraryFolder.createSymbolicLink (program, false));
+         }},
+        {"the data folder's library a link to the one beside the program",
+         [&]
+         {
+             libraryFolder.createDirectory();
+             ASSERT_TRUE (former.createSymbolicLink (library, false));
+         }},
+    };
+
+    for (auto& [name, link] : links)
+    {
+        SCOPED_TRACE (name);
+        root.getChildFile ("Home").deleteRecursively();
+        program.deleteRecursively();
+        program.createDirectory();
+        dialogs.clear();
+        link();
+        writeFormerLibrary();
+        const auto bytes = readBytes (former);
+
+        settle();
+        settle();
+
+        EXPECT_EQ (readBytes (library), bytes);
+        EXPECT_EQ (tracksOf (former), (Rows{{"My Song"}}));
+        EXPECT_TRUE (program.getChildFile ("Kestrune.db.backup").existsAsFile());
+        EXPECT_EQ (dialogs.titles().joinIntoString ("|"), "");
+    }
+}
+
+// An earlier version killed in a transaction: part of it is written into the file, and the
+// journal beside it holds what was there. The library that moves is the one before that
+// transaction, whole, and no journal is left beside the program.
+TEST_F (LibraryLocationTest, ATransactionOfAKilledWriterIsRolledBackBeforeTheLibraryMoves)
+{
+    writeFormerLibrary();
+    runSql (former, "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+                    "INSERT INTO AudioFiles (Name, Path) SELECT 'Song ' || i, zeroblob (500) FROM n");
+    const auto committed = tracksOf (former);
+    const auto bytes = readBytes (former);
+
+    // A small page cache makes the writer spill its changes into the file before it commits.
+    const pid_t writer = fork();
+    if (writer == 0)
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open (former.getFullPathName().toRawUTF8(), &db);
+        sqlite3_exec (db,
+                      "PRAGMA cache_size = 2; BEGIN; UPDATE AudioFiles SET Name = 'changed', Path = zeroblob (900); "
+                      "DELETE FROM AudioFiles WHERE Name = 'My Song';",
+                      nullptr, nullptr, nullptr);
+        _exit (killed);
+    }
+    int status = 0;
+    ASSERT_EQ (waitpid (writer, &status, 0), writer);
+    ASSERT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == killed);
+    ASSERT_TRUE (program.getChildFile ("Kestrune.db-journal").existsAsFile());
+    ASSERT_NE (readBytes (former), bytes);
+
+    settle();
+
+    EXPECT_EQ (queryRows (library, "PRAGMA integrity_check"), (Rows{{"ok"}}));
+    EXPECT_EQ (tracksOf (library), committed);
+    EXPECT_EQ (program.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_FALSE (libraryFolder.getChildFile ("Kestrune.db-journal").exists());
+    EXPECT_EQ (dialogs.titles().joinIntoString ("|"), "Library moved");
+}
+
+// The library of a user who started the program from the build folder, found by a start as
+// another user (root): it is neither moved nor deleted. Without a library of this user's own
+// it is used where it is, and the box says whose it is and where.
+TEST_F (LibraryLocationTest, AnotherUsersLibraryIsNeitherMovedNorDeleted)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+
+    const uid_t otherUser = 54321;
+    struct Case
+    {
+        const char* name;
+        bool copyInDataFolder;
+        juce::File inUse;
+        juce::String title;
+    } cases[] = {
+        {"no library of this user's", false, program, "Library of another user"},
+        {"a copy of it in this user's data folder", true, libraryFolder, "Another library"},
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        root.getChildFile ("Home").deleteRecursively();
+        program.deleteRecursively();
+        program.createDirectory();
+        userSettings().removeValue ("formerLibraryNoted");
+        dialogs.clear();
+        writeFormerLibrary();
+        const auto bytes = readBytes (former);
+        if (c.copyInDataFolder)
+        {
+            libraryFolder.createDirectory();
+            ASSERT_TRUE (former.copyFileTo (library));
+        }
+        for (auto& file : program.findChildFiles (juce::File::findFiles, false))
+            ASSERT_EQ (::chown (file.getFullPathName().toRawUTF8(), otherUser, otherUser), 0);
+
+        EXPECT_EQ (location().settle (nullptr), c.inUse);
+
+        EXPECT_EQ (readBytes (former), bytes);
+        EXPECT_EQ (program.getNumberOfChildFiles (juce::File::findFiles), 3);
+        EXPECT_EQ (library.existsAsFile(), c.copyInDataFolder);
+        ASSERT_EQ (dialogs.titles().joinIntoString ("|"), c.title);
+        EXPECT_TRUE (dialogs.shown()[0].message.contains (program.getFullPathName()));
+        EXPECT_TRUE (dialogs.shown()[0].message.contains ("the user with id 54321"));
+    }
+}
+
+// A program folder that may not be written keeps the moved library's former copy: the box says
+// so once, and no later start tells of a move again.
+TEST_F (LibraryLocationTest, AFormerCopyThatCannotBeDeletedIsToldOnce)
+{
+    PrivateMounts mounts;
+    if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+        GTEST_SKIP() << why;
+    mounts.mountMemory (program, "size=1m");
+    writeFormerLibrary();
+    const auto bytes = readBytes (former);
+    mounts.mountMemory (program, "size=1m", MS_REMOUNT | MS_RDONLY);
+
+    settle();
+    settle();
+
+    EXPECT_EQ (readBytes (library), bytes);
+    EXPECT_EQ (readBytes (former), bytes);
+    ASSERT_EQ (dialogs.titles().joinIntoString ("|"), "Library moved");
+    EXPECT_TRUE (dialogs.shown()[0].message.contains (former.getFullPathName() + ", could not be deleted"));
+}
+
+// The empty library that another build's first start put in the data folder never wins over
+// the user's own beside the program: the user's moves in its place.
+TEST_F (LibraryLocationTest, AnEmptyLibraryInTheDataFolderGivesWayToTheUsersOwn)
+{
+    const std::pair<const char*, const char*> emptyLibraries[] = {
+        {"a copy of the supplied one", ""},
+        {"one that another build opened and closed",
+         "CREATE TABLE UndoStack (Desc varchar(50), Command varchar(1000)); CREATE TABLE RedoStack (Desc "
+         "varchar(50), Command varchar(1000)); VACUUM;"},
+    };
+
+    for (auto& [name, used] : emptyLibraries)
+    {
+        SCOPED_TRACE (name);
+        root.getChildFile ("Home").deleteRecursively();
+        program.deleteRecursively();
+        program.createDirectory();
+        dialogs.clear();
+        libraryFolder.createDirectory();
+        ASSERT_TRUE (install.getChildFile ("Kestrune.db").copyFileTo (library));
+        if (*used != 0)
+            runSql (library, used);
+        writeFormerLibrary();
+        const auto bytes = readBytes (former);
+
+        settle();
+
+        EXPECT_EQ (readBytes (library), bytes);
+        EXPECT_EQ (program.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        EXPECT_EQ (dialogs.titles().joinIntoString ("|"), "Library moved");
+    }
+}
+
+// A data folder in which no library can be made ends the first start with a box that names
+// the folder and why, not one that asks for the program to be installed again.
+TEST_F (LibraryLocationTest, AFirstStartThatCannotMakeTheLibraryNamesTheFolderAndWhy)
+{
+    const auto dataHome = libraryFolder.getParentDirectory();
+    struct Case
+    {
+        const char* name;
+        bool onADriveOfItsOwn;
+        std::function<void (PrivateMounts&)> spoil;
+        juce::String why;
+    } cases[] = {
+        {"the data folder a file", false, [&] (PrivateMounts&) { dataHome.replaceWithText ("not a folder"); },
+         dataHome.getFullPathName() + " is a file, not a folder"},
+        {"a data folder that may not be written", true,
+         [&] (PrivateMounts& mounts)
+         {
+             dataHome.createDirectory();
+             mounts.mountMemory (dataHome, "size=1m");
+             mounts.mountMemory (dataHome, "size=1m", MS_REMOUNT | MS_RDONLY);
+         },
+         dataHome.getFullPathName() + " may not be written"},
+        {"a full drive", true,
+         [&] (PrivateMounts& mounts)
+         {
+             dataHome.createDirectory();
+             mounts.mountMemory (dataHome, "size=1m");
+             PrivateMounts::fillDrive (dataHome.getChildFile ("filler"), 0);
+         },
+         "the drive is full"},
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PrivateMounts mounts;
+        // Where the test may not mount a drive, the cases that need one are left out, as the
+        // other tests on drives of their own are skipped.
+        if (c.onADriveOfItsOwn)
+            if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+                continue;
+        root.getChildFile ("Home").deleteRecursively();
+        dataHome.getParentDirectory().createDirectory();
+        dialogs.clear();
+        c.spoil (mounts);
+
+        int code = 0;
+        try
+        {
+            settle();
+        }
+        catch (const Exited& exited)
+        {
+            code = exited.code;
+        }
+
+        EXPECT_EQ (code, 1);
+        ASSERT_EQ (dialogs.titles().joinIntoString ("|"), "[#1007] Kestrune Setlist fatal error");
+        EXPECT_TRUE (dialogs.shown()[0].message.startsWith ("Your library could not be made in " +
+                                                            libraryFolder.getFullPathName() + ": " + c.why + "."))
+            << dialogs.shown()[0].message;
     }
 }

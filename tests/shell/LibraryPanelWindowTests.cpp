@@ -2,12 +2,17 @@
 // generated library.
 #include "WindowDriver.h"
 
+#include "PrivateMounts.h"
 #include "TestFiles.h"
 #include "datastore/AudioFileModel.h"
+#include "datastore/ImportRun.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LightShowModel.h"
 #include "datastore/SetModel.h"
+#include "datastore/TrackImport.h"
 #include "engine/FilePlayerProcessor.h"
+#include "settings/AppState.h"
+#include "settings/Settings.h"
 #include "shell/HorPanel.h"
 #include "shell/MainHostWindow.h"
 #include "shell/RightPanel.h"
@@ -17,12 +22,19 @@
 #include "workspace/library/LibraryTree.h"
 #include "workspace/library/LightShowList.h"
 #include "workspace/library/SetsTree.h"
+#include "workspace/remote/RemoteControl.h"
 #include "workspace/setplayer/SetPlayer.h"
+#include "workspace/setplayer/SetTimeline.h"
 #include "workspace/setplayer/SongDrop.h"
 #include "workspace/songeditor/Timeline.h"
 #include "workspace/songeditor/WaveEditor.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -360,17 +372,55 @@ TEST_F (LibraryPanelWindow, ADoubleClickedLightShowIsRenamedOnceTheListHasHandle
     EXPECT_EQ (LightShowModel (driver.library().acousticLightShowId).getString ("Name"), "Stadium version");
 }
 
-TEST_F (LibraryPanelWindow, AnImportCopiesItsFilesWhileTheWindowGoesOnBehindAProgressBarAndTheTreeShowsThemAfter)
+namespace
+{
+// Files of some megabytes each, "<folder>/<folder> 1.wav" and on, beside the program's folder.
+juce::Array<juce::File> writeBigFiles (const WindowDriver& driver, int count, const juce::String& folder = "Big")
 {
     juce::AudioBuffer<float> tone (2, 48000 * 8);
     for (int i = 0; i < tone.getNumSamples(); ++i)
         tone.setSample (0, i, 0.2f * (float)std::sin (i * 0.05));
     juce::Array<juce::File> files;
-    for (int n = 1; n <= 4; ++n)
+    for (int n = 1; n <= count; ++n)
     {
-        files.add (driver.executableFolder().getSiblingFile ("Big").getChildFile ("Big " + juce::String (n) + ".wav"));
+        files.add (
+            driver.executableFolder().getSiblingFile (folder).getChildFile (folder + " " + juce::String (n) + ".wav"));
         writeWavFile (files.getLast(), tone, 48000);
     }
+    return files;
+}
+
+// Every file in the folder, hidden ones included, by name.
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (file.getFileName());
+    names.sort (false);
+    return names;
+}
+
+// The names of the library's tracks that begin with the text, joined by ",".
+juce::String tracksNamed (const juce::String& beginning)
+{
+    juce::StringArray names;
+    for (auto& track : KeDatabase::getInstance()->searchAudioFiles ({}))
+        if (track.getString ("Name").startsWith (beginning))
+            names.add (track.getString ("Name"));
+    names.sort (false);
+    return names.joinIntoString (",");
+}
+
+juce::AlertWindow* importProgress()
+{
+    auto* modal = juce::Component::getCurrentlyModalComponent();
+    return MainHostWindow::isImportProgress (modal) ? dynamic_cast<juce::AlertWindow*> (modal) : nullptr;
+}
+} // namespace
+
+TEST_F (LibraryPanelWindow, AnImportCopiesItsFilesWhileTheWindowGoesOnBehindAProgressBarAndTheTreeShowsThemAfter)
+{
+    const auto files = writeBigFiles (driver, 4);
 
     // The window's timers go on while the files are copied, and a progress window is up.
     struct Watch final : juce::Timer
@@ -394,4 +444,256 @@ TEST_F (LibraryPanelWindow, AnImportCopiesItsFilesWhileTheWindowGoesOnBehindAPro
     ASSERT_TRUE (driver.pumpUntil ([&] { return findSong ("Big 4") != nullptr; }));
     for (int n = 1; n <= 4; ++n)
         EXPECT_TRUE (driver.mediaFolder().getChildFile ("Big/Big " + juce::String (n) + ".wav").existsAsFile()) << n;
+}
+
+// The performer's footswitch while an import copies its files: the show moves on at once under
+// the import's progress window, by a MIDI pedal and by a taught key alike.
+TEST_F (LibraryPanelWindow, TheFootswitchMovesTheShowOnWhileAnImportCopiesItsFiles)
+{
+    auto& settings = userSettings();
+    settings.setValue ("nextCh", 1);
+    settings.setValue ("nextNote", 40);
+    settings.setValue ("prevKey", juce::KeyPress::F8Key);
+    reloadRemoteControlMap();
+    driver.window().switchView (MainHostWindow::setPlayerView, driver.library().showId);
+    driver.pump (100);
+    auto& show = *setPlayerInstance->timeline;
+    ASSERT_EQ (show.loadedIndex(), 0);
+    const auto files = writeBigFiles (driver, 3);
+
+    bool pressedUnderTheProgress = false;
+    // Handled by the import's own loop, which waits meanwhile.
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            auto* progress = importProgress();
+            ASSERT_NE (progress, nullptr);
+            driver.snapshot (*progress, "import-progress");
+
+            std::thread pedal (
+                [] { RemoteControl::handleMidiMessage (juce::MidiMessage::noteOn (1, 40, (juce::uint8)100)); });
+            pedal.join();
+            ASSERT_TRUE (driver.pumpUntil ([&] { return show.loadedIndex() == 1; }));
+
+            ASSERT_TRUE (driver.pumpUntil ([&] { return progress->hasKeyboardFocus (true); }));
+            progress->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::F8Key));
+            ASSERT_TRUE (driver.pumpUntil ([&] { return show.loadedIndex() == 0; }));
+            pressedUnderTheProgress = importProgress() == progress;
+        });
+    driver.window().importFiles (files);
+
+    EXPECT_TRUE (pressedUnderTheProgress);
+    EXPECT_EQ (tracksNamed ("Big"), "Big 1,Big 2,Big 3");
+}
+
+// Cancel, with the button or with Escape, in the middle of the second file: the first stays
+// imported, one step for undo; the second's partial copy goes and nothing after it is copied.
+TEST_F (LibraryPanelWindow, CancelStopsAnImportInTheMiddleOfAFileAndKeepsTheFilesBeforeIt)
+{
+    driver.dialogs().clear();
+    for (const juce::String way : {"button", "Escape"})
+    {
+        const auto folder = "Cut by " + way;
+        const auto files = writeBigFiles (driver, 4, folder);
+        std::atomic<int> copied{0};
+        std::atomic<bool> partialSeen{false};
+
+        juce::MessageManager::callAsync (
+            [&]
+            {
+                auto* run = ImportRun::current();
+                ASSERT_NE (run, nullptr);
+                run->afterEachCopy = [&] { ++copied; };
+                // Once the second file's copy is under way, the copy waits for the user's answer.
+                run->betweenBlocks = [&, run]
+                {
+                    if (copied != 1 || partialSeen.exchange (true))
+                        return;
+                    juce::MessageManager::callAsync (
+                        [&]
+                        {
+                            auto* progress = importProgress();
+                            ASSERT_NE (progress, nullptr);
+                            EXPECT_EQ (progress->getDescription(), "Importing tracks. " + folder + " 2.wav (2 of 4)");
+                            if (way == "button")
+                            {
+                                driver.snapshot (*progress, "import-progress-second-file");
+                                juce::Button* cancel = nullptr;
+                                for (auto* child : progress->getChildren())
+                                    if (child->getName() == "Cancel")
+                                        cancel = dynamic_cast<juce::Button*> (child);
+                                ASSERT_NE (cancel, nullptr);
+                                driver.click (*cancel, cancel->getLocalBounds().getCentre());
+                            }
+                            else
+                            {
+                                progress->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+                            }
+                        });
+                    const auto end = juce::Time::getMillisecondCounter() + 10000;
+                    while (!run->isStopRequested() && juce::Time::getMillisecondCounter() < end)
+                        std::this_thread::yield();
+                };
+            });
+        driver.window().importFiles (files);
+
+        EXPECT_TRUE (partialSeen) << way;
+        EXPECT_EQ (tracksNamed (folder), folder + " 1") << way;
+        const auto copies = driver.mediaFolder().getChildFile (folder);
+        EXPECT_EQ (namesIn (copies).joinIntoString (","), folder + " 1.wav") << way;
+        EXPECT_EQ (copies.getChildFile (folder + " 1.wav").getSize(), files[0].getSize()) << way;
+        EXPECT_FALSE (driver.mediaFolder().getChildFile (".kestrune-import").exists()) << way;
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr) << way;
+
+        ASSERT_TRUE (KeDatabase::getInstance()->undo());
+        EXPECT_EQ (tracksNamed (folder), "") << way;
+    }
+    // (Without an audio device, each reset of the views says so.)
+    auto titles = driver.dialogs().titles();
+    titles.removeString ("Audio preferences not set up");
+    EXPECT_EQ (titles.joinIntoString (", "), "");
+}
+
+// The drive of the media folder fills during an import: one box says which file found no room,
+// that the drive is full, and how many files were imported and how many were not. What came in
+// before stays; no partial copy is left.
+TEST_F (LibraryPanelWindow, ADriveThatFillsDuringAnImportIsToldInOneBox)
+{
+    PrivateMounts mounts;
+    if (const auto why = PrivateMounts::enter(); why.isNotEmpty())
+        GTEST_SKIP() << "needs the right to mount: " << why;
+
+    const auto files = writeBigFiles (driver, 4);
+    const auto copies = driver.mediaFolder().getChildFile ("Big");
+    ASSERT_TRUE (copies.createDirectory());
+    // Room for two of the files and half of the third.
+    mounts.mountMemory (copies, "size=" + juce::String (files[0].getSize() * 5 / 2 / 1024) + "k");
+    driver.dialogs().clear();
+
+    driver.window().importFiles (files);
+
+    auto titles = driver.dialogs().titles();
+    titles.removeString ("Audio preferences not set up");
+    EXPECT_EQ (titles.joinIntoString (", "), "Drive full");
+    juce::String message;
+    for (auto& box : driver.dialogs().shown())
+        if (box.title == "Drive full")
+            message = box.message;
+    EXPECT_EQ (message,
+               "'" + files[2].getFullPathName() +
+                   "' could not be copied into the Kestrune Setlist media folder: the drive is full.\n\n2 of the 4 "
+                   "files were imported; 2 were not. Make room on the drive, then import those again.");
+    EXPECT_EQ (tracksNamed ("Big"), "Big 1,Big 2");
+    EXPECT_EQ (namesIn (copies).joinIntoString (","), "Big 1.wav,Big 2.wav");
+    EXPECT_FALSE (driver.mediaFolder().getChildFile (".kestrune-import").exists());
+}
+
+namespace
+{
+// An import killed in a process of its own, then the program started over its library: the
+// next start removes what the killed import copied but never committed, and keeps what it did.
+enum class KilledWhile
+{
+    copyingTheSecondFile,   // its partial copy is left
+    committingTheSecondFile // its whole copy is left, without a row
+};
+
+class ImportKilledWindow : public testing::TestWithParam<KilledWhile>
+{
+protected:
+    static constexpr int killed = 42;
+
+    // Runs the import of the files in a child process that ends at the moment given; true when
+    // it was ended there.
+    bool importKilled (const juce::Array<juce::File>& files, KilledWhile moment)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            // A thread of its own: the copies run on it, and the window's loop is never run.
+            std::thread import (
+                [&]
+                {
+                    if (!KeDatabase::getInstance()->open (driver.libraryFile().getFullPathName()))
+                        _exit (1);
+                    juce::StringArray paths;
+                    for (auto& file : files)
+                        paths.add (file.getFullPathName());
+
+                    ImportRun run;
+                    int copies = 0, blocks = 0;
+                    run.afterEachCopy = [&]
+                    {
+                        if (++copies == 2 && moment == KilledWhile::committingTheSecondFile)
+                            _exit (killed);
+                    };
+                    run.betweenBlocks = [&]
+                    {
+                        if (copies == 1 && ++blocks == 2 && moment == KilledWhile::copyingTheSecondFile)
+                            _exit (killed);
+                    };
+                    importAudioFileBatch (paths, run);
+                    _exit (0);
+                });
+            import.join();
+            _exit (1);
+        }
+
+        int status = 0;
+        return child > 0 && waitpid (child, &status, 0) == child && WIFEXITED (status) &&
+               WEXITSTATUS (status) == killed;
+    }
+
+    WindowDriver driver;
+};
+} // namespace
+
+TEST_P (ImportKilledWindow, TheNextStartRemovesWhatTheKilledImportNeverCommitted)
+{
+    driver.generateLibrary();
+    const auto files = writeBigFiles (driver, 3);
+    ASSERT_TRUE (importKilled (files, GetParam()));
+
+    const auto copies = driver.mediaFolder().getChildFile ("Big");
+    const auto left =
+        GetParam() == KilledWhile::copyingTheSecondFile ? ".Big 2.wav.partial,Big 1.wav" : "Big 1.wav,Big 2.wav";
+    ASSERT_EQ (namesIn (copies).joinIntoString (","), left);
+
+    driver.start();
+
+    EXPECT_EQ (tracksNamed ("Big"), "Big 1");
+    EXPECT_EQ (namesIn (copies).joinIntoString (","), "Big 1.wav");
+    EXPECT_EQ (copies.getChildFile ("Big 1.wav").getSize(), files[0].getSize());
+    EXPECT_FALSE (driver.mediaFolder().getChildFile (".kestrune-import").exists());
+}
+
+INSTANTIATE_TEST_SUITE_P (Moments, ImportKilledWindow,
+                          testing::Values (KilledWhile::copyingTheSecondFile, KilledWhile::committingTheSecondFile),
+                          [] (const testing::TestParamInfo<KilledWhile>& info) {
+                              return info.param == KilledWhile::copyingTheSecondFile ? "WhileCopyingAFile"
+                                                                                     : "BeforeAFileWasCommitted";
+                          });
+
+// The close button (and a logout, which takes its path) during an import: the import ends as
+// Cancel ends it, what it imported stays, and then the program quits.
+TEST_F (LibraryPanelWindow, TheCloseButtonDuringAnImportEndsItThenQuits)
+{
+    const auto files = writeBigFiles (driver, 4);
+    juce::MessageManager::callAsync (
+        [&]
+        {
+            auto* run = ImportRun::current();
+            ASSERT_NE (run, nullptr);
+            run->afterEachCopy = [&, run]
+            {
+                if (!appQuitting && !run->isStopRequested())
+                    driver.window().closeButtonPressed();
+            };
+        });
+    driver.window().importFiles (files);
+
+    EXPECT_FALSE (appQuitting);
+    EXPECT_EQ (tracksNamed ("Big"), "Big 1");
+    EXPECT_EQ (namesIn (driver.mediaFolder().getChildFile ("Big")).joinIntoString (","), "Big 1.wav");
+    EXPECT_TRUE (driver.pumpUntil ([] { return appQuitting.load(); }));
 }

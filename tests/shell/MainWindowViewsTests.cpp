@@ -170,6 +170,12 @@ TEST (MainWindowOnJack, StartsOnTheAudioDeviceItsSettingsName)
     // The test command's server is the one the program's run script starts without a sound
     // card: the click track's outputs 3-4 are there beside the backing track's 1-2.
     EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 4);
+
+    // Patchbays show the program by its own name.
+    juce::ChildProcess ports;
+    ASSERT_TRUE (ports.start ("jack_lsp"));
+    const auto listed = ports.readAllProcessOutput();
+    EXPECT_TRUE (listed.contains ("\nKestrune Setlist:")) << listed;
 }
 
 TEST_F (MainWindowViews, PanesShareTheWindowInTheirProportionsWithSixPixelBars)

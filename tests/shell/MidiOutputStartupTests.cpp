@@ -3,11 +3,15 @@
 #include "TestFiles.h"
 #include "datastore/KeDatabase.h"
 #include "datastore/LibrarySchema.h"
+#include "datastore/MidiChunkSink.h"
 #include "datastore/MidiEventModel.h"
 #include "engine/MidiServer.h"
 #include "shell/MidiOutputStartup.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 TEST (MidiOutputStartup, AnOutputThatCannotBeOpenedGivesTheMidiCommsWarning)
 {
@@ -98,5 +102,151 @@ TEST (MidiOutputStartup, ASentChunkReachesEachConnectedOutputAsOneTimedBlock)
 
     stopMidiOutputSending();
     KeDatabase::deleteInstance();
+    MidiServer::deleteInstance();
+}
+
+namespace
+{
+// An audio device that stands in for a sound card: it says which threads asked it for its
+// rate, and it is deleted whenever the device manager closes it.
+struct DeviceReads
+{
+    std::atomic<int> offMessageThread{0};
+};
+
+class WatchedDevice final : public juce::AudioIODevice
+{
+public:
+    WatchedDevice (DeviceReads& r) : juce::AudioIODevice ("Watched", "Watched"), reads (r) {}
+
+    juce::StringArray getOutputChannelNames() override { return {"1", "2"}; }
+    juce::StringArray getInputChannelNames() override { return {}; }
+    juce::Array<double> getAvailableSampleRates() override { return {44100.0, 96000.0}; }
+    juce::Array<int> getAvailableBufferSizes() override { return {256}; }
+    int getDefaultBufferSize() override { return 256; }
+    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double sampleRate, int) override
+    {
+        rate = sampleRate;
+        opened = true;
+        return {};
+    }
+    void close() override { opened = false; }
+    bool isOpen() override { return opened; }
+    void start (juce::AudioIODeviceCallback* callback) override
+    {
+        if (callback != nullptr)
+            callback->audioDeviceAboutToStart (this);
+    }
+    void stop() override {}
+    bool isPlaying() override { return opened; }
+    juce::String getLastError() override { return {}; }
+    int getCurrentBufferSizeSamples() override { return 256; }
+    double getCurrentSampleRate() override
+    {
+        if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++reads.offMessageThread;
+        return rate;
+    }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return 3; }
+    juce::BigInteger getActiveInputChannels() const override { return {}; }
+    int getOutputLatencyInSamples() override { return 0; }
+    int getInputLatencyInSamples() override { return 0; }
+
+private:
+    DeviceReads& reads;
+    double rate = 44100.0;
+    bool opened = false;
+};
+
+class WatchedDeviceType final : public juce::AudioIODeviceType
+{
+public:
+    WatchedDeviceType (DeviceReads& r) : juce::AudioIODeviceType ("Watched"), reads (r) {}
+
+    void scanForDevices() override {}
+    juce::StringArray getDeviceNames (bool wantInputNames) const override
+    {
+        return wantInputNames ? juce::StringArray() : juce::StringArray ("Watched");
+    }
+    int getDefaultDeviceIndex (bool) const override { return 0; }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override
+    {
+        return device != nullptr && !asInput ? 0 : -1;
+    }
+    bool hasSeparateInputsAndOutputs() const override { return true; }
+    juce::AudioIODevice* createDevice (const juce::String& outputName, const juce::String&) override
+    {
+        return outputName == "Watched" ? new WatchedDevice (reads) : nullptr;
+    }
+
+private:
+    DeviceReads& reads;
+};
+
+double lastSentRate (const FakeMidiPorts& ports)
+{
+    const auto sent = ports.sent();
+    return sent.empty() ? 0.0 : sent.back().sampleRate;
+}
+} // namespace
+
+// The show's clock sends chunks while the message thread closes and reopens the audio device:
+// the clock never reaches the device, and the chunks are timed with the rate of the device
+// open now.
+TEST (MidiOutputStartup, ChunksSentWhileTheAudioDeviceIsClosedAndReopenedFollowItsRateWithoutTouchingIt)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    FakeMidiPorts ports ({"Synth"});
+    ScriptedDialogs dialogs;
+    DeviceReads reads;
+    juce::AudioDeviceManager deviceManager;
+    deviceManager.addAudioDeviceType (std::make_unique<WatchedDeviceType> (reads));
+    deviceManager.setCurrentAudioDeviceType ("Watched", true);
+
+    const auto openAt = [&] (double rate)
+    {
+        auto setup = deviceManager.getAudioDeviceSetup();
+        setup.outputDeviceName = "Watched";
+        setup.inputDeviceName = {};
+        setup.sampleRate = rate;
+        ASSERT_TRUE (deviceManager.setAudioDeviceSetup (setup, true).isEmpty());
+    };
+    openAt (44100.0);
+    startMidiOutputServer (deviceManager, nullptr);
+
+    const auto buffers = buildMidiBuffers ({{"Synth", 0.0, 0, 144, 60, 100}}, 48000.0);
+    std::atomic<bool> sending{true};
+    std::atomic<int> sends{0};
+    std::thread clock (
+        [&]
+        {
+            while (sending)
+            {
+                getMidiChunkSink()->sendBuffersAt (buffers, 48000.0, juce::Time::getMillisecondCounterHiRes());
+                ++sends;
+                juce::Thread::sleep (1); // the clock's pace, roughly
+            }
+        });
+
+    for (int i = 0; i < 40; ++i)
+    {
+        const int before = sends.load();
+        deviceManager.closeAudioDevice();
+        openAt (i % 2 == 1 ? 96000.0 : 44100.0);
+        while (sends.load() < before + 2)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    // Open at 96 kHz last: once the message loop has run, the chunks go at that rate.
+    for (int waited = 0; lastSentRate (ports) != 96000.0 && waited < 10000; ++waited)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    sending = false;
+    clock.join();
+
+    EXPECT_EQ (reads.offMessageThread.load(), 0) << "the device was asked for its rate from the clock's thread";
+    EXPECT_EQ (lastSentRate (ports), 96000.0);
+
+    stopMidiOutputSending();
     MidiServer::deleteInstance();
 }

@@ -1,6 +1,7 @@
 // Text of the whole window measured as it is drawn with this machine's fonts: tree rows keep their
 // descenders, a dialog's field names stand clear of their fields, the menu bar's titles and a
 // file chooser's rows read on what lies under them, and the buttons' labels read whole.
+#include "LeftOutMark.h"
 #include "WindowDriver.h"
 
 #include "engine/PluginWindow.h"
@@ -544,13 +545,20 @@ TEST_F (ReadableText, AMemoIsShownFromItsFirstLineAtEveryWindowSize)
             EXPECT_GE (font.getHeight(), std::min (memoFontSize, MemoLabel::smallestHeight)) << name;
 
             // The letters drawn are the memo's from its first on, in order, each inside what
-            // the panel shows.
+            // the panel shows; a memo cut short ends with the mark that says so.
+            const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+            const auto text = label.layOut (area.getWidth() + 1.0f, area.getHeight()).shown;
+            const auto mark = text.fromLastOccurrenceOf (juce::String::fromUTF8 (" \xe2\x80\xa6"), true, false);
+            const int left = mark.retainCharacters ("0123456789").getIntValue();
+            EXPECT_TRUE (text == memos[m] || (left > 0 && mark == leftOutMark (left) &&
+                                              memos[m].startsWith (text.dropLastCharacters (mark.length()))))
+                << name << ", memo " << m << ": " << text;
             juce::Array<int> glyphs;
             juce::Array<float> offsets;
-            font.getGlyphPositions (memos[m], glyphs, offsets);
+            font.getGlyphPositions (text, glyphs, offsets);
             std::vector<int> letters;
-            for (int i = 0; i < memos[m].length() && i < glyphs.size(); ++i)
-                if (!juce::CharacterFunctions::isWhitespace (memos[m][i]))
+            for (int i = 0; i < text.length() && i < glyphs.size(); ++i)
+                if (!juce::CharacterFunctions::isWhitespace (text[i]) && text[i] != 0xa0) // the mark's spaces
                     letters.push_back (glyphs[i]);
             ASSERT_LE (drawn.size(), letters.size()) << name;
             for (size_t i = 0; i < drawn.size(); ++i)

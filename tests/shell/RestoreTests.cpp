@@ -6,6 +6,7 @@
 #include "datastore/LibraryDatabaseCheck.h"
 #include "settings/Settings.h"
 #include "shell/backup/BackupArchive.h"
+#include "shell/backup/RestoreStaging.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -84,6 +85,31 @@ protected:
             _exit (lastTitle() == titleAtTheEnd ? completed : 1);
         }
 
+        return exitCodeOf (child);
+    }
+
+    // Recovers what an interrupted restore left, in a child process that is killed before the
+    // recovery's killAt-th change on disk; `killed`, or `completed` when it ended first.
+    int recoveryKilledBeforeChange (int killAt)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            RestoreStaging staging (dbFile, media);
+            int changes = 0;
+            staging.beforeEachChange = [&]
+            {
+                if (++changes == killAt)
+                    _exit (killed);
+            };
+            staging.recoverInterrupted();
+            _exit (completed);
+        }
+        return exitCodeOf (child);
+    }
+
+    static int exitCodeOf (pid_t child)
+    {
         int status = 0;
         if (child < 0 || waitpid (child, &status, 0) != child || !WIFEXITED (status))
             return -1;
@@ -510,6 +536,46 @@ TEST_F (RestoreTest, ARestoreKilledAtAnyStepIsUndoneOrFinishedByTheNextStartOrRe
 
             EXPECT_EQ (lastTitle(), "Restore finished");
             EXPECT_EQ (snapshot(), backedUp) << differences (backedUp, snapshot());
+        }
+    }
+
+    EXPECT_EQ (code, completed);
+}
+
+// A restore killed before each change it makes, and then its recovery killed before each change
+// that it makes: the start after that finds the library as it was before the restore or as it was
+// backed up, and nothing of the restore in the media folder or beside the database.
+TEST_F (RestoreTest, ARestoreAndItsRecoveryKilledAtAnyStepLeaveNothingOfTheRestoreBehind)
+{
+    const auto archive = backUp();
+    const auto backedUp = snapshot();
+    media.getChildFile ("Live/Intro.wav").replaceWithText ("changed");
+    const auto before = snapshot();
+
+    int code = killed;
+    for (int killAt = 1; code == killed && killAt < 200; ++killAt)
+    {
+        int recovery = killed;
+        for (int recoveryKillAt = 1; recovery == killed && recoveryKillAt < 200; ++recoveryKillAt)
+        {
+            SCOPED_TRACE ("restore killed before change " + std::to_string (killAt) + ", its recovery before change " +
+                          std::to_string (recoveryKillAt));
+            KeDatabase::getInstance()->close();
+            recreate (before);
+
+            code = restoreKilledBeforeChange (killAt, archive, "Restore finished");
+            ASSERT_TRUE (code == killed || code == completed) << "exit code " << code;
+            recovery = recoveryKilledBeforeChange (recoveryKillAt);
+            ASSERT_TRUE (recovery == killed || recovery == completed) << "exit code " << recovery;
+            dialogs.clear();
+
+            recoverInterruptedRestore (nullptr);
+
+            EXPECT_EQ (dialogs.titles(), juce::StringArray());
+            const auto after = snapshot();
+            EXPECT_TRUE (after == before || after == backedUp)
+                << "differs from before:" << differences (before, after)
+                << "\ndiffers from backed up:" << differences (backedUp, after);
         }
     }
 

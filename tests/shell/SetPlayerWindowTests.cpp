@@ -14,6 +14,7 @@
 #include "workspace/library/LibraryTabs.h"
 #include "workspace/library/LibraryTree.h"
 #include "workspace/library/LightShowList.h"
+#include "workspace/remote/RemoteControl.h"
 #include "workspace/setplayer/SetMemoPanel.h"
 #include "workspace/setplayer/SetPlayer.h"
 #include "workspace/setplayer/SetTimeline.h"
@@ -433,4 +434,171 @@ TEST_F (SetPlayerWindowOnJack, DoubleClickOnATrackWhileAShowSongPlaysAsksFirstAn
     doubleClickTrack (other.name);
     ASSERT_TRUE (driver.pumpUntil ([&] { return lightShowListInstance->currentTrackId == other.id; }));
     EXPECT_EQ (driver.dialogs().shown().size(), boxes);
+}
+
+namespace
+{
+// The show on JACK's dummy device, its songs cut short and each set to start the next; what
+// plays is read from the players' own position, as the audio thread leaves it.
+class SetPlayerEndsOnJack : public SetPlayerWindowOnJack
+{
+protected:
+    // Plays the show from its first song until the players are armed with the second.
+    void playWithFollower (double songSeconds)
+    {
+        fadeTimeSetting = 1.5f;
+        setPlayImmediateSetting = 1;
+        shortenShowAndAutoStart (songSeconds);
+        showSetPlayer (driver.library().showId);
+        ASSERT_EQ (timeline().loadedIndex(), 0);
+        driver.click (*holder().playButton, {10, 10});
+        ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying() && mainFilePlayer->hasFollower(); }));
+        switchedBefore = mainFilePlayer->getSongsSwitched();
+    }
+
+    static double secondsLeft()
+    {
+        return mainFilePlayer->getEndSeconds() - mainFilePlayer->getPlayedPosition().seconds;
+    }
+
+    // Until `seconds` are left of the song that plays.
+    bool playUntilLeft (double seconds)
+    {
+        return driver.pumpUntil ([&] { return secondsLeft() <= seconds; }, 10000);
+    }
+
+    // The window's thread held up, as by an import, until `seconds` past the song's end.
+    static void holdWindowPastTheEnd (double seconds)
+    {
+        juce::Thread::sleep ((int)((secondsLeft() + seconds) * 1000.0));
+    }
+
+    juce::String pathOf (int song) { return AudioFileModel (driver.library().tracks[(size_t)song].id).getFullPath(); }
+
+    juce::uint32 switchedBefore = 0;
+};
+} // namespace
+
+TEST_F (SetPlayerEndsOnJack, APauseInTheLastMomentsOfASongStopsTheShowWithTheNextSongLoaded)
+{
+    playWithFollower (3.0);
+    ASSERT_TRUE (playUntilLeft (0.6));
+    driver.click (*holder().playButton, {10, 10}); // Pause: its fade runs into the end
+
+    ASSERT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == 1; }, 8000));
+    EXPECT_EQ (mainFilePlayer->getSongsSwitched(), switchedBefore);
+    EXPECT_FALSE (mainFilePlayer->getPlayedPosition().playing);
+    EXPECT_FALSE (mainFilePlayer->isPlaying());
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (1));
+    EXPECT_EQ (holder().playButton->getButtonText(), "Play");
+}
+
+TEST_F (SetPlayerEndsOnJack, NextOrADoubleClickInTheLastMomentsLoadsTheSongAskedForAndLeavesNoCue)
+{
+    const struct
+    {
+        const char* name;
+        bool next; // else a double-click on the third song
+        int loaded;
+        bool playing;
+    } cases[] = {{"next, to play at once", true, 1, true}, {"a double-click on the third song", false, 2, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        playWithFollower (3.0);
+        ASSERT_TRUE (playUntilLeft (0.6));
+        if (c.next)
+            driver.click (*holder().nextButton, {10, 10});
+        else
+            driver.doubleClick (timeline(), timeline().getElement (2)->getBounds().getCentre());
+
+        ASSERT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == c.loaded; }, 8000));
+        EXPECT_EQ (timeline().queuedIndex(), -1);
+        EXPECT_EQ (mainFilePlayer->getPath(), pathOf (c.loaded));
+        if (c.playing)
+        {
+            EXPECT_TRUE (mainFilePlayer->getPlayedPosition().playing);
+            // Nothing stands in the way of the next song's own follower.
+            EXPECT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->hasFollower(); }));
+        }
+        else
+            EXPECT_FALSE (mainFilePlayer->getPlayedPosition().playing);
+        FilePlayerProcessor::stopBoth (0.0);
+        ASSERT_TRUE (driver.pumpUntil ([] { return !mainFilePlayer->isPlaying(); }));
+        timeline().loadElement (0, true, false, false);
+    }
+}
+
+TEST_F (SetPlayerEndsOnJack, NextRightAfterThePlayersSwitchedGoesToTheSongAfterTheOneNowPlaying)
+{
+    for (const bool footswitch : {true, false})
+    {
+        SCOPED_TRACE (footswitch ? "the footswitch" : "the Next button");
+        playWithFollower (1.5);
+        fadeTimeSetting = 0.2f;
+        holdWindowPastTheEnd (0.3);
+        ASSERT_EQ (mainFilePlayer->getSongsSwitched(), switchedBefore + 1);
+
+        // Next, before the window has seen the switch.
+        if (footswitch)
+        {
+            nextSongRequested = true;
+            driver.window().timerCallback();
+        }
+        else
+            holder().buttonClicked (holder().nextButton);
+        ASSERT_TRUE (driver.pumpUntil (
+            [&] { return timeline().loadedIndex() == 2 && mainFilePlayer->getPlayedPosition().playing; }, 8000));
+        EXPECT_EQ (mainFilePlayer->getPath(), pathOf (2));
+        FilePlayerProcessor::stopBoth (0.0);
+        ASSERT_TRUE (driver.pumpUntil ([] { return !mainFilePlayer->isPlaying(); }));
+        timeline().loadElement (0, true, false, false);
+    }
+}
+
+TEST_F (SetPlayerEndsOnJack, TheSongSwitchedToWhileAnotherViewIsShownIsTheLoadedOneWhenTheSetPlayerIsBack)
+{
+    playWithFollower (1.5);
+    holdWindowPastTheEnd (0.3);
+    ASSERT_EQ (mainFilePlayer->getSongsSwitched(), switchedBefore + 1);
+    driver.window().switchView (MainHostWindow::lightShowListView, -1);
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->getFollowersAdopted() > 0; }));
+
+    showSetPlayer (-1);
+    EXPECT_EQ (timeline().loadedIndex(), 1);
+    EXPECT_EQ (Timeline::getCurrentLightShowId(), driver.library().tracks[1].lightShowId);
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (1));
+    EXPECT_TRUE (mainFilePlayer->getPlayedPosition().playing);
+    FilePlayerProcessor::stopBoth (0.0);
+}
+
+TEST_F (SetPlayerEndsOnJack, ANextSongThatEndsWhileTheWindowIsBusyIsPlayedOnceAndTheShowGoesOn)
+{
+    playWithFollower (0.6);
+    holdWindowPastTheEnd (0.6 + 0.4);
+
+    // The second song has played out once and is silent, not heard again.
+    EXPECT_EQ (mainFilePlayer->getSongsSwitched(), switchedBefore + 1);
+    EXPECT_FALSE (mainFilePlayer->getPlayedPosition().playing);
+
+    // Its end leads on as any end does: the third song, started.
+    ASSERT_TRUE (driver.pumpUntil (
+        [&] { return timeline().loadedIndex() == 2 && mainFilePlayer->getPlayedPosition().playing; }, 5000));
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (2));
+    FilePlayerProcessor::stopBoth (0.0);
+}
+
+TEST_F (SetPlayerEndsOnJack, AutoStartSwitchedOffInTheLastMomentsStopsTheShowAtTheEnd)
+{
+    playWithFollower (1.5);
+    ASSERT_TRUE (playUntilLeft (0.8));
+    const auto box = timeline().getElement (0)->getBounds();
+    driver.doubleClick (timeline(), {box.getX() + 10, box.getBottom() - 15});
+    ASSERT_FALSE (timeline().getElement (0)->autoStart);
+    holdWindowPastTheEnd (0.3);
+
+    EXPECT_EQ (mainFilePlayer->getSongsSwitched(), switchedBefore);
+    EXPECT_FALSE (mainFilePlayer->getPlayedPosition().playing);
+    ASSERT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == 1; }));
+    EXPECT_FALSE (mainFilePlayer->isPlaying());
 }

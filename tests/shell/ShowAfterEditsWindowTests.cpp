@@ -801,3 +801,35 @@ TEST_F (ShowAfterEditsOnJack, ALibraryEditWhileASongPlaysOpensTheShowsChangedFil
     EXPECT_EQ (mainFilePlayer->getFilesOpenedOnMessageThread(), openedHereBefore);
     EXPECT_NEAR (mainFilePlayer->getEndSeconds(), 21.0, 0.01) << "the file as written again";
 }
+
+// The song after the playing one deleted in its last moments, the window busy right after: the
+// players go on with the song after it, never with the deleted one.
+TEST_F (ShowAfterEditsOnJack, TheNextSongDeletedInTheLastMomentsIsNotPlayed)
+{
+    for (size_t i = 0; i < library().tracks.size(); ++i)
+    {
+        const auto& track = library().tracks[i];
+        LightShowModel (track.lightShowId).setFloat ("TrimStart", (float)(track.seconds - 2.0));
+        SetElementModel (library().songIds[i]).setInt ("AutoStart", 1);
+    }
+    showSetPlayer (library().showId);
+    driver.click (*holder().playButton, {10, 10});
+    const auto left = [] { return mainFilePlayer->getEndSeconds() - mainFilePlayer->getPlayedPosition().seconds; };
+    ASSERT_TRUE (driver.pumpUntil ([&] { return mainFilePlayer->hasFollower() && left() <= 0.8; }, 8000));
+    const auto switchedBefore = mainFilePlayer->getSongsSwitched();
+
+    driver.click (timeline(), timeline().getElement (1)->getBounds().getCentre());
+    driver.dialogs().answerOkCancel (true);
+    // The Delete key's own command, with no player message let through before the window is held.
+    SetPlayer::deleteSelectedSongs();
+    ASSERT_EQ (timeline().getNumElements(), 2);
+    juce::Thread::sleep ((int)((left() + 0.5) * 1000.0)); // the window's thread held up
+
+    // The third song has played since the end, not the deleted one until the window caught up.
+    EXPECT_EQ (mainFilePlayer->getSongsSwitched(), switchedBefore + 1);
+    ASSERT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == 1; }));
+    EXPECT_EQ (mainFilePlayer->getPath(), pathOf (2));
+    const auto played = mainFilePlayer->getPlayedPosition();
+    EXPECT_TRUE (played.playing);
+    EXPECT_GT (played.seconds, 0.3);
+}

@@ -36,6 +36,7 @@ LightOutput::LightOutput (std::unique_ptr<DmxSender> s, std::function<DmxLook (d
 
 LightOutput::~LightOutput()
 {
+    unloading = true;
     {
         std::lock_guard<std::mutex> sl (lock);
         stopping = true;
@@ -80,7 +81,7 @@ void LightOutput::run()
         const auto time = now();
         if (!connected && time >= nextAttempt)
         {
-            connected = sender->connect();
+            connected = sender->connect (unloading);
             nextAttempt = time + retrySeconds;
             sentAny = false;
         }

@@ -21,7 +21,8 @@ class DmxSender
 {
 public:
     virtual ~DmxSender() = default;
-    virtual bool connect() = 0;
+    // Gives up, unconnected, as soon as `giveUp` is set.
+    virtual bool connect (const std::atomic<bool>& giveUp) = 0;
     // False when the connection is gone.
     virtual bool send (unsigned int universe, const DmxLevels&) = 0;
     virtual void disconnect() = 0;
@@ -45,7 +46,7 @@ class LightOutput
 public:
     // `look` is asked for the look at the time it is given (seconds on the steady clock).
     LightOutput (std::unique_ptr<DmxSender>, std::function<DmxLook (double now)> look);
-    // Blacks out what it left lit, then stops the thread.
+    // Blacks out what it left lit, then stops the thread; a connection being made is given up.
     ~LightOutput();
 
     // The look has changed: send it now.
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<DmxSender> sender;
     std::function<DmxLook (double)> look;
     std::atomic<bool> connected{false};
+    std::atomic<bool> unloading{false};
     std::mutex lock;
     std::condition_variable changed;
     bool woken = false, stopping = false;

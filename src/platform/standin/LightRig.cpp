@@ -162,6 +162,7 @@ void LightRig::blackout()
         bank.length = 0.0;
     }
     held.fill (0);
+    catchingUp = false;
 }
 
 DmxLevels LightRig::levelsAt (double now) const

@@ -44,7 +44,8 @@ public:
     void beginCatchUp (double now);
     void endCatchUp();
 
-    // Every channel to 0 at once.
+    // Every channel to 0 at once; a catch-up under way ends with it (the show that goes
+    // dark may never be told of its end).
     void blackout();
 
     DmxLevels levelsAt (double now) const;

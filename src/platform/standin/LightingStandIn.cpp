@@ -2,11 +2,11 @@
 // MIDI, and hands the host the lighting control table through the effect's user pointer. Its
 // shows, banks and presets, its version and whether it offers the table at all come from a
 // data file beside the plug-in file ("<plug-in file name>.standin"), so tests can install
-// old, broken and current controllers. Every table call and every tempo it sees while
-// processing is appended to a log. With KE_STANDIN_LOG_CLOCK=1 each line starts with the time
-// of the call, milliseconds on the monotonic clock with three decimals and a space (the clock
-// of juce::Time::getMillisecondCounterHiRes), so that a benchmark can set the lights against
-// what was heard.
+// old, broken and current controllers. The bundled one's file says "rig=user": its shows, banks
+// and presets are then the user's rig, in their configuration folder (RigFile.h). Every table call and every tempo it
+// sees while processing is appended to a log. With KE_STANDIN_LOG_CLOCK=1 each line starts with the time of the call,
+// milliseconds on the monotonic clock with three decimals and a space (the clock of
+// juce::Time::getMillisecondCounterHiRes), so that a benchmark can set the lights against what was heard.
 //
 // It is a small real lighting controller: each preset is a look, the levels it gives the
 // channels of its bank on one DMX universe, reached by fading from where the bank stands, and
@@ -17,10 +17,11 @@
 // its data file it had to skip, and the levels of the universe's first channels.
 //
 // Threads: the host calls the table and the editor on its message thread, processReplacing on
-// its audio thread; triggerPreset and the catch-up calls may come from any thread; the exported
+// its audio thread; triggerPreset, the catch-up calls and loadShow may come from any thread; the exported
 // fire functions call the host's callbacks from a thread of their own.
 #include "LightOutput.h"
 #include "LightRig.h"
+#include "RigFile.h"
 #include "engine/LightingControlTable.h"
 
 #include <pluginterfaces/vst2.x/aeffectx.h>
@@ -33,7 +34,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -61,18 +61,8 @@
 
 namespace
 {
-struct Bank
-{
-    std::string name;
-    std::vector<std::string> presets;
-};
-
-struct Show
-{
-    std::string name;
-    std::vector<Bank> banks;
-    LightRig rig;
-};
+using Bank = RigBank;
+using Show = RigShow;
 
 // The controller's whole state: one per loaded plug-in file, shared by its effects, as the
 // table's plain functions carry no instance.
@@ -94,8 +84,8 @@ struct Controller
     // "Bank: Preset" and its fade, of the last trigger; empty before the first.
     std::string lastPreset, lastFade;
     unsigned int universe = 1;
-    // The data file's lines that were skipped, as the window and the log tell them.
-    std::vector<std::string> skippedLines;
+    // What is wrong with the data file's and the rig's lines, as the window and the log tell it.
+    RigProblems problems;
     // Runs while an effect is open; made and destroyed outside `lock`, which its thread takes.
     std::unique_ptr<LightOutput> output;
     int openEffects = 0;
@@ -103,33 +93,10 @@ struct Controller
 
 Controller controller;
 
-std::string trim (const std::string& s)
-{
-    const auto first = s.find_first_not_of (" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = s.find_last_not_of (" \t\r\n");
-    return s.substr (first, last - first + 1);
-}
-
-std::vector<std::string> split (const std::string& s, char separator)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;)
-    {
-        const auto end = s.find (separator, start);
-        parts.push_back (trim (s.substr (start, end == std::string::npos ? std::string::npos : end - start)));
-        if (end == std::string::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
 // "a.b.c" as the effect's version field: byte 2 = a, byte 1 = b, byte 0 = c.
 int parseVersion (const std::string& text)
 {
-    const auto parts = split (text, '.');
+    const auto parts = splitText (text, '.');
     int bytes[3] = {0, 0, 0};
     for (size_t i = 0; i < parts.size() && i < 3; ++i)
         bytes[i] = std::atoi (parts[i].c_str()) & 0xff;
@@ -171,15 +138,8 @@ std::string formatFloat (float value)
     return text;
 }
 
-// Reads the data file once, on the first effect created. Lines:
-//   version=2.1.5            the effect's version field
-//   table=none               offer no control table
-//   log=standin.log          the call log (relative to the data file; KE_STANDIN_LOG overrides)
-//   show=Name                starts a show; the first show is the current one
-//   bank=Name: Off, Red      a bank of the last show with its presets ("Off" first if missing)
-//   universe=1               the DMX universe the looks go to
-//   preset=Bank/Red: 1=255   a preset's look: channel=level pairs, channels 1-512, levels 0-255
-// A line that cannot be read is skipped and told in the window and the log with its number.
+// Reads the data file once, on the first effect created, and the user's rig when it says the
+// looks are theirs (see RigFile.h). KE_STANDIN_LOG names another log.
 void loadController()
 {
     if (controller.loaded)
@@ -199,83 +159,41 @@ void loadController()
     dataPath += ".standin";
     const auto folder = folderOf (dataPath);
 
-    std::ifstream data (dataPath);
-    std::string line;
-    int lineNumber = 0;
-    auto skip = [&lineNumber] (const std::string& why)
-    { controller.skippedLines.push_back ("Line " + std::to_string (lineNumber) + " skipped: " + why); };
-    while (std::getline (data, line))
+    auto own = readRigFile (dataPath, RigLines::controllerFile);
+    if (!own.version.empty())
+        controller.versionField = parseVersion (own.version);
+    controller.offersTable = own.offersTable;
+    if (!own.log.empty())
+        controller.logPath = resolveBeside (folder, own.log);
+    controller.problems = own.problems;
+    controller.universe = own.universe;
+    controller.shows = std::move (own.shows);
+
+    if (own.looksAreUsers)
     {
-        ++lineNumber;
-        line = trim (line);
-        const auto equals = line.find ('=');
-        if (line.empty() || line[0] == '#' || equals == std::string::npos)
-            continue;
-
-        const auto key = trim (line.substr (0, equals));
-        const auto value = trim (line.substr (equals + 1));
-
-        if (key == "version")
-            controller.versionField = parseVersion (value);
-        else if (key == "table")
-            controller.offersTable = value != "none";
-        else if (key == "log")
-            controller.logPath = resolveBeside (folder, value);
-        else if (key == "show")
-            controller.shows.push_back ({value, {}, {}});
-        else if (key == "bank" && !controller.shows.empty())
+        const auto rigPath = userRigFile (dataPath.substr (dataPath.find_last_of ('/') + 1));
+        const auto problem =
+            rigPath.empty() ? std::string ("no home folder for the rig") : makeUserRigIfMissing (rigPath, own.demo);
+        if (problem.empty())
         {
-            const auto colon = value.find (':');
-            Bank bank{trim (value.substr (0, colon)), {}};
-            if (colon != std::string::npos)
-                for (auto& preset : split (value.substr (colon + 1), ','))
-                    if (!preset.empty())
-                        bank.presets.push_back (preset);
-            controller.shows.back().banks.push_back (bank);
+            auto users = readRigFile (rigPath, RigLines::looksOnly);
+            controller.problems.addAll (users.problems);
+            controller.universe = users.universe;
+            controller.shows = std::move (users.shows);
         }
-        else if (key == "universe")
+        else
         {
-            const auto problem = parseUniverse (value, controller.universe);
-            if (!problem.empty())
-                skip (problem);
-        }
-        else if (key == "preset")
-        {
-            PresetLevels preset;
-            auto problem = parsePresetLevels (value, preset);
-            if (problem.empty() && controller.shows.empty())
-                problem = "a preset before any show";
-            if (problem.empty())
-            {
-                auto& show = controller.shows.back();
-                auto bank = std::find_if (show.banks.begin(), show.banks.end(),
-                                          [&] (const Bank& b) { return b.name == preset.bank; });
-                if (bank == show.banks.end())
-                    problem = "no bank '" + preset.bank + "' in show '" + show.name + "'";
-                else if (preset.preset != "Off" &&
-                         std::find (bank->presets.begin(), bank->presets.end(), preset.preset) == bank->presets.end())
-                    problem = "no preset '" + preset.preset + "' in bank '" + preset.bank + "'";
-            }
-            if (problem.empty())
-                controller.shows.back().rig.addPreset (preset);
-            else
-                skip (problem);
+            controller.problems.add ("The demo rig is shown: " + problem);
         }
     }
-
-    // A bank can always be switched off, whether or not its data names the preset.
-    for (auto& show : controller.shows)
-        for (auto& bank : show.banks)
-            if (std::find (bank.presets.begin(), bank.presets.end(), "Off") == bank.presets.end())
-                bank.presets.insert (bank.presets.begin(), "Off");
 
     if (const char* logOverride = std::getenv ("KE_STANDIN_LOG"))
         controller.logPath = logOverride;
     if (const char* clock = std::getenv ("KE_STANDIN_LOG_CLOCK"))
         controller.logClock = std::strcmp (clock, "1") == 0;
 
-    for (auto& skipped : controller.skippedLines)
-        writeLog (skipped);
+    for (auto& problem : controller.problems.lines())
+        writeLog (problem);
 }
 
 Show* currentShow()
@@ -480,7 +398,7 @@ std::vector<std::string> wrapped (const std::string& line)
         if (cut == std::string::npos || cut <= 2)
             cut = editorColumns;
         lines.push_back (rest.substr (0, cut));
-        rest = "  " + trim (rest.substr (cut));
+        rest = "  " + trimmedText (rest.substr (cut));
     }
     lines.push_back (rest);
     return lines;
@@ -504,11 +422,11 @@ std::string editorText()
     else
         text += "No light output: OLA is not running\n";
 
-    const auto& skipped = controller.skippedLines;
+    const auto& skipped = controller.problems.told();
     for (size_t i = 0; i < skipped.size() && i < listedSkippedLines; ++i)
         text += skipped[i] + "\n";
-    if (skipped.size() > listedSkippedLines)
-        text += "... and " + std::to_string (skipped.size() - listedSkippedLines) + " more skipped lines\n";
+    if (controller.problems.count() > listedSkippedLines)
+        text += "... and " + withThousands (controller.problems.count() - listedSkippedLines) + " more skipped lines\n";
 
     text += "Levels 1-" + std::to_string (barChannels) + ":";
     for (int i = 0; i < barChannels; ++i)
@@ -526,12 +444,13 @@ public:
 
     // Room for the text lines it can show and the bars below them: the name, the show, the last
     // preset's three lines, the output's two and the skipped lines of the data file.
-    static short heightFor (const std::vector<std::string>& skippedLines)
+    static short heightFor (const RigProblems& problems)
     {
+        const auto& skippedLines = problems.told();
         size_t lines = 7;
         for (size_t i = 0; i < skippedLines.size() && i < listedSkippedLines; ++i)
             lines += wrapped (skippedLines[i]).size();
-        if (skippedLines.size() > listedSkippedLines)
+        if (problems.count() > listedSkippedLines)
             ++lines;
         return (short)(16 + lineHeight * (int)lines + barsHeight);
     }
@@ -627,7 +546,7 @@ private:
         for (int i = 0; i < barChannels; ++i)
         {
             const int x = 8 + i * step;
-            const int level = std::atoi (split (trim (levels), ' ')[(size_t)i].c_str());
+            const int level = std::atoi (splitText (trimmedText (levels), ' ')[(size_t)i].c_str());
             const int height = level * barHeight / 255;
             XSetForeground (display, context, black);
             XDrawRectangle (display, window, context, x, top, (unsigned)step - 4, (unsigned)barHeight);
@@ -701,7 +620,7 @@ VstIntPtr dispatcher (AEffect* effect, int opcode, int index, VstIntPtr value, v
         {
             auto& editor = stateOf (effect)->editor;
             std::lock_guard<std::mutex> sl (controller.lock);
-            editor.rect.bottom = Editor::heightFor (controller.skippedLines);
+            editor.rect.bottom = Editor::heightFor (controller.problems);
             *static_cast<ERect**> (ptr) = &editor.rect;
             return 1;
         }

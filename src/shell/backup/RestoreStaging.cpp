@@ -526,18 +526,10 @@ bool RestoreStaging::discardStaging()
                          partialFileFor (journalFile)});
 
     bool found = false;
-    for (auto& leftover : leftovers)
-    {
-        if (leftover.exists())
-        {
-            found = true;
-            changing();
-            leftover.deleteRecursively();
-        }
-    }
 
     // Without a journal a restore had set nothing aside yet: its set-aside folder, made just
-    // before the journal, holds no file of the user's.
+    // before the journal, holds no file of the user's. It goes before the folder beside the
+    // database that names it, so that a recovery cut short leaves it for the next one to find.
     if (!journalFile.exists())
     {
         for (auto& name : restoreNames)
@@ -551,6 +543,16 @@ bool RestoreStaging::discardStaging()
             }
         }
         removeIfEmpty (setAsideFolder);
+    }
+
+    for (auto& leftover : leftovers)
+    {
+        if (leftover.exists())
+        {
+            found = true;
+            changing();
+            leftover.deleteRecursively();
+        }
     }
 
     removeIfEmpty (mediaStaging);

@@ -45,7 +45,7 @@ public:
         virtual void hideStopConfirm() = 0;
 
         // A box, chooser or menu waits for an answer (the window that teaches the remote
-        // control is none: the pedal plays while it is taught).
+        // control is none: the pedal plays while it is taught; nor is an import's progress).
         virtual bool isBoxUp() = 0;
     };
 

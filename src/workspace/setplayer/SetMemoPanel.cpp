@@ -116,6 +116,32 @@ void SetMemoPanel::resized()
         juce::Rectangle<int> (getX() + 50, getY() + 50, std::max (0, W - 100), std::max (0, H - 100)).toFloat();
 }
 
+namespace
+{
+constexpr auto memoShareKey = "setMemoPanelShare";
+constexpr double smallestShare = 0.1, largestShare = 0.8, defaultShare = 0.7;
+} // namespace
+
+MemoPanelDivider::MemoPanelDivider (juce::StretchableLayoutManager& l)
+    : juce::StretchableLayoutResizerBar (&l, 1, false), layout (l)
+{
+}
+
+void MemoPanelDivider::layOutColumn (juce::StretchableLayoutManager& column)
+{
+    const double share = readNumberSetting (memoShareKey, defaultShare, smallestShare, largestShare);
+    column.setItemLayout (0, -smallestShare, -largestShare, -share);
+    column.setItemLayout (1, 6, 6, 6);
+    column.setItemLayout (2, -0.1, -0.8, -(1.0 - share));
+}
+
+void MemoPanelDivider::hasBeenMoved()
+{
+    juce::StretchableLayoutResizerBar::hasBeenMoved();
+    userSettings().setValue (memoShareKey,
+                             juce::jlimit (smallestShare, largestShare, -layout.getItemCurrentRelativeSize (0)));
+}
+
 void SetMemoPanel::lookAndFeelChanged()
 {
     colour = guiShadeDarker;

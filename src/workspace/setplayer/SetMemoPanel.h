@@ -40,3 +40,20 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetMemoPanel)
 };
+
+// The bar under the memo panel, item 1 of its column's layout between the panel (item 0) and
+// the Timeline (item 2): the user drags it to give a long memo more height, and the panel's
+// share of the column is kept in the settings for the next start. Message thread only.
+class MemoPanelDivider final : public juce::StretchableLayoutResizerBar
+{
+public:
+    explicit MemoPanelDivider (juce::StretchableLayoutManager&);
+
+    // Sets the column's three items, the panel at its kept share.
+    static void layOutColumn (juce::StretchableLayoutManager&);
+
+    void hasBeenMoved() override;
+
+private:
+    juce::StretchableLayoutManager& layout;
+};

@@ -66,6 +66,8 @@ void SetTimelineHolder::buttonClicked (juce::Button* button)
     {
         if (!hasSongs)
             return;
+        // Pause or play what plays now: an end the players reached a moment ago comes first.
+        timeline->takeInPlayersEnds();
         if (mainFilePlayer != nullptr && mainFilePlayer->isPlaying())
         {
             FilePlayerProcessor::stopBoth (fadeTimeSetting);
@@ -112,12 +114,10 @@ SetVertPanel::SetVertPanel (SetTimeline& setTimeline) : ColouredBox (guiShadeLig
     memoPanel = new SetMemoPanel (setTimeline);
     addAndMakeVisible (memoPanel);
 
-    resizerBar = new juce::StretchableLayoutResizerBar (&layout, 1, false);
+    resizerBar = new MemoPanelDivider (layout);
     addAndMakeVisible (resizerBar);
 
-    layout.setItemLayout (0, -0.1, -0.8, -0.7);
-    layout.setItemLayout (1, 6, 6, 6);
-    layout.setItemLayout (2, -0.1, -0.8, -0.3);
+    MemoPanelDivider::layOutColumn (layout);
 }
 
 SetVertPanel::~SetVertPanel()
@@ -285,6 +285,12 @@ void SetPlayer::toggleAutoZoom()
         t->toggleAutoZoom();
 }
 
+void SetPlayer::takeInPlayersEnds()
+{
+    if (auto* t = getTimeline())
+        t->takeInPlayersEnds();
+}
+
 SetTimeline* SetPlayer::getTimeline()
 {
     return setPlayerInstance != nullptr ? setPlayerInstance->timeline : nullptr;
@@ -297,7 +303,15 @@ bool SetPlayer::isShown()
 
 void SetPlayer::visibilityChanged()
 {
-    if (!isVisible() || timelineInstance == nullptr)
+    // Hidden, the set player lets the players switch to no song by themselves: an end then
+    // stops the show where it is.
+    if (!isVisible())
+    {
+        if (timeline != nullptr)
+            timeline->rearm();
+        return;
+    }
+    if (timelineInstance == nullptr)
         return;
 
     vertPanel->takeTimeline();

@@ -94,6 +94,10 @@ public:
     static bool getAutoZoom();
     static void toggleAutoZoom();
 
+    // The ends the players reached and the running order has not yet taken in, taken in now:
+    // before a start or a stop is decided on what plays.
+    static void takeInPlayersEnds();
+
     // The timeline of the one set player, or null; whether that set player is the view shown.
     static SetTimeline* getTimeline();
     static bool isShown();

@@ -92,6 +92,7 @@ double SetSequence::getStartTime (int index) const
 
 void SetSequence::setCurrentSet (int newSetId, bool keepView)
 {
+    const RearmAfter rearmAfter (*this);
     const bool remember = keepView && visibleStart != visibleEnd;
     const int rememberedStart = (int)visibleStart, rememberedEnd = (int)visibleEnd;
 
@@ -143,6 +144,7 @@ void SetSequence::setCurrentSet (int newSetId, bool keepView)
 
 void SetSequence::reloadElements (bool resetZoom)
 {
+    const RearmAfter rearmAfter (*this);
     reloadElements (resetZoom, std::nullopt);
 }
 
@@ -223,6 +225,7 @@ void SetSequence::reloadElements (bool resetZoom, std::optional<std::vector<SetS
 
 void SetSequence::clearElements()
 {
+    const RearmAfter rearmAfter (*this);
     rowsReadForEdit.reset();
     songs.clear();
     standing = {};
@@ -231,6 +234,7 @@ void SetSequence::clearElements()
 
 void SetSequence::loadElement (int index, bool force, bool start, bool loop)
 {
+    const RearmAfter rearmAfter (*this);
     if (index < 0 || index >= (int)songs.size() || (!force && index == loadedIndex()) || songs[(size_t)index].missing)
         return;
 
@@ -310,6 +314,9 @@ void SetSequence::giveWayWhenStopped()
 
 void SetSequence::cueSelectedSong (bool playImmediately)
 {
+    const RearmAfter rearmAfter (*this);
+    // A switch the players made a moment ago is what plays now: the cue goes from there.
+    takeInPlayersEnds();
     for (int i = 0; i < (int)songs.size(); ++i)
     {
         if (songs[(size_t)i].selected && !songs[(size_t)i].loaded && !songs[(size_t)i].missing)
@@ -328,6 +335,9 @@ void SetSequence::cueSelectedSong (bool playImmediately)
 
 void SetSequence::selectNextSong (bool cue, bool playImmediately)
 {
+    const RearmAfter rearmAfter (*this);
+    // Next goes on from the song that plays, the one switched to a moment ago included.
+    takeInPlayersEnds();
     if (songs.empty())
         return;
 
@@ -369,6 +379,8 @@ void SetSequence::selectNextSong (bool cue, bool playImmediately)
 
 void SetSequence::selectPreviousSong (bool cue, bool playImmediately)
 {
+    const RearmAfter rearmAfter (*this);
+    takeInPlayersEnds();
     if (songs.empty())
         return;
 
@@ -407,6 +419,7 @@ void SetSequence::selectPreviousSong (bool cue, bool playImmediately)
 
 void SetSequence::moveElement (int from, int to)
 {
+    const RearmAfter rearmAfter (*this);
     const int count = (int)songs.size();
     if (from < 0 || to < 0 || from >= count || to >= count || from == to)
         return;
@@ -421,6 +434,7 @@ void SetSequence::moveElement (int from, int to)
 
 bool SetSequence::moveSelected (int step)
 {
+    const RearmAfter rearmAfter (*this);
     std::vector<int> selected;
     for (int i = 0; i < (int)songs.size(); ++i)
         if (songs[(size_t)i].selected)
@@ -451,6 +465,7 @@ void SetSequence::saveOrderAndColours()
 
 void SetSequence::deleteSelectedSongs()
 {
+    const RearmAfter rearmAfter (*this);
     std::vector<int> ids;
     std::vector<SetSong> remaining;
     for (const auto& song : songs)
@@ -483,13 +498,13 @@ void SetSequence::cycleSelectedColour()
     host.viewChanged();
 }
 
-void SetSequence::loadedSongEnded()
+void SetSequence::loadedSongEnded (bool mayStart)
 {
     if (standing.loadedId == -1)
         return;
 
     if (const int next = songAfterLoaded(); next != -1)
-        loadElement (next, true, loadedSongStartsNext(), songs[(size_t)next].loop);
+        loadElement (next, true, mayStart && loadedSongStartsNext(), songs[(size_t)next].loop);
     else if (standing.gone)
     {
         // Nothing of the show is left to play: the deleted song is not played again.
@@ -500,6 +515,8 @@ void SetSequence::loadedSongEnded()
 
 void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
 {
+    const RearmAfter rearmAfter (*this);
+    takeInPlayersEnds();
     if (!setPlayerVisible)
         return;
 
@@ -513,8 +530,7 @@ void SetSequence::playerStateChanged (int state, bool setPlayerVisible)
             else
                 giveWayWhenStopped();
             break;
-        case 3:
-            loadedSongEnded();
+        case 3: // taken in above, counted rather than read from a coalesced state
             break;
         case 5:
             if (const int loaded = loadedIndex(); loaded != -1)
@@ -544,6 +560,58 @@ int SetSequence::followerIndex() const
     return next;
 }
 
+void SetSequence::takeInPlayersEnds()
+{
+    const RearmAfter rearmAfter (*this);
+    for (const auto& end : host.takePlayersEnds())
+    {
+        if (end.followedId != -1)
+            followed (end.followedId);
+        else if (host.isShown())
+            songEnded (end.inAFadeOut);
+    }
+}
+
+void SetSequence::songEnded (bool inAFadeOut)
+{
+    const RearmAfter rearmAfter (*this);
+    // A cue never outlives the song change that takes it in.
+    if (standing.queuedId != -1)
+        loadQueued();
+    else
+        loadedSongEnded (!inAFadeOut);
+}
+
+void SetSequence::rearm()
+{
+    const int next = host.isShown() ? followerIndex() : -1;
+    if (next == -1)
+    {
+        if (armedSong)
+        {
+            armedSong.reset();
+            host.disarmFollower();
+        }
+        return;
+    }
+
+    const auto& song = songs[(size_t)next];
+    const auto same = [&song] (const SetSong& other)
+    {
+        return other.setElementId == song.setElementId && other.lightShowId == song.lightShowId &&
+               other.audioPath == song.audioPath && other.clickPath == song.clickPath &&
+               other.trimStart == song.trimStart && other.trimEnd == song.trimEnd && other.loop == song.loop;
+    };
+    if (armedSong && same (*armedSong) && host.followerArmed())
+        return;
+
+    armedSong.reset();
+    if (host.armFollower (song))
+        armedSong = song;
+    else
+        host.disarmFollower();
+}
+
 bool SetSequence::loadedSongStartsNext() const
 {
     const int loaded = loadedIndex();
@@ -552,6 +620,7 @@ bool SetSequence::loadedSongStartsNext() const
 
 void SetSequence::followed (int setElementId)
 {
+    const RearmAfter rearmAfter (*this);
     if (standing.loadedId == setElementId)
         return;
     const int index = indexOfElement (setElementId);
@@ -620,6 +689,7 @@ bool SetSequence::loadedSongUnchanged()
 
 void SetSequence::reloadAfterLibraryEdit (bool shown, bool songKept)
 {
+    const RearmAfter rearmAfter (*this);
     if (setId == -1)
         return;
 
@@ -635,6 +705,9 @@ void SetSequence::reloadAfterLibraryEdit (bool shown, bool songKept)
 
 void SetSequence::putSongBack()
 {
+    const RearmAfter rearmAfter (*this);
+    // Shown again: a switch the players made while it was hidden is the loaded song first.
+    takeInPlayersEnds();
     if (!standing.outOfPlayers)
     {
         giveWayWhenStopped();

@@ -32,6 +32,11 @@ struct SetSong
 // into the two file players, what follows the end of a song, cueing, next and previous, moves,
 // colours and deletion. Everything outside (players, database, screen, dialogs, clock) is reached
 // through Host. Message thread only.
+//
+// It alone decides what plays when a song ends. It hands the players the song to switch to by
+// themselves at the end (armFollower), again after every operation that may change it; and it
+// takes in every end the players reached, a switch or an end with nothing to switch to, once
+// each (takeInPlayersEnds), before anything that depends on what plays now.
 class SetSequence
 {
 public:
@@ -67,6 +72,25 @@ public:
         // The same for a song the players went on with by themselves at the end of the one
         // before: it plays already, from its start, and its light show fires already.
         virtual void showFollowedSong (const SetSong&) = 0;
+
+        // One end the players reached: they switched to the song armed to follow (its row), or
+        // the song they played ended with nothing to switch to (followedId -1), a fade-out
+        // running into it or not.
+        struct PlayersEnd
+        {
+            int followedId = -1;
+            bool inAFadeOut = false;
+        };
+        // The ends reached since last asked, in order; each is given once.
+        virtual std::vector<PlayersEnd> takePlayersEnds() { return {}; }
+        // Whether the set player is the view shown.
+        virtual bool isShown() { return true; }
+        // The song for the players to switch to where the loaded one ends: false when they cannot
+        // take it now (its files still opening, or not readable). Replaces any armed before.
+        virtual bool armFollower (const SetSong&) { return false; }
+        virtual void disarmFollower() {}
+        // The follower last armed is still armed in the players, not switched to nor dropped.
+        virtual bool followerArmed() { return false; }
 
         virtual bool confirmDelete() = 0;
         virtual void saveOrderAndColours (const std::vector<SetSong>&) = 0;
@@ -124,8 +148,21 @@ public:
     void deleteSelectedSongs();
     void cycleSelectedColour();
 
-    // The main player's latest state code, seen only while the set player is visible.
+    // The main player's latest state code, seen only while the set player is visible; the
+    // players' ends are taken in first, shown or not.
     void playerStateChanged (int state, bool setPlayerVisible);
+    // What the players did at ends since last asked: a switch makes the song switched to the
+    // loaded one whether the set player is shown or not; an end with nothing switched to leads on
+    // while it is shown (songEnded).
+    void takeInPlayersEnds();
+    // The loaded song's end, nothing switched to: a cue taken in before it is what follows (the
+    // song asked for, started with "play immediately"); otherwise the song after it, started
+    // when the loaded song has auto-start and no fade-out ran into the end (a stop asked for in
+    // its last moments is still a stop).
+    void songEnded (bool inAFadeOut);
+    // The song the players are to go on with, handed to them anew when it changed (an edit of
+    // auto-start or loop made outside the sequence calls it).
+    void rearm();
 
     // The song the players may switch to by themselves where the loaded one ends, so that
     // songs meant to run back to back do not wait for this thread: what the end of the loaded
@@ -173,8 +210,8 @@ private:
     void giveWayWhenStopped();
     void forgetLoadedSong();
     // What the end of the loaded song leads to: the song after it, started when the loaded one
-    // starts its follower.
-    void loadedSongEnded();
+    // starts its follower and `mayStart`.
+    void loadedSongEnded (bool mayStart = true);
     // Whether the loaded song (or the deleted one still playing) has auto-start.
     bool loadedSongStartsNext() const;
 
@@ -211,4 +248,19 @@ private:
     // The show's rows as loadedSongUnchanged read them, kept for the reload after the same
     // library edit; every other read or reload of the show drops them.
     std::optional<std::vector<SetSong>> rowsReadForEdit;
+
+    // The song last handed to the players to follow, as it was then.
+    std::optional<SetSong> armedSong;
+    // Each operation re-arms once, when the outermost one returns: what follows is settled then.
+    int operationDepth = 0;
+    struct RearmAfter
+    {
+        SetSequence& sequence;
+        explicit RearmAfter (SetSequence& s) : sequence (s) { ++sequence.operationDepth; }
+        ~RearmAfter()
+        {
+            if (--sequence.operationDepth == 0)
+                sequence.rearm();
+        }
+    };
 };

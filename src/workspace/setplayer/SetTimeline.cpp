@@ -335,61 +335,69 @@ void SetTimeline::showFollowedSong (const SetSong& song)
     }
 }
 
-void SetTimeline::takeInFollowedSong (bool setPlayerVisible)
+std::vector<SetSequence::Host::PlayersEnd> SetTimeline::takePlayersEnds()
 {
+    std::vector<PlayersEnd> ends;
     if (mainFilePlayer == nullptr)
-        return;
+        return ends;
 
-    mainFilePlayer->adoptFollower();
-    if (armed && mainFilePlayer->getFollowersAdopted() != followersAdoptedBefore)
+    // What the audio thread did is taken in now, not at the player's next tick.
+    mainFilePlayer->takeInAudioThreadNotes();
+    if (armedId != -1 && mainFilePlayer->getFollowersAdopted() != followersAdoptedBefore)
     {
-        const int id = armed->setElementId;
-        armed.reset();
-        if (setPlayerVisible)
-            sequence.followed (id);
+        ends.push_back ({armedId, false});
+        armedId = -1;
     }
+    if (const int reached = mainFilePlayer->getEndsReached(); reached != endsTold)
+    {
+        endsTold = reached;
+        ends.push_back ({-1, mainFilePlayer->didLastEndComeInAFadeOut()});
+    }
+    return ends;
 }
 
-void SetTimeline::followSequence (bool setPlayerVisible)
+bool SetTimeline::isShown()
+{
+    return setPlayerInstance != nullptr && setPlayerInstance->isVisible();
+}
+
+void SetTimeline::keepSwitchToTell()
+{
+    // Taking a follower back adopts it when the players have just switched to it: the sequence
+    // hears of that switch at its next look, so the armed song is remembered until then.
+    if (mainFilePlayer == nullptr || mainFilePlayer->getFollowersAdopted() == followersAdoptedBefore)
+        armedId = -1;
+}
+
+void SetTimeline::disarmFollower()
+{
+    for (auto* player : {mainFilePlayer, clickFilePlayer})
+        if (player != nullptr)
+            player->disarmFollower();
+    Timeline::dropFollower();
+    keepSwitchToTell();
+}
+
+bool SetTimeline::followerArmed()
+{
+    return mainFilePlayer != nullptr && mainFilePlayer->hasFollower();
+}
+
+bool SetTimeline::armFollower (const SetSong& song)
 {
     if (mainFilePlayer == nullptr)
-        return;
+        return false;
+    disarmFollower();
+    if (armedId != -1)
+        return false; // a switch to tell first
 
-    const auto takeBack = [this]
-    {
-        for (auto* player : {mainFilePlayer, clickFilePlayer})
-            if (player != nullptr)
-                player->disarmFollower();
-        Timeline::dropFollower();
-        armed.reset();
-    };
-
-    const int next = setPlayerVisible ? sequence.followerIndex() : -1;
-    if (next == -1)
-    {
-        if (armed)
-            takeBack();
-        return;
-    }
-
-    const auto& song = sequence.getSongs()[(size_t)next];
-    const auto same = [&song] (const SetSong& other)
-    {
-        return other.setElementId == song.setElementId && other.audioPath == song.audioPath &&
-               other.clickPath == song.clickPath && other.trimStart == song.trimStart &&
-               other.trimEnd == song.trimEnd && other.loop == song.loop;
-    };
-    if (armed && same (*armed) && mainFilePlayer->hasFollower())
-        return;
-
-    takeBack();
     // Armed once the show's files are open: arming a file still being opened would wait for it.
     // Until then, and when it cannot be armed, the end of the song loads it on this thread.
     if (mainFilePlayer->isOpening() || (clickFilePlayer != nullptr && clickFilePlayer->isOpening()))
-        return;
+        return false;
     const float gain = FilePlayerProcessor::gainOfVolumeDb (LightShowModel (song.lightShowId).getVolumeDb());
     if (!mainFilePlayer->armFollower (song.audioPath, song.loop, song.trimStart, song.trimEnd, gain))
-        return;
+        return false;
     if (clickFilePlayer != nullptr)
     {
         clickFilePlayer->setLeader (mainFilePlayer);
@@ -397,9 +405,10 @@ void SetTimeline::followSequence (bool setPlayerVisible)
             !clickFilePlayer->armFollower (song.clickPath, song.loop, song.trimStart, song.trimEnd))
             clickFilePlayer->disarmFollower();
     }
-    armed = song;
+    armedId = song.setElementId;
     followersAdoptedBefore = mainFilePlayer->getFollowersAdopted();
     Timeline::prepareFollower (song.lightShowId, song.length + song.trimStart + song.trimEnd);
+    return true;
 }
 
 bool SetTimeline::confirmDelete()
@@ -827,6 +836,8 @@ void SetTimeline::mouseUp (const juce::MouseEvent&)
 
 void SetTimeline::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    // The song switched to a moment ago is the loaded one before this double-click is read.
+    sequence.takeInPlayersEnds();
     auto& songs = sequence.getSongs();
     int cued = -1;
     for (int i = 0; i < (int)songs.size(); ++i)
@@ -855,6 +866,8 @@ void SetTimeline::mouseDoubleClick (const juce::MouseEvent& e)
         // Through the sequence, which moves on at once when there is nothing to fade out.
         sequence.cueSelectedSong (false);
     }
+    // Auto-start or loop switched: what follows the loaded song may have changed.
+    sequence.rearm();
     syncElements();
     repaint();
 }
@@ -967,10 +980,6 @@ void SetTimeline::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (mainFilePlayer == nullptr || source != mainFilePlayer)
         return;
 
-    const bool visible = setPlayerInstance != nullptr && setPlayerInstance->isVisible();
-    // A switch to the follower comes first: the states after it are the followed song's. It is
-    // taken in before anything is armed anew.
-    takeInFollowedSong (visible);
-    sequence.playerStateChanged (mainFilePlayer->getState(), visible);
-    followSequence (visible);
+    // The sequence takes in the players' ends first, then the state, then arms anew.
+    sequence.playerStateChanged (mainFilePlayer->getState(), isShown());
 }

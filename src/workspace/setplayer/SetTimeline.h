@@ -44,6 +44,10 @@ public:
     bool loadedSongUnchanged() { return sequence.loadedSongUnchanged(); }
     void reloadAfterLibraryEdit (bool shown, bool songKept);
     void putSongBack();
+    // What follows the loaded song may have changed (the set player hidden, an option switched):
+    // the players are armed anew, or taken back.
+    void rearm() { sequence.rearm(); }
+    void takeInPlayersEnds() { sequence.takeInPlayersEnds(); }
     void clearElements();
     void loadElement (int index, bool force, bool start, bool loop);
 
@@ -147,6 +151,11 @@ private:
     void holdNotifications (bool hold) override;
     void showSong (const SetSong&) override;
     void showFollowedSong (const SetSong&) override;
+    std::vector<PlayersEnd> takePlayersEnds() override;
+    bool isShown() override;
+    bool armFollower (const SetSong&) override;
+    void disarmFollower() override;
+    bool followerArmed() override;
     bool confirmDelete() override;
     void saveOrderAndColours (const std::vector<SetSong>&) override;
     void deleteSongs (const std::vector<int>& setElementIds, const std::vector<SetSong>& remaining) override;
@@ -156,10 +165,8 @@ private:
 
     // One box per song, in the sequence's order; boxes of songs still in the show are kept.
     void syncElements();
-    // Tells the sequence when the players went on with the armed song by themselves.
-    void takeInFollowedSong (bool setPlayerVisible);
-    // Arms the players with the song the show goes on with, or takes back one no longer wanted.
-    void followSequence (bool setPlayerVisible);
+    // After arming or taking back: a switch the players made meanwhile is still to be told.
+    void keepSwitchToTell();
     void setView (double start, double end);
     void updateRuler();
     void updateSelectionRange();
@@ -172,10 +179,11 @@ private:
     SetTimeRuler ruler;
     juce::Button* gridModeButton;
     bool animateNextLayout = false;
-    // The song the players were last armed with, and how many followers the main player had
-    // adopted before then.
-    std::optional<SetSong> armed;
+    // The song (its row) the players were last armed with, -1 when none, and how many followers
+    // the main player had adopted before then; how many ends the sequence has been told of.
+    int armedId = -1;
     int followersAdoptedBefore = 0;
+    int endsTold = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SetTimeline)
 };

@@ -84,6 +84,26 @@ public:
 MainPlayer mainPlayer;
 MidiServerSender midiServerSender;
 
+// The controller applies each call to whichever of its shows is current when the call comes:
+// a switch of its show and the calls of a tick (a catch-up above all, which the show that
+// began it must also end) take turns.
+std::mutex showOfTheController;
+
+// A show's name as the controller's show to switch to: empty when it is the current one, or
+// one the controller does not have (which leaves the current one playing).
+juce::String showToSwitchTo (const LightingControlTable& table, const juce::String& name)
+{
+    if (name.isEmpty() || name == copyLightingText (table.getCurrentShowName()))
+        return {};
+    if (name == "Default Show")
+        return name;
+    const int count = table.getNumShows();
+    for (int i = 0; i < count; ++i)
+        if (copyLightingText (table.getShowName (i)) == name)
+            return name;
+    return {};
+}
+
 // The controller's banks and their presets, each asked for once per rebuild.
 class LightingShowNames
 {
@@ -137,8 +157,9 @@ public:
         while (!threadShouldExit())
         {
             engine.tick();
-            // A stopped song moves only when told to: the clock looks less often meanwhile.
-            wait (engine.player.load()->isPlaying() ? clockTickMs : idleTickMs);
+            // A stopped song moves only when told to: the clock looks less often meanwhile. As
+            // the tick saw it: the player may be handed back as soon as no tick holds it.
+            wait (engine.clockSeesPlaying.load() ? clockTickMs : idleTickMs);
         }
     }
 
@@ -314,31 +335,34 @@ void ShowEngine::publish (bool restarting)
         ++restartCount;
     next->restarts = restartCount;
     next->song = player.load()->songsAdopted();
+    next->end = window.fileLength - window.trimEnd;
     std::atomic_store (&published, std::shared_ptr<const Script> (std::move (next)));
 }
 
-bool ShowEngine::prepareFollower (int lightShowId, double fileLength, float bpm)
+void ShowEngine::prepareFollower (int lightShowId, double fileLength, float bpm)
 {
     dropFollower();
-    auto* table = lightingControlTable;
-    if (table != nullptr)
+    // Its cues are compared with the controller's show once this thread takes the switch in
+    // and the controller plays that show; until then they fire as they are.
+    juce::String lightingShow;
+    if (auto* table = lightingControlTable)
     {
-        // An empty name plays the current show.
-        const auto name = LightShowModel (lightShowId).getString ("LuxanShowName");
-        if (name.isNotEmpty() && name != copyLightingText (table->getCurrentShowName()))
-            return false;
+        const std::lock_guard<std::mutex> switching (showOfTheController);
+        lightingShow = showToSwitchTo (*table, LightShowModel (lightShowId).getString ("LuxanShowName"));
     }
 
     juce::OwnedArray<TimelineObj> list;
     LoadReport report;
-    const auto trims = readObjects (list, lightShowId, fileLength, LightShowModel::tempoWithinLimits (bpm), report);
+    const auto trims = readObjects (list, lightShowId, fileLength, LightShowModel::tempoWithinLimits (bpm),
+                                    lightingShow.isEmpty(), report);
     auto next = buildScript (list, trims.start);
     next->tempo = LightShowModel::tempoWithinLimits (bpm);
     next->restarts = ++restartCount;
     next->song = player.load()->songsAdopted() + 1;
     next->lightShowId = lightShowId;
+    next->lightingShow = lightingShow;
+    next->end = fileLength - trims.end;
     std::atomic_store (&publishedFollower, std::shared_ptr<const Script> (std::move (next)));
-    return true;
 }
 
 void ShowEngine::dropFollower()
@@ -394,6 +418,11 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
     const std::unique_lock<std::mutex> one (ticking, std::try_to_lock);
     if (!one.owns_lock())
         return;
+    // While the message thread switches the controller's show, this tick's calls would land
+    // on whichever show is current when each comes: the next tick fires them instead.
+    const std::unique_lock<std::mutex> controller (showOfTheController, std::try_to_lock);
+    if (!controller.owns_lock())
+        return;
     tickingThread = std::this_thread::get_id();
     const juce::ScopeGuard notTicking{[this] { tickingThread = std::thread::id(); }};
 
@@ -420,6 +449,7 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
         return;
 
     auto* sender = chunkSender.load();
+    bool switchedTo = false;
     if (script->restarts != restartsSeen || script->song != songSeen)
     {
         // A rebuilt list, or another song's, fires everything up to now again, its chunks
@@ -427,21 +457,29 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
         restartsSeen = script->restarts;
         songSeen = script->song;
         lastFiredTime = -1.0;
+        standingAfterEnd = -1.0;
         if (handedUpTo >= 0.0)
             sender->clearPendingChunks();
         handedUpTo = -1.0;
-        // Its cues go at its own tempo from the switch on, before this thread takes it in.
+        // Its show and its tempo from the switch on, before this thread takes it in.
         if (firesFollower)
+        {
+            switchedTo = true;
             tempo = script->tempo;
+            if (script->lightingShow.isNotEmpty())
+                lightingControlTable->loadShow (script->lightingShow.toRawUTF8());
+        }
     }
 
     const double nowMs = juce::Time::getMillisecondCounterHiRes();
-    const double now = std::max (0.0, p->getPosition() - p->getOutputLatency() + script->trimStart);
+    const double position = p->getPosition();
+    const double now = std::max (0.0, position - p->getOutputLatency() + script->trimStart);
     const bool playing = p->isPlaying();
+    clockSeesPlaying = playing;
     // Below the trim start (the latency is subtracted) the window still ends at the trim
     // start; remembering that end, not now, keeps later ticks from firing it again.
     const double hi = std::max (script->trimStart, now);
-    const double last = lastFiredTime.load();
+    double last = lastFiredTime.load();
 
     // Chunks sent ahead hold only while the song plays on as it did: a stop, a seek or a
     // stall takes back what is not out yet, and what lies in the window is sent again.
@@ -454,6 +492,31 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
         handedUpTo = -1.0;
     }
 
+    // The player rewinds a song that played to its end: that is no jump back, and the last
+    // look stays until the song plays again.
+    const double reached = previousTrackTime + (previouslyPlaying ? elapsed : 0.0);
+    previousTrackTime = position + script->trimStart;
+    previouslyPlaying = playing;
+    if (!playing && position == 0.0 && last > hi && script->end > script->trimStart &&
+        reached >= script->end - endReachedWithin)
+        standingAfterEnd = hi;
+    if (standingAfterEnd >= 0.0)
+    {
+        if (!playing && hi == standingAfterEnd)
+            return;
+        standingAfterEnd = -1.0;
+    }
+
+    // The song the player went on with starts from its beginning: what lies before its trim
+    // start fires as loading it would have, the rest as it is played, fades and all (unless
+    // this thread comes to it more than a second late, which is a catch-up as any other).
+    if (switchedTo && hi - script->trimStart <= 1.0)
+    {
+        fireWindow (last, true, script->trimStart);
+        last = script->trimStart;
+        lastFiredTime = last;
+    }
+
     if (hi == last)
         return;
 
@@ -461,9 +524,16 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
     // again), include the window's start; otherwise it was the end of the previous window,
     // and an object exactly on it has fired already.
     const bool wentBack = last > hi;
-    const double lo = wentBack ? 0.0 : last;
-    const bool loIncluded = wentBack || last < 0.0;
+    fireWindow (wentBack ? 0.0 : last, wentBack || last < 0.0, hi);
 
+    if (playing)
+        sendChunksAhead (now, hi, nowMs);
+
+    lastFiredTime = hi;
+}
+
+void ShowEngine::fireWindow (double lo, bool loIncluded, double hi)
+{
     candidates.clear();
     candidates.reserve (script->starts.size() + script->ends.size());
     appendCandidates (script->starts, false, lo, loIncluded, hi);
@@ -496,11 +566,6 @@ void ShowEngine::tick (bool scrubbing, double scrubTime)
 
     if (catchingUp)
         lightingControlTable->endCatchUp();
-
-    if (playing)
-        sendChunksAhead (now, hi, nowMs);
-
-    lastFiredTime = hi;
 }
 
 void ShowEngine::sendChunksAhead (double now, double hi, double nowMs)
@@ -679,19 +744,19 @@ ShowEngine::LoadReport ShowEngine::loadFromDb (int lightShowId, bool compareShow
         }
     }
 
-    const auto trims = readObjects (objects, lightShowId, window.fileLength, tempo.load(), report);
+    const auto trims = readObjects (objects, lightShowId, window.fileLength, tempo.load(), true, report);
     window.trimStart = trims.start;
     window.trimEnd = trims.end;
     return report;
 }
 
 LightShowModel::Trims ShowEngine::readObjects (juce::OwnedArray<TimelineObj>& into, int lightShowId, double fileLength,
-                                               float bpm, LoadReport& report)
+                                               float bpm, bool checkCues, LoadReport& report)
 {
     const auto trims = LightShowModel (lightShowId).getTrims (fileLength);
     auto* table = lightingControlTable;
     std::unique_ptr<LightingShowNames> names;
-    if (table != nullptr)
+    if (table != nullptr && checkCues)
         names = std::make_unique<LightingShowNames> (*table);
     const juce::Font measuringFont (16.0f);
 
@@ -786,20 +851,10 @@ bool ShowEngine::switchLightingShow (const juce::String& name)
     if (table == nullptr)
         return false;
 
-    const auto current = copyLightingText (table->getCurrentShowName());
-    const auto wanted = name.isEmpty() ? current : name;
-    if (wanted == current)
-        return true;
-
-    if (wanted != "Default Show")
-    {
-        bool found = false;
-        const int count = table->getNumShows();
-        for (int i = 0; i < count && !found; ++i)
-            found = copyLightingText (table->getShowName (i)) == wanted;
-        if (!found)
-            return false;
-    }
+    const std::lock_guard<std::mutex> switching (showOfTheController);
+    const auto wanted = showToSwitchTo (*table, name);
+    if (wanted.isEmpty())
+        return name.isEmpty() || name == copyLightingText (table->getCurrentShowName());
 
     dialogs().showWaitBox ("\nSwitching to lighting show '" + wanted + "'\n\nPlease wait...",
                            [&] { table->loadShow (wanted.toRawUTF8()); });

@@ -31,9 +31,10 @@ class TimelineMemo;
 // immutable copy of the list (its texts, cues and MIDI chunks, read from the database when the
 // list is built) that the message thread replaces whole; MIDI chunks go to the outputs ahead of
 // their time with exact time stamps, and are taken back on a stop or a seek.
-// Threads: loadFromDb, restart, objectsChanged, setTempo, the seams, the memo panels and the
-// scrubbing tick on the message thread; the firing tick on the clock's thread (or the message
-// thread while no clock runs), one at a time; memo texts reach the panels on the message thread.
+// Threads: loadFromDb, restart, objectsChanged, prepareFollower, setTempo, the seams, the memo
+// panels and the scrubbing tick on the message thread; the firing tick on the clock's thread (or
+// the message thread while no clock runs), one at a time, which also switches the controller's
+// show at a follower's switch; memo texts reach the panels on the message thread.
 class ShowEngine : private juce::AsyncUpdater
 {
 public:
@@ -128,7 +129,8 @@ public:
     static constexpr int longestNameShown = 80;
 
     // Makes the controller's current show the named one (empty: the current one). False when
-    // there is no controller or it has no show of that name.
+    // there is no controller or it has no show of that name. Never while a tick of any engine
+    // fires (a catch-up begun on one show must end on it).
     static bool switchLightingShow (const juce::String& name);
 
     // After the list was rebuilt: the next tick fires everything up to now again, with the
@@ -141,10 +143,11 @@ public:
 
     // The light show of the song the player is armed to go on with, built now from the
     // database, so that the ticks fire its cues from its first moment once the player has
-    // switched, whatever this thread is doing then. Not built (false) when it plays another
-    // lighting show than the controller's current one: that switch waits for this thread.
+    // switched, whatever this thread is doing then. When it plays another lighting show than
+    // the controller's current one, the tick that first fires it switches the controller's
+    // show; its cues are checked against that show once this thread has taken the switch in.
     // The ticks fire nothing of the ended song's list after the switch.
-    bool prepareFollower (int lightShowId, double fileLength, float bpm);
+    void prepareFollower (int lightShowId, double fileLength, float bpm);
     void dropFollower();
     // The followed song's light show is in the object list now, as the ticks already fire
     // it: they go on where they are instead of firing everything up to now again. Any
@@ -175,7 +178,8 @@ public:
     void addMemoPanel (MemoPanel*);
     void removeMemoPanel (MemoPanel*);
 
-    // Seams for tests; nullptr restores the main player and the MIDI output server.
+    // Seams for tests; nullptr restores the main player and the MIDI output server. The
+    // player handed back is read no more once setPlayer returns.
     void setPlayer (Player*);
     void setChunkSender (ChunkSender*);
 
@@ -223,6 +227,9 @@ private:
         juce::uint32 song = 0;
         int lightShowId = -1; // a follower's
         float tempo = 120.0f; // a follower's, taken at the switch
+        // A follower's controller show, switched to at the switch; empty: the current one.
+        juce::String lightingShow;
+        double end = 0.0; // track time at which the song ends
     };
 
     std::shared_ptr<Script> buildScript (const juce::OwnedArray<TimelineObj>&, double trimStart);
@@ -231,15 +238,19 @@ private:
     void afterTheTick (const std::function<void()>& step);
     std::shared_ptr<const Chunk> chunkFor (int chunkId);
     void appendCandidates (const std::vector<Entry>&, bool isEnd, double lo, bool loIncluded, double hi);
+    // Fires the objects that start or end in the window, bracketed as a catch-up when it spans
+    // more than a second.
+    void fireWindow (double lo, bool loIncluded, double hi);
     void fire (const Fired&, bool isEnd, bool startIn, bool catchingUp);
     void sendChunk (const Fired&, bool isEnd, double atMs);
     void sendChunksAhead (double now, double hi, double nowMs);
     void showText (const juce::String&);
     void trigger (const Fired&, const juce::String& preset, double fade);
     // Reads the light show's cues and memos into the list, with the count-ins of its memos
-    // at this tempo; gives its trims, kept to the track.
+    // at this tempo; gives its trims, kept to the track. checkCues: against the controller's
+    // current show.
     LightShowModel::Trims readObjects (juce::OwnedArray<TimelineObj>& into, int lightShowId, double fileLength,
-                                       float bpm, LoadReport&);
+                                       float bpm, bool checkCues, LoadReport&);
     static void appendCountIns (juce::OwnedArray<TimelineObj>& into, const TimelineMemo&, float bpm);
     void handleAsyncUpdate() override;
 
@@ -269,6 +280,15 @@ private:
     std::vector<Firing> candidates;
     double handedUpTo = -1.0; // chunks up to this track time went to the outputs already
     double lastTickMs = 0.0;
+    // Where the previous tick found the player (track time, without the latency).
+    double previousTrackTime = 0.0;
+    bool previouslyPlaying = false;
+    // The window's end while the player stands rewound after the song's end; -1 otherwise.
+    double standingAfterEnd = -1.0;
+    // A played song is taken to have reached its end when the previous tick, carried on by the
+    // time since, came this close to it: the player's position moves a block at a time.
+    static constexpr double endReachedWithin = 0.1;
+    std::atomic<bool> clockSeesPlaying{false};
 
     // Memo texts from the clock's thread, for the message thread.
     std::mutex textsLock;

@@ -104,9 +104,10 @@ void WindowDriver::start()
     ASSERT_NE (mainWindowInstance, nullptr);
     pump();
 
-    // Start-up ends with the timer's first tick opening the lighting controller's window, which
-    // then holds the keyboard: the user goes back to the main window, as the tests do here.
-    EXPECT_TRUE (pumpUntil ([] { return lightingEditorWindow != nullptr; }));
+    // Start-up ends with the timer's first tick opening the lighting controller's window where
+    // there is room for it, which then holds the keyboard: the user goes back to the main
+    // window, as the tests do here.
+    EXPECT_TRUE (pumpUntil ([this] { return !window().isLightingWindowPending(); }));
     window().toFront (true);
     pump();
 }

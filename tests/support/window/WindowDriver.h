@@ -40,7 +40,8 @@ public:
     const TestLibrary& library() const { return *generated; }
 
     // Builds the main window as the program's start-up does; returns once it is up, the
-    // lighting controller's window has opened by itself and the main window is in front again.
+    // lighting controller's window has opened by itself where it has room beside the main window
+    // (or stayed closed), and the main window is in front again.
     // Settings written before it (userSettings()) are what the program finds.
     void start();
 

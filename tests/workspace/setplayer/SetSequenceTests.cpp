@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -27,6 +29,7 @@ public:
     std::vector<SetSong> rows;
     bool grid = false;
     bool playing = false;
+    bool fading = false; // a fade-out runs towards a stop
     bool hasTrack = true;
     double played = 0.0;
     int clock = 0;
@@ -70,12 +73,16 @@ public:
         selectedIds.push_back (s.setElementId);
         selectedLoops.push_back (loop);
         held = s;
+        playing = fading = false; // a selection stops what played
+        armedId = -1;             // and takes back the follower
     }
     void emptyPlayers() override
     {
         ++empties;
         playing = false;
         held = nothingHeld();
+        fading = false;
+        armedId = -1;
     }
     bool playersHold (const SetSong& s) override
     {
@@ -86,7 +93,11 @@ public:
         ++starts;
         playing = held.setElementId != -1;
     }
-    void stopPlayersWithFade() override { ++fades; }
+    void stopPlayersWithFade() override
+    {
+        ++fades;
+        fading = playing;
+    }
     bool playerHasTrack() override { return hasTrack; }
     bool isPlaying() override { return playing; }
     double playedSeconds() override { return played; }
@@ -116,6 +127,23 @@ public:
     std::vector<std::vector<SetSong>> undoable, redoable; // the rows before each deletion
     void writeOrderAndColour (const SetSong& s) override { colourWrites.push_back (s.colour); }
     int secondsOfDay() override { return clock; }
+
+    // The players' ends not taken in yet, and the song armed in them to follow (-1: none).
+    std::vector<PlayersEnd> ends;
+    std::vector<PlayersEnd> takePlayersEnds() override { return std::exchange (ends, {}); }
+    bool shown = true;
+    bool isShown() override { return shown; }
+    int armedId = -1;
+    bool armFollower (const SetSong& s) override
+    {
+        // As the players do: nothing new is armed before a switch they made has been told.
+        if (std::any_of (ends.begin(), ends.end(), [] (const PlayersEnd& e) { return e.followedId != -1; }))
+            return false;
+        armedId = s.setElementId;
+        return true;
+    }
+    void disarmFollower() override { armedId = -1; }
+    bool followerArmed() override { return armedId != -1; }
 };
 
 class SetSequenceTest : public ::testing::Test
@@ -136,6 +164,13 @@ protected:
             if (sequence.getSongs()[i].selected)
                 result.push_back ((int)i);
         return result;
+    }
+
+    // The loaded song runs out, nothing switched to.
+    void songEnds()
+    {
+        host.ends.push_back ({});
+        sequence.playerStateChanged (3, true);
     }
 
     FakeHost host;
@@ -188,7 +223,7 @@ TEST_F (SetSequenceTest, EndOfTheLastSongWrapsToTheFirstAndStartsItOnlyAfterAuto
         sequence.loadElement (2, true, true, false);
         host.starts = 0;
 
-        sequence.playerStateChanged (3, true);
+        songEnds();
         EXPECT_EQ (sequence.loadedIndex(), 0) << autoStart;
         EXPECT_EQ (host.starts, autoStart ? 1 : 0) << autoStart;
         EXPECT_TRUE (host.selectedLoops.back()) << "the next song's own loop flag";
@@ -199,8 +234,8 @@ TEST_F (SetSequenceTest, AutoStartShowPlaysEverySongInOrder)
 {
     load ({song (1, 10, true), song (2, 10, true), song (3, 10, true)});
     sequence.loadElement (0, true, true, false);
-    sequence.playerStateChanged (3, true);
-    sequence.playerStateChanged (3, true);
+    songEnds();
+    songEnds();
     EXPECT_EQ (host.selectedIds, (std::vector<int>{1, 1, 2, 3}));
     EXPECT_EQ (host.starts, 3);
 }
@@ -297,7 +332,7 @@ TEST_F (SetSequenceTest, MovingASongAcrossTheLoadedOneKeepsItLoadedAndTheRightSo
     EXPECT_EQ (loadedId(), 1);
     EXPECT_EQ (sequence.loadedIndex(), 1);
 
-    sequence.playerStateChanged (3, true);
+    songEnds();
     EXPECT_EQ (loadedId(), 2);
 
     // The loaded song itself moved: it is followed too.
@@ -360,7 +395,7 @@ TEST_F (SetSequenceTest, DeletingASongBeforeTheCurrentOneKeepsTheSameSongCurrent
     EXPECT_EQ (sequence.loadedIndex(), 1);
     EXPECT_EQ (loadedId(), 3);
 
-    sequence.playerStateChanged (3, true);
+    songEnds();
     EXPECT_EQ (loadedId(), 4);
 }
 
@@ -383,7 +418,7 @@ TEST_F (SetSequenceTest, DeletingTheLoadedSongLeadsOnToTheSongAfterItAtItsEnd)
 
         sequence.deleteSelectedSongs();
         EXPECT_EQ (sequence.loadedIndex(), -1);
-        sequence.playerStateChanged (3, true);
+        songEnds();
         ASSERT_NE (sequence.loadedIndex(), -1) << c.loaded;
         EXPECT_EQ (loadedId(), c.next) << c.loaded;
         EXPECT_EQ (host.starts, startsBefore + (c.autoStart ? 1 : 0)) << c.loaded;
@@ -455,9 +490,9 @@ TEST_F (SetSequenceTest, SongsThatCannotBePlayedArePassedOver)
     EXPECT_EQ (sequence.queuedIndex(), -1);
     EXPECT_EQ (host.fades, 0);
 
-    sequence.playerStateChanged (3, true);
+    songEnds();
     EXPECT_EQ (loadedId(), 4);
-    sequence.playerStateChanged (3, true);
+    songEnds();
     EXPECT_EQ (loadedId(), 2) << "wraps past the missing last and first songs";
     EXPECT_EQ (host.starts, 2);
     EXPECT_EQ (host.selectedIds, (std::vector<int>{2, 4, 2}));
@@ -550,7 +585,7 @@ TEST_F (SetSequenceTest, ALibraryEditKeepsTheDeletedSongThatPlaysOnlyWhileItPlay
     EXPECT_FALSE (sequence.loadedSongUnchanged()) << "stopped, the song that followed it takes its place";
 
     host.playing = true;
-    sequence.playerStateChanged (3, true);
+    songEnds();
     EXPECT_EQ (loadedId(), 3) << "its end still leads on to the song that followed it";
 }
 
@@ -627,7 +662,7 @@ TEST_F (SetSequenceTest, ThePlayingSongDeletedAndBroughtBackByUndoIsTheLoadedSon
     EXPECT_EQ (selectedIndices(), (std::vector<int>{1}));
 
     const int startsBefore = host.starts;
-    sequence.playerStateChanged (3, true);
+    songEnds();
     EXPECT_EQ (loadedId(), 3);
     EXPECT_EQ (host.starts, startsBefore + 1);
 }
@@ -761,6 +796,10 @@ TEST_F (SetSequenceTest, FinishEstimateAfterMidnightReadsPastTwentyFour)
 // its songs: a song keeps its place in `ids` whether it is in the show, deleted while it plays
 // (the loaded song no longer in the show), or deleted; undo and redo only change which are in
 // the show. Next, previous and the end of a song all go on from the loaded song's place.
+//
+// Time is part of it: a pause, a next, a previous or a cue leaves its fade-out running, and the
+// end of the song may come before that fade ends; the players may switch to the armed song, or
+// reach an end, before the window has taken it in (the set player shown or hidden meanwhile).
 namespace
 {
 enum class Op
@@ -777,8 +816,19 @@ enum class Op
     next,
     previous,
     end,
-    follow
+    follow,
+    pause,
+    nextInFade,
+    previousInFade,
+    cueInFade,
+    fadeEnds,
+    endUnseen,
+    tick,
+    hide,
+    show,
+    autoStartToggled
 };
+constexpr int numOps = (int)Op::autoStartToggled + 1;
 
 const char* nameOf (Op op)
 {
@@ -794,7 +844,17 @@ const char* nameOf (Op op)
                                   "next",
                                   "previous",
                                   "end",
-                                  "end, the players going on with the armed song"};
+                                  "end, the players going on with the armed song",
+                                  "pause",
+                                  "next, its fade running",
+                                  "previous, its fade running",
+                                  "a double-click two songs on, its fade running",
+                                  "the fade ends",
+                                  "the players reach the end, the window not told",
+                                  "a player tick",
+                                  "another view shown",
+                                  "the set player shown",
+                                  "auto-start of the loaded song switched"};
     return names[(int)op];
 }
 
@@ -803,9 +863,22 @@ struct ShowModel
     std::vector<SetSong> all; // every song of the show as first loaded, in its order
     std::vector<bool> inShow;
     std::vector<std::vector<bool>> undoable, redoable;
-    int loaded = -1; // place in `all`; -1: nothing in the players
+    int loaded = -1; // place in `all` of the running order's loaded song; -1: none
+    int held = -1;   // what the players hold: the loaded song, or one they switched to by themselves
     bool playing = false;
+    bool fading = false;
     int selected = -1; // place in `all` of the one selected song; -1: none
+    int cued = -1;     // the song to load at the stop or the end
+    bool cuedStarts = false;
+    bool shown = true;
+    // Ends the players reached that the running order has not taken in: a switch to the song at a
+    // place, or (-1) an end with nothing switched to, with whether a fade-out ran into it.
+    struct End
+    {
+        int switchedTo = -1;
+        bool inAFadeOut = false;
+    };
+    std::vector<End> pending;
 
     bool gone() const { return loaded != -1 && !inShow[(size_t)loaded]; }
     bool playable (int place) const { return inShow[(size_t)place] && !all[(size_t)place].missing; }
@@ -832,8 +905,9 @@ struct ShowModel
 
     void load (int place, bool start)
     {
-        loaded = selected = place;
+        loaded = selected = held = place;
         playing = start && place != -1;
+        fading = false;
         if (place != -1)
             all[(size_t)place].fileExists = true; // a missing file is located when the show reaches it
     }
@@ -841,8 +915,38 @@ struct ShowModel
     // A deleted song stays only while it plays.
     void settle()
     {
-        if (gone() && !playing)
+        if (gone() && !playing && cued == -1)
             load (after(), false);
+    }
+
+    // The ends taken in, in order: a switch makes the song switched to the loaded one, shown or
+    // not; an end leads on while the set player is shown, to a cued song first.
+    void takeIn()
+    {
+        for (const auto& end : std::exchange (pending, {}))
+        {
+            if (end.switchedTo != -1)
+                loaded = selected = end.switchedTo;
+            else if (shown && cued != -1)
+                load (std::exchange (cued, -1), cuedStarts);
+            else if (shown)
+                load (after(), !end.inAFadeOut && all[(size_t)loaded].autoStart);
+        }
+    }
+
+    // A stop seen while shown loads the cued song.
+    void stopped()
+    {
+        playing = fading = false;
+        if (shown && cued != -1)
+            load (std::exchange (cued, -1), cuedStarts);
+        else if (shown)
+            settle();
+    }
+
+    bool switchPending() const
+    {
+        return std::any_of (pending.begin(), pending.end(), [] (const End& e) { return e.switchedTo != -1; });
     }
 
     void remove (int place)
@@ -965,32 +1069,176 @@ protected:
             s.selected = s.setElementId == idAt (place);
     }
 
+    // The players reach the end of what they play: they go on with the armed song unless a
+    // fade-out holds it back; the window has not heard of it yet.
+    void reachEnd()
+    {
+        if (host.armedId != -1 && !host.fading)
+        {
+            for (const auto& row : host.rows)
+                if (row.setElementId == host.armedId)
+                    host.held = row;
+            host.selectedIds.push_back (host.armedId);
+            host.ends.push_back ({host.armedId, false});
+            host.armedId = -1;
+            model.held = placeOf (host.held.setElementId);
+            model.pending.push_back ({model.held, false});
+            return;
+        }
+        host.ends.push_back ({-1, host.fading});
+        model.pending.push_back ({-1, host.fading});
+        host.playing = host.fading = false;
+        model.playing = model.fading = false;
+    }
+
+    int placeOf (int id) const
+    {
+        for (int i = 0; i < model.count(); ++i)
+            if (idAt (i) == id)
+                return i;
+        return -1;
+    }
+
+    // A cue that leaves its fade running; a stop when nothing plays.
+    void cueInFade (const std::function<void()>& cue, int target, bool starts)
+    {
+        const int fadesBefore = host.fades;
+        cue();
+        if (target == -1 || target == model.loaded)
+            return;
+        model.cued = target;
+        model.cuedStarts = starts;
+        if (model.playing)
+            model.fading = true;
+        else if (host.fades != fadesBefore)
+        {
+            // Nothing played: the players report the stop at once.
+            sequence.playerStateChanged (2, host.shown);
+            model.stopped();
+        }
+    }
+
     // Applies one operation to both; false when it does not apply now.
     bool apply (Op op)
     {
+        // Edits are tried where the show stands still: nothing cued, fading or untold.
+        const bool settled = model.cued == -1 && !model.fading && model.pending.empty() && model.shown;
         switch (op)
         {
+            // Play, pause and stop take in the players' ends first, as the buttons and the remote
+            // control have them do: the end came before the press.
             case Op::play:
                 if (host.playing || model.loaded == -1)
                     return false;
-                host.startPlayers();
-                model.playing = true;
+                sequence.takeInPlayersEnds();
+                model.takeIn();
+                if (!host.playing && model.held != -1)
+                {
+                    host.startPlayers();
+                    model.playing = true;
+                }
                 return true;
             case Op::stop:
                 if (!host.playing)
                     return false;
-                host.playing = false;
-                sequence.playerStateChanged (2, true);
-                model.playing = false;
-                model.settle();
+                sequence.takeInPlayersEnds();
+                model.takeIn();
+                host.playing = host.fading = false;
+                sequence.playerStateChanged (2, host.shown);
+                model.stopped();
                 return true;
+            case Op::pause:
+                if (!host.playing || host.fading)
+                    return false;
+                sequence.takeInPlayersEnds();
+                model.takeIn();
+                if (host.playing && !host.fading)
+                {
+                    host.stopPlayersWithFade();
+                    model.fading = true;
+                }
+                return true;
+            case Op::fadeEnds:
+                if (!host.fading)
+                    return false;
+                host.playing = host.fading = false;
+                sequence.playerStateChanged (2, host.shown);
+                model.takeIn();
+                model.stopped();
+                return true;
+            case Op::nextInFade:
+            case Op::previousInFade:
+            {
+                const int direction = op == Op::nextInFade ? 1 : -1;
+                model.takeIn();
+                cueInFade (
+                    [&] {
+                        direction > 0 ? sequence.selectNextSong (true, true) : sequence.selectPreviousSong (true, true);
+                    },
+                    model.step (direction), true);
+                return true;
+            }
+            case Op::cueInFade:
+            {
+                // A double-click on the song two places on in the show, as the set timeline
+                // does it: the players' ends first, then the selection, then the cue.
+                sequence.takeInPlayersEnds();
+                model.takeIn();
+                const auto& songs = sequence.getSongs();
+                if (model.loaded == -1 || model.gone() || songs.size() < 3)
+                    return true;
+                const int target =
+                    placeOf (songs[(size_t)(indexInShow (model.loaded) + 2) % songs.size()].setElementId);
+                if (model.all[(size_t)target].missing)
+                    return true;
+                selectOnly (target);
+                model.selected = target;
+                cueInFade ([&] { sequence.cueSelectedSong (false); }, target, false);
+                return true;
+            }
+            case Op::endUnseen:
+                if (!host.playing)
+                    return false;
+                reachEnd();
+                return true;
+            case Op::tick:
+                sequence.playerStateChanged (5, host.shown);
+                model.takeIn();
+                return true;
+            case Op::hide:
+            case Op::show:
+                if (host.shown == (op == Op::show))
+                    return false;
+                host.shown = model.shown = op == Op::show;
+                // As the set player does when it is hidden or shown.
+                op == Op::show ? sequence.putSongBack() : sequence.rearm();
+                if (op == Op::show)
+                {
+                    model.takeIn();
+                    model.settle();
+                }
+                return true;
+            case Op::autoStartToggled:
+            {
+                if (!settled || model.loaded == -1 || model.gone())
+                    return false;
+                auto& flag = model.all[(size_t)model.loaded].autoStart;
+                flag = !flag;
+                for (auto* songs : {&host.rows, &host.library, &sequence.getSongs()})
+                    for (auto& row : *songs)
+                        if (row.setElementId == idAt (model.loaded))
+                            row.autoStart = flag;
+                // As a double-click on the song's option does it.
+                sequence.rearm();
+                return true;
+            }
             case Op::deleteLoaded:
             case Op::deleteNext:
             case Op::deletePrevious:
             {
                 const int place = op == Op::deleteLoaded ? (model.gone() ? -1 : model.loaded)
                                                          : model.neighbour (op == Op::deleteNext ? 1 : -1);
-                if (place == -1)
+                if (place == -1 || !settled)
                     return false;
                 selectOnly (place);
                 sequence.deleteSelectedSongs();
@@ -1002,7 +1250,7 @@ protected:
             {
                 auto& from = op == Op::undo ? host.undoable : host.redoable;
                 auto& to = op == Op::undo ? host.redoable : host.undoable;
-                if (from.empty())
+                if (from.empty() || !settled)
                     return false;
                 to.push_back (host.rows);
                 // The show's songs of that step, as the library has them now: trims and files
@@ -1023,6 +1271,8 @@ protected:
             case Op::edit:
             case Op::trimEdit:
             {
+                if (!settled)
+                    return false;
                 if (op == Op::trimEdit)
                 {
                     if (model.loaded == -1 || model.gone())
@@ -1038,7 +1288,8 @@ protected:
                 if (!kept)
                 {
                     host.held = FakeHost::nothingHeld();
-                    host.playing = false;
+                    host.playing = host.fading = false;
+                    host.armedId = -1;
                 }
                 sequence.reloadAfterLibraryEdit (true, kept);
                 return true;
@@ -1046,37 +1297,33 @@ protected:
             case Op::next:
             case Op::previous:
             {
+                // The fade runs to its end before anything else happens.
                 const int fadesBefore = host.fades;
                 op == Op::next ? sequence.selectNextSong (true, true) : sequence.selectPreviousSong (true, true);
-                if (host.fades != fadesBefore)
-                {
-                    host.playing = false;
-                    sequence.playerStateChanged (2, true);
-                }
+                model.takeIn();
                 const int target = model.step (op == Op::next ? 1 : -1);
                 if (target != -1 && target != model.loaded)
-                    model.load (target, true);
+                {
+                    model.cued = target;
+                    model.cuedStarts = true;
+                }
+                if (host.fades != fadesBefore)
+                {
+                    host.playing = host.fading = false;
+                    sequence.playerStateChanged (2, host.shown);
+                    model.stopped();
+                }
                 return true;
             }
             case Op::end:
-            {
-                if (!host.playing)
-                    return false;
-                host.playing = false; // the track has run out
-                sequence.playerStateChanged (3, true);
-                model.load (model.after(), model.all[(size_t)model.loaded].autoStart);
-                return true;
-            }
             case Op::follow:
             {
-                // What the players were armed with switched in at the end, by itself.
-                const int armed = sequence.followerIndex();
-                if (!host.playing || armed == -1)
+                // The end with the window told at once; "follow" only when a song is armed.
+                if (!host.playing || (op == Op::follow && host.armedId == -1))
                     return false;
-                host.held = sequence.getSongs()[(size_t)armed];
-                host.selectedIds.push_back (host.held.setElementId);
-                sequence.followed (host.held.setElementId);
-                model.load (model.after(), true);
+                reachEnd();
+                sequence.playerStateChanged (host.playing ? 9 : 3, host.shown);
+                model.takeIn();
                 return true;
             }
         }
@@ -1089,9 +1336,18 @@ protected:
     {
         const int after = model.after();
         if (model.loaded == -1 || !model.all[(size_t)model.loaded].autoStart || after == -1 || after == model.loaded ||
-            !model.all[(size_t)after].fileExists)
+            !model.all[(size_t)after].fileExists || model.cued != -1)
             return -1;
         return indexInShow (after);
+    }
+
+    // The song armed in the players: the follower while shown, none while a switch is untold.
+    int expectedArmedId() const
+    {
+        if (!model.shown || model.switchPending())
+            return -1;
+        const int follower = expectedFollower();
+        return follower == -1 ? -1 : sequence.getSongs()[(size_t)follower].setElementId;
     }
 
     // Where the show stands, as the sequence and its players have it, against the model.
@@ -1112,11 +1368,18 @@ protected:
 
         if (inShow != expectedInShow)
             found.add ("the show's songs differ");
-        if (host.held.setElementId != idAt (model.loaded))
+        if (host.held.setElementId != idAt (model.held))
             found.add ("the players hold song " + juce::String (host.held.setElementId) + ", expected " +
-                       juce::String (idAt (model.loaded)));
+                       juce::String (idAt (model.held)));
         if (host.playing != model.playing)
             found.add (host.playing ? "playing, expected stopped" : "stopped, expected playing");
+        if (host.fading != model.fading)
+            found.add (host.fading ? "fading out, expected not" : "not fading out, expected so");
+        if (sequence.queuedIndex() != indexInShow (model.cued))
+            found.add ("cued " + juce::String (sequence.queuedIndex()) + ", expected " +
+                       juce::String (indexInShow (model.cued)));
+        if (host.armedId != expectedArmedId())
+            found.add ("armed song " + juce::String (host.armedId) + ", expected " + juce::String (expectedArmedId()));
         if (sequence.loadedIndex() != (model.gone() ? -1 : indexInShow (model.loaded)))
             found.add ("loaded index " + juce::String (sequence.loadedIndex()));
         if (sequence.songAfterLoaded() != indexInShow (model.after()))
@@ -1199,6 +1462,39 @@ TEST_F (RunningOrderModel, NamedSequencesEndWhereTheShowMustStand)
          {Op::next, Op::deleteLoaded, Op::undo, Op::end},
          4,
          true},
+        // Song 5 plays, song 6 armed to follow it; then something in its last moments.
+        {"a pause in the last moments: the show stops, the next song loaded",
+         {Op::next, Op::next, Op::next, Op::pause, Op::end},
+         6,
+         false},
+        {"previous in the last moments: the song asked for plays",
+         {Op::next, Op::next, Op::next, Op::previousInFade, Op::end},
+         4,
+         true},
+        {"a double-click in the last moments: the song stands loaded, the cue gone",
+         {Op::next, Op::next, Op::next, Op::cueInFade, Op::end},
+         1,
+         false},
+        {"previous right after the players' switch: the song before the one now playing",
+         {Op::next, Op::next, Op::next, Op::endUnseen, Op::previous},
+         5,
+         true},
+        {"next right after the players' switch to the last song: it plays on",
+         {Op::next, Op::next, Op::next, Op::endUnseen, Op::next},
+         6,
+         true},
+        {"another view shown at the switch: shown again, the song that plays is the loaded one",
+         {Op::next, Op::next, Op::next, Op::endUnseen, Op::hide, Op::tick, Op::show},
+         6,
+         true},
+        {"a next song that ends before the window catches up: played once, the show goes on",
+         {Op::next, Op::next, Op::next, Op::endUnseen, Op::endUnseen, Op::tick},
+         1,
+         false},
+        {"auto-start switched off in the last moments: the end stops the show",
+         {Op::next, Op::next, Op::next, Op::autoStartToggled, Op::end},
+         6,
+         false},
     };
     for (const auto& c : cases)
     {
@@ -1221,7 +1517,7 @@ TEST_F (RunningOrderModel, RandomSequencesKeepToTheModel)
         restart();
         std::vector<Op> ops;
         for (int i = 0; i < 16; ++i)
-            ops.push_back ((Op)random.nextInt (13));
+            ops.push_back ((Op)random.nextInt (numOps));
         const auto wrong = run (ops);
         ASSERT_TRUE (wrong.isEmpty()) << "sequence " << sequenceNumber << ": " << wrong;
     }

@@ -509,7 +509,7 @@ TEST_F (ShowEngineRebuild, AfterThePlayerWentOnWithTheNextSongItsLightShowFiresA
     const Lines red{"triggerPreset Wash Red 0"}, blue{"triggerPreset Wash Blue 0"};
 
     EXPECT_EQ (tickAt (1.0), red);
-    ASSERT_TRUE (loaded.engine.prepareFollower (second, 10.0, 120.0f));
+    loaded.engine.prepareFollower (second, 10.0, 120.0f);
 
     // The switch, with the window still busy.
     player.switched = 1;
@@ -532,9 +532,126 @@ TEST_F (ShowEngineRebuild, AfterThePlayerWentOnWithTheNextSongItsLightShowFiresA
     loaded.engine.loadFromDb (first, false);
     loaded.engine.restart();
     EXPECT_EQ (tickAt (0.3), red);
+}
 
-    // Another lighting show than the controller's waits for the window, which switches it;
-    // no name plays the current one.
-    EXPECT_FALSE (loaded.engine.prepareFollower (makeShow ("Other"), 10.0, 120.0f));
-    EXPECT_TRUE (loaded.engine.prepareFollower (makeShow (""), 10.0, 120.0f));
+namespace
+{
+// The controller's calls that fire or switch its show.
+Lines firingAndSwitching (const FakeLighting& lighting)
+{
+    Lines lines;
+    for (const auto& line : lighting.calls)
+        if (line.rfind ("get", 0) != 0 && line.rfind ("setTempo", 0) != 0)
+            lines.push_back (line);
+    return lines;
+}
+} // namespace
+
+// At a joint the next song starts from its beginning: its opening cues fire as it is played,
+// fades included, and only what lies before its trim start, or a clock held up past a second
+// of it, fires as a catch-up.
+TEST_F (ShowEngineRebuild, TheSongThePlayerWentOnWithFiresItsOpeningAsPlayedFadesIncluded)
+{
+    struct Case
+    {
+        const char* name;
+        float trimStart;
+        std::vector<double> ticks; // positions after the switch
+        Lines expected;
+    };
+    const std::string blueFaded = "triggerPreset Wash Blue 2", redFaded = "triggerPreset Wash Red 2";
+    const Case cases[] = {
+        {"FromItsStart", 0.0f, {0.005, 0.01}, {blueFaded}},
+        {"SeenByAClockHeldUpPastASecond", 0.0f, {1.5}, {"beginCatchUp", blueFaded, "endCatchUp"}},
+        {"Trimmed", 3.0f, {0.005, 0.6}, {"beginCatchUp", blueFaded, "endCatchUp", redFaded}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeLighting lighting;
+        const int first = makeShow();
+        const int second = makeShow();
+        LightShowModel (first).addCue ("Wash", "Red", 5.0f, 0.0f, 0.0f, 0.0f);
+        LightShowModel (second).addCue ("Wash", "Blue", 0.0f, 0.0f, 2.0f, 0.0f);
+        LightShowModel (second).addCue ("Wash", "Red", 3.5f, 0.0f, 2.0f, 0.0f);
+        LightShowModel (second).setFloat ("TrimStart", c.trimStart);
+
+        Loaded loaded;
+        loaded.window.fileLength = 10.0;
+        FollowingPlayer player;
+        loaded.engine.setPlayer (&player);
+        loaded.engine.loadFromDb (first, false);
+        loaded.engine.restart();
+        appInitialised = true;
+        const juce::ScopeGuard notInitialised{[] { appInitialised = false; }};
+        player.position = 9.99;
+        loaded.engine.tick();
+        loaded.engine.prepareFollower (second, 10.0, 120.0f);
+
+        lighting.calls.clear();
+        player.switched = 1;
+        for (const double position : c.ticks)
+        {
+            player.position = position;
+            loaded.engine.tick();
+        }
+        EXPECT_EQ (firingAndSwitching (lighting), c.expected);
+    }
+}
+
+// A song of another lighting show than the controller's, which the player goes on with by
+// itself: the controller switches to its show at the switch, before its opening cue, and the
+// window taking the switch in switches nothing again. A show the controller lacks plays on the
+// current one.
+TEST_F (ShowEngineRebuild, TheSongThePlayerWentOnWithSwitchesTheControllersShowAtTheSwitch)
+{
+    FakeLighting lighting ({{"Main", {{"Wash", {"Off", "Red", "Blue"}}}}, {"Other", {{"Wash", {"Off", "Blue"}}}}});
+    const int first = makeShow ("Main");
+    const int second = makeShow ("Other");
+    const int missing = makeShow ("Gone");
+    LightShowModel (first).addCue ("Wash", "Red", 5.0f, 0.0f, 0.0f, 0.0f);
+    LightShowModel (second).addCue ("Wash", "Blue", 0.0f, 0.0f, 1.0f, 0.0f);
+    LightShowModel (missing).addCue ("Wash", "Blue", 0.0f, 0.0f, 0.5f, 0.0f);
+
+    Loaded loaded;
+    loaded.window.fileLength = 10.0;
+    FollowingPlayer player;
+    loaded.engine.setPlayer (&player);
+    loaded.engine.loadFromDb (first, true);
+    loaded.engine.restart();
+    appInitialised = true;
+    const juce::ScopeGuard notInitialised{[] { appInitialised = false; }};
+    player.position = 9.99;
+    loaded.engine.tick();
+
+    loaded.engine.prepareFollower (second, 10.0, 120.0f);
+    EXPECT_EQ (lighting.currentShow, 0u) << "the show plays on until the switch";
+
+    lighting.calls.clear();
+    player.switched = 1;
+    player.position = 0.005;
+    loaded.engine.tick();
+    EXPECT_EQ (firingAndSwitching (lighting), (Lines{"loadShow Other", "triggerPreset Wash Blue 1"}));
+    EXPECT_EQ (lighting.currentShow, 1u);
+
+    // The window takes it in: the show is there already, its cues are checked against it.
+    lighting.calls.clear();
+    player.adopted = 1;
+    loaded.objects.clear();
+    loaded.engine.loadFromDb (second, true);
+    loaded.engine.followedLoaded (second);
+    player.position = 0.5;
+    loaded.engine.tick();
+    EXPECT_EQ (firingAndSwitching (lighting), Lines{});
+    EXPECT_EQ (describe (loaded.objects), Lines{"2 0 0 Wash|Blue"});
+
+    // Then a song of a show the controller lacks.
+    loaded.engine.prepareFollower (missing, 10.0, 120.0f);
+    lighting.calls.clear();
+    player.switched = 2;
+    player.position = 0.005;
+    loaded.engine.tick();
+    EXPECT_EQ (firingAndSwitching (lighting), (Lines{"triggerPreset Wash Blue 0.5"}));
+    EXPECT_EQ (lighting.currentShow, 1u);
 }

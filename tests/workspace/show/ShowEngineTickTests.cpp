@@ -1,6 +1,7 @@
 // The show engine's tick: which objects fire in which window, with a fake controller that
 // records every call and a player whose position the test sets.
 #include "FakeLighting.h"
+#include "ScriptedDialogs.h"
 
 #include "engine/LightingHost.h"
 #include "settings/AppState.h"
@@ -11,8 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -471,4 +475,233 @@ TEST (ShowEngine, AMemoOfAMegabyteReachesThePanelsAsItsBeginning)
                (Lines{"memo " + firstLines.toStdString(), "memo ",
                       "memo " + oneLongLine.substring (0, ShowEngine::shownMemoCharacters).toStdString(), "memo ",
                       "memo [LEFT]" + firstLines.toStdString(), "memo ", "memo [LEFT]Verse\nas it was", "memo "}));
+}
+
+namespace
+{
+// A player the test moves tick by tick, playing or standing.
+class SteppedPlayer final : public ShowEngine::Player
+{
+public:
+    double getPosition() override { return position; }
+    double getOutputLatency() override { return 0.0; }
+    bool isPlaying() override { return playing; }
+    void stopBoth() override {}
+
+    double position = 0.0;
+    bool playing = false;
+};
+
+struct Step
+{
+    double position;
+    bool playing;
+    int heldMs = 0; // how long the clock was held up before this tick
+};
+} // namespace
+
+// The player rewinds a song that played to its end and stands there: that is no jump back, and
+// nothing fires until the song plays again, when its opening fires as played.
+TEST (ShowEngine, TheEndOfASongFiresNothingAndItsOpeningFiresAgainOnlyWhenItPlays)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps; // after a first tick at 9.5 s, playing; the song ends at 10 s
+        Lines expected;          // what those steps fire
+    };
+    const Lines opening{tempo, "triggerPreset Wash Red 2", "memo Intro", "chunk 7"};
+    const Case cases[] = {
+        {"RewoundRightAfterTheLastPlayedTick", {{9.97, true}, {0.0, false}, {0.0, false}}, {}},
+        {"RewoundAfterTheClockSawItStandAtItsEnd", {{9.97, true}, {10.0, false}, {0.0, false}}, {}},
+        {"RewoundWhileTheClockWasHeldUp", {{9.6, true}, {0.0, false, 500}}, {}},
+        {"PlayedAgainFromTheStart", {{9.97, true}, {0.0, false}, {0.01, true}}, opening},
+        {"StoppedAndRewoundBeforeItsEndIsAJumpBack", {{9.6, true}, {0.0, false}}, opening},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeLighting lighting;
+        RecordingOutputs outputs (lighting);
+        SteppedPlayer player;
+        Objects objects;
+        TimelineWindow window;
+        window.fileLength = 10.0;
+        ShowEngine engine (objects.list, window);
+        appInitialised = true;
+        const juce::ScopeGuard notInitialised{[] { appInitialised = false; }};
+        engine.setPlayer (&player);
+        engine.setChunkSender (&outputs);
+        engine.addMemoPanel (&outputs);
+        objects.cue (0.0, 0.0, "Red", 2.0);
+        objects.memo (0.0, 1.0, "Intro", 7);
+        engine.restart();
+
+        player.position = 9.5;
+        player.playing = true;
+        engine.tick();
+        lighting.calls.clear();
+        for (const auto& step : c.steps)
+        {
+            if (step.heldMs > 0)
+                juce::Thread::sleep (step.heldMs);
+            player.position = step.position;
+            player.playing = step.playing;
+            engine.tick();
+        }
+        EXPECT_EQ (lighting.firing(), c.expected);
+    }
+}
+
+namespace
+{
+// A player that says when the clock still reads it after the test handed it back: each call
+// looks at the hand-back as it begins and as it ends, and a call that stands for a slow read
+// takes a while between the two.
+class HandedBackPlayer final : public ShowEngine::Player
+{
+public:
+    double getPosition() override { return use (false), 1.0; }
+    double getOutputLatency() override { return use (false), 0.0; }
+    bool isPlaying() override { return use (true), true; }
+    void stopBoth() override {}
+
+    std::atomic<bool> handedBack{false};
+    std::atomic<int> calls{0}, usedAfterHandedBack{0};
+
+private:
+    void use (bool slow)
+    {
+        ++calls;
+        const bool before = handedBack.load();
+        if (slow)
+            juce::Thread::sleep (1);
+        if (before || handedBack.load())
+            ++usedAfterHandedBack;
+    }
+};
+} // namespace
+
+TEST (ShowEngine, TheClockNeverReadsAPlayerOnceSetPlayerHasHandedItBack)
+{
+    EngineHarness h;
+    h.objects.cue (0.5);
+    h.engine.restart();
+    std::vector<std::unique_ptr<HandedBackPlayer>> players;
+    players.push_back (std::make_unique<HandedBackPlayer>());
+    h.engine.setPlayer (players.back().get());
+    h.engine.startClock();
+
+    for (int i = 0; i < 100; ++i)
+    {
+        auto* previous = players.back().get();
+        players.push_back (std::make_unique<HandedBackPlayer>());
+        h.engine.setPlayer (players.back().get());
+        previous->handedBack = true;
+        // The clock has ticked with the new one: the next swap finds it anywhere in its round.
+        while (players.back()->calls.load() < 3)
+            std::this_thread::yield();
+    }
+    h.engine.stopClock();
+    h.engine.setPlayer (&h.player);
+
+    int used = 0;
+    for (auto& player : players)
+        used += player->usedAfterHandedBack.load();
+    EXPECT_EQ (used, 0);
+}
+
+namespace
+{
+// A controller of two shows that applies each call to whichever is current when it comes, as
+// a real one does: a catch-up begun on one show and ended on the other leaves the first held.
+class TwoShowController
+{
+public:
+    TwoShowController()
+    {
+        current = 0;
+        switchesInACatchUp = 0;
+        catchingUp[0] = catchingUp[1] = false;
+        table.registerHostCallbacks = [] (LightingHostCallbacks*) {};
+        table.setTempo = [] (float) {};
+        table.getNumShows = [] { return 2; };
+        table.getCurrentShowName = [] { return names[current.load()]; };
+        table.getShowName = [] (int i) { return names[i & 1]; };
+        table.loadShow = [] (const char* name)
+        {
+            if (catchingUp[0] || catchingUp[1])
+                ++switchesInACatchUp;
+            current = std::strcmp (name, names[1]) == 0 ? 1 : 0;
+            return 1;
+        };
+        table.triggerPreset = [] (const char*, const char*, float) {};
+        table.beginCatchUp = []
+        {
+            catchingUp[current.load()] = true;
+            // A catch-up takes the controller a moment.
+            juce::Thread::sleep (1);
+        };
+        table.endCatchUp = [] { catchingUp[current.load()] = false; };
+        previous = lightingControlTable;
+        lightingControlTable = &table;
+    }
+
+    ~TwoShowController() { lightingControlTable = previous; }
+
+    static constexpr const char* names[2] = {"Club", "Theatre"};
+    static inline std::atomic<int> current{0}, switchesInACatchUp{0};
+    static inline std::atomic<bool> catchingUp[2]{};
+
+private:
+    LightingControlTable table{};
+    LightingControlTable* previous = nullptr;
+};
+
+// Every tick a catch-up: the song jumps between 2 s and 4 s.
+class JumpingPlayer final : public ShowEngine::Player
+{
+public:
+    double getPosition() override { return (jumps++ % 2 == 0) ? 2.0 : 4.0; }
+    double getOutputLatency() override { return 0.0; }
+    bool isPlaying() override { return true; }
+    void stopBoth() override {}
+
+    std::atomic<int> jumps{0};
+};
+} // namespace
+
+// The window switches the controller's show while the clock catches up: a catch-up ends on the
+// show it began on, so no show is left holding its look.
+TEST (ShowEngine, AShowSwitchNeverComesInsideTheClocksCatchUp)
+{
+    ScriptedDialogs dialogs;
+    TwoShowController controller;
+    Objects objects;
+    TimelineWindow window;
+    ShowEngine engine (objects.list, window);
+    appInitialised = true;
+    const juce::ScopeGuard notInitialised{[] { appInitialised = false; }};
+    JumpingPlayer player;
+    engine.setPlayer (&player);
+    objects.cue (1.0);
+    objects.cue (3.0, 0.0, "Blue");
+    engine.restart();
+
+    engine.startClock();
+    for (int i = 0; i < 60; ++i)
+    {
+        ASSERT_TRUE (ShowEngine::switchLightingShow (TwoShowController::names[(i + 1) % 2]));
+        // One catch-up at least before the next switch.
+        const int jumps = player.jumps.load();
+        while (player.jumps.load() < jumps + 2)
+            std::this_thread::yield();
+    }
+    engine.stopClock();
+    engine.setPlayer (nullptr);
+
+    EXPECT_EQ (TwoShowController::switchesInACatchUp.load(), 0);
+    EXPECT_FALSE (TwoShowController::catchingUp[0].load());
+    EXPECT_FALSE (TwoShowController::catchingUp[1].load());
 }

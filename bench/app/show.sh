@@ -536,7 +536,7 @@ while [ "$run" -le "$total" ]; do
     set -- $conditions
     shift $(((run - 1) % $#))
     condition=$1
-    # The program runs once per machine: a run waits while another program (a test's) is up.
+    # The program runs once per user: a run waits while another program of the user's is up.
     while another_instance_runs; do
         sleep 0.5
     done

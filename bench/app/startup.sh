@@ -41,7 +41,7 @@ COMMIT;
 SQL
 echo "library: $(sqlite3 "$XDG_DATA_HOME/Kestrune/Kestrune.db" 'SELECT COUNT(*) FROM AudioFiles') tracks"
 
-# The program runs once per machine: a run waits while another program (a test's) is up.
+# The program runs once per user: a run waits while another program of the user's is up.
 for run in $(seq "$runs"); do
     while another_instance_runs; do
         sleep 0.5

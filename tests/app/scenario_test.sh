@@ -127,8 +127,8 @@ PY
 
 # Starts the program, answers every box with Return (titles into $work/boxes) and waits until
 # the main window has been up with no box for a while; $main_window is its id.
-# The program runs once per machine: another test run's program makes it end at once. It is
-# then started again once that one has gone.
+# The program runs once per user, and a test run is one user: another test's program of the
+# same run makes it end at once. It is then started again once that one has gone.
 source "$(dirname "$0")/program.sh"
 
 start_app() {

@@ -33,7 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+    XDG_STATE_HOME="$work/home/.local/state"
 mkdir -p "$HOME/.Kestrune" "$work/bin"
 # A copy of the build's program and what it finds relative to itself; the first start copies
 # the supplied empty library into the user's data folder. A library that an earlier version

@@ -11,6 +11,10 @@
 //                                 milliseconds of sound received so far: the sound's own time,
 //                                 which a server running late on a loaded machine does not
 //                                 stretch
+//   "onset P S"                   input P rose above 0.02 after 100 ms below it, S the sound's
+//                                 own time of that very sample in milliseconds (a level line
+//                                 is only as exact as the logging thread is punctual, which a
+//                                 loaded machine is not)
 // and ends on SIGTERM or SIGINT.
 #include <jack/jack.h>
 
@@ -29,11 +33,25 @@ namespace
 constexpr int numPorts = 4;
 // Below this a sample is taken as silence (dither, denormals).
 constexpr float silence = 1.0e-4f;
+// An onset: a sample above this level after at least onsetQuietMs below it.
+constexpr float onsetLevel = 0.02f;
+constexpr unsigned long long onsetQuietMs = 100;
 
 std::array<jack_port_t*, numPorts> ports{};
 std::array<std::atomic<float>, numPorts> peaks{};
 std::atomic<bool> stopRequested{false};
 std::atomic<unsigned long long> framesReceived{0};
+unsigned long long sampleRate = 48000;
+
+// Onsets handed from the audio thread to the main thread: the frame of the sound's own time in
+// the low bits, the input in the top byte. One writer, one reader; an onset that finds the ring
+// full is dropped, which the test then sees as a missing beat, not as a wrong one.
+constexpr size_t ringSize = 1024;
+std::array<std::atomic<unsigned long long>, ringSize> onsetRing{};
+std::atomic<size_t> ringWritten{0}, ringRead{0};
+// Audio thread only: the frame after the last sample above onsetLevel on each input.
+std::array<unsigned long long, numPorts> lastLoudFrame{};
+std::array<bool, numPorts> everLoud{};
 
 void onSignal (int)
 {
@@ -47,11 +65,29 @@ int process (jack_nframes_t frames, void*)
     {
         const auto* samples = static_cast<const float*> (jack_port_get_buffer (ports[(size_t)p], frames));
         float peak = 0.0f;
+        const auto firstFrame = framesReceived.load (std::memory_order_relaxed);
         for (jack_nframes_t i = 0; i < frames; ++i)
         {
             const float magnitude = samples[i] < 0.0f ? -samples[i] : samples[i];
             if (magnitude > peak)
                 peak = magnitude;
+            if (magnitude > onsetLevel)
+            {
+                const auto frame = firstFrame + i;
+                const auto& last = lastLoudFrame[(size_t)p];
+                if (!everLoud[(size_t)p] || (frame - last) * 1000 >= onsetQuietMs * sampleRate)
+                {
+                    const auto written = ringWritten.load (std::memory_order_relaxed);
+                    if (written - ringRead.load (std::memory_order_acquire) < ringSize)
+                    {
+                        onsetRing[written % ringSize].store (((unsigned long long)p << 56) | frame,
+                                                             std::memory_order_relaxed);
+                        ringWritten.store (written + 1, std::memory_order_release);
+                    }
+                }
+                everLoud[(size_t)p] = true;
+                lastLoudFrame[(size_t)p] = frame + 1;
+            }
         }
 
         auto& stored = peaks[(size_t)p];
@@ -99,6 +135,7 @@ int main (int argc, char** argv)
         }
     }
 
+    sampleRate = jack_get_sample_rate (client);
     jack_set_process_callback (client, process, nullptr);
     std::signal (SIGTERM, onSignal);
     std::signal (SIGINT, onSignal);
@@ -112,7 +149,6 @@ int main (int argc, char** argv)
     std::fprintf (log, "ready %s\n", jack_get_client_name (client));
     std::fflush (log);
 
-    const unsigned long long sampleRate = jack_get_sample_rate (client);
     std::array<int, numPorts> connections{};
     while (!stopRequested)
     {
@@ -142,6 +178,14 @@ int main (int argc, char** argv)
         if (heard)
             std::fprintf (log, "level %lld %.4f %.4f %.4f %.4f %llu\n", (long long)ms, level[0], level[1], level[2],
                           level[3], soundMs);
+        for (auto read = ringRead.load (std::memory_order_relaxed); read != ringWritten.load (std::memory_order_acquire);
+             ++read)
+        {
+            const auto onset = onsetRing[read % ringSize].load (std::memory_order_relaxed);
+            const auto frame = onset & ((1ULL << 56) - 1);
+            std::fprintf (log, "onset %d %.1f\n", (int)(onset >> 56) + 1, (double)frame * 1000.0 / (double)sampleRate);
+            ringRead.store (read + 1, std::memory_order_release);
+        }
         std::fflush (log);
     }
 

@@ -444,6 +444,7 @@ xdotool mousemove --window "$main_window" "${KE_OPENER_X:-98}" "${KE_OPENER_Y:-2
 sleep 1
 [ -n "${KE_SCREENSHOT_DIR:-}" ] && import -window root "$KE_SCREENSHOT_DIR/scenario-loaded-screen.png" && import -window "$main_window" "$KE_SCREENSHOT_DIR/main-window.png"
 heard_before=$(grep -c '^level' "$work/probe.log" || true)
+sound_before=$({ grep '^level' "$work/probe.log" || true; } | awk 'END { print $7 + 0 }')
 play_button() {
     press_at "${KE_PLAY_X:-730}" "${KE_PLAY_Y:-220}"
 }
@@ -462,15 +463,20 @@ sleep 0.5
 { grep '^level' "$work/probe.log" || true; } | tail -n +"$((heard_before + 1))" >"$work/played.log"
 awk '{ for (p = 1; p <= 4; ++p) if ($(p + 2) > peak[p]) peak[p] = $(p + 2) }
      END { printf "peaks heard: %.3f %.3f %.3f %.3f\n", peak[1], peak[2], peak[3], peak[4] }' "$work/played.log"
-# The song is a sine of 0.5 and its click pulses of 0.25, 20 ms every 500 ms: the click's
-# onsets (a level after 100 ms of silence on output 3) come at that pace in the sound's own
-# time (a loaded machine's audio server may run late now and then, which stretches the clock's
-# time between two clicks but not the sound's).
+# The song is a sine of 0.5 and its click pulses of 0.25, 20 ms every 500 ms on outputs 3-4:
+# the click's onsets (the first loud sample after 100 ms of quiet, stamped by the probe with the
+# sound's own time of that sample) come at that pace. A loaded machine's audio server may run
+# late now and then, which stretches the clock's time between two clicks but not the sound's,
+# and the probe's log lines may come late, which its onsets' stamps do not.
+sound_after=$(awk 'END { print $7 + 0 }' "$work/played.log")
+{ grep -E '^onset (3|4) ' "$work/probe.log" || true; } |
+    awk -v from="$sound_before" -v to="$sound_after" '$3 > from && $3 <= to { print $2, $3 }' >"$work/clicks.log"
 awk 'BEGIN { bad = 0 }
-     { song = $3 > 0.05 && $4 > 0.05; if (song) { songBlocks++; if (songFirst == "") songFirst = $2; songLast = $2 } }
-     $5 > 0.02 && $6 > 0.02 { if (last == "" || $7 - last > 100) { if (onset != "") { gap = $7 - onset; if (gap < 400 || gap > 600) { bad++; offs = offs " " gap } gaps++ } onset = $7 } last = $7 }
-     END { printf "song heard for %d ms (%d steps logged), %d click gaps, %d off the beat%s\n", songLast - songFirst, songBlocks, gaps, bad, bad ? " (ms:" offs ")" : "";
-           exit !(songLast - songFirst >= 1500 && gaps >= 3 && bad == 0) }' "$work/played.log" ||
+     FILENAME == ARGV[1] { song = $3 > 0.05 && $4 > 0.05; if (song) { songBlocks++; if (songFirst == "") songFirst = $2; songLast = $2 }; next }
+     { at[$1] = at[$1] " " $2 }
+     END { for (p = 3; p <= 4; ++p) { n = split(at[p], t, " "); for (i = 2; i <= n; ++i) { gap = t[i] - t[i - 1]; if (gap < 400 || gap > 600) { bad++; offs = offs " " gap } if (p == 3) gaps++ } if (n < 4) short = 1 }
+           printf "song heard for %d ms (%d steps logged), %d click gaps, %d off the beat%s\n", songLast - songFirst, songBlocks, gaps, bad, bad ? " (ms:" offs ")" : "";
+           exit !(songLast - songFirst >= 1500 && gaps >= 3 && !short && bad == 0) }' "$work/played.log" "$work/clicks.log" ||
     fail "the track did not reach outputs 1-2 with its click on 3-4 at 120 bpm"
 # A stop fades out over the fade time (1.5 s by default); the songs last 12 s, so silence
 # now is the stop's and not the song's end.

@@ -467,10 +467,29 @@ protected:
         return driver.pumpUntil ([&] { return secondsLeft() <= seconds; }, 10000);
     }
 
-    // The window's thread held up, as by an import, until `seconds` past the song's end.
+    // The window's thread held up, as by an import, until the players are `seconds` past the
+    // song's end by their own clock, which a loaded machine's audio server may run slower than
+    // the wall clock: that far into the song they switched to (or at its end, when it is
+    // shorter), or, when the end switched to nothing, that long after it.
     static void holdWindowPastTheEnd (double seconds)
     {
-        juce::Thread::sleep ((int)((secondsLeft() + seconds) * 1000.0));
+        const auto switchedAtStart = mainFilePlayer->getSongsSwitched();
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32)waitLimitMs;
+        while (juce::Time::getMillisecondCounter() < giveUpAt)
+        {
+            const auto played = mainFilePlayer->getPlayedPosition();
+            if (mainFilePlayer->getSongsSwitched() != switchedAtStart)
+            {
+                if (!played.playing || played.seconds >= seconds)
+                    return;
+            }
+            else if (!played.playing)
+            {
+                juce::Thread::sleep ((int)(seconds * 1000.0));
+                return;
+            }
+            juce::Thread::sleep (2);
+        }
     }
 
     juce::String pathOf (int song) { return AudioFileModel (driver.library().tracks[(size_t)song].id).getFullPath(); }

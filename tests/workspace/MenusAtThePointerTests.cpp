@@ -3,6 +3,7 @@
 // windows of the tests running beside them: suites named "...OnOwnDisplay" run on a display of
 // their own (tests/CMakeLists.txt).
 #include "TrackFixture.h"
+#include "Waiting.h"
 
 #include "datastore/AudioFileModel.h"
 #include "datastore/LightShowModel.h"
@@ -28,6 +29,19 @@ protected:
         window.setBounds (50, 50, 600, 400);
         window.addToDesktop (0);
         window.setVisible (true);
+
+        // A menu closes itself at its first look at the pointer while the program is not the
+        // one in front, as when the user has gone to another program. A user's click brings
+        // the window to the front; without a window manager nothing does, so the window takes
+        // the keyboard itself, once the display shows it.
+        const bool inFront = pumpUntil (
+            [this]
+            {
+                window.toFront (true);
+                auto* peer = window.getPeer();
+                return juce::Process::isForegroundProcess() && peer != nullptr && peer->isFocused();
+            });
+        EXPECT_TRUE (inFront) << "the window never took the keyboard";
     }
 
     ~MenusAtThePointerOnOwnDisplay() override { setDialogs (&dialogs); }
@@ -38,7 +52,13 @@ protected:
     juce::Rectangle<int> menuOpenedAt (juce::Point<int> pointer, const std::function<void()>& open)
     {
         juce::Desktop::setMousePosition (pointer);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_TRUE (pumpUntil ([pointer] { return juce::Desktop::getMousePosition() == pointer; }))
+            << "the pointer never reached " << pointer.toString();
+        // The menu seen last has closed, and the program is still the one in front.
+        EXPECT_TRUE (pumpUntil (
+            [] {
+                return juce::Component::getCurrentlyModalComponent() == nullptr && juce::Process::isForegroundProcess();
+            }));
 
         struct Watch
         {

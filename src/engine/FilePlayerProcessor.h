@@ -190,6 +190,9 @@ public:
     int getNumPreloadedSources() const noexcept { return (int)sources.size(); }
     // The preloaded sources and those a preload no longer wanted that still play or are armed.
     int getNumSourcesHeld() const noexcept { return (int)(sources.size() + retired.size()); }
+    // The thread every transport's read-ahead buffers on (its clients), for tests that render
+    // faster than real time and must wait until what they render has been read.
+    const juce::TimeSliceThread& getReadAheadThread() const noexcept { return timeSlice; }
     // How many files this player has opened so far, and how many of them on the message thread.
     int getFilesOpened() const noexcept { return filesOpened.load(); }
     int getFilesOpenedOnMessageThread() const noexcept { return filesOpenedOnMessageThread.load(); }

@@ -140,32 +140,50 @@ struct OwnDaemon
 {
     unsigned short port = 0;
     int pid = 0;
+    juce::File config; // the configuration folder made for it alone
 
     bool start (unsigned short wantedPort = 0)
     {
-        const juce::String command =
-            "bash -c 'source \"" KE_SOURCE_FOLDER "/scripts/common.sh\" && source \"" KE_SOURCE_FOLDER
-            "/tests/app/olad.sh\" && start_test_olad " +
-            (wantedPort != 0 ? juce::String (wantedPort) : juce::String()) + " >&2 && echo $ola_port $olad_pid'";
+        const juce::String command = "bash -c 'source \"" KE_SOURCE_FOLDER
+                                     "/scripts/common.sh\" && source \"" KE_SOURCE_FOLDER
+                                     "/tests/app/olad.sh\" && start_test_olad " +
+                                     (wantedPort != 0 ? juce::String (wantedPort) : juce::String()) +
+                                     " >&2 && echo $ola_port $olad_pid $olad_config'";
         auto* pipe = popen (command.toRawUTF8(), "r");
         if (pipe == nullptr)
             return false;
         unsigned int p = 0;
-        const bool read = std::fscanf (pipe, "%u %d", &p, &pid) == 2;
+        char folder[4096] = {};
+        const bool read = std::fscanf (pipe, "%u %d %4095s", &p, &pid, folder) == 3;
         pclose (pipe);
         port = (unsigned short)p;
+        config = juce::File (juce::String (folder));
         return read;
     }
 
-    // Waits until its port takes no more connections.
+    // Waits until it has ended (its port takes no more connections and the process is gone),
+    // then removes its configuration folder, which it writes to as it ends.
     void stop()
     {
         if (pid == 0)
             return;
         kill (pid, SIGTERM);
-        for (int i = 0; i < 200 && takesConnections (port); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (25));
+        EXPECT_TRUE (waitUntil ([this] { return !takesConnections (port) && !isRunning (pid); }));
         pid = 0;
+        if (config.isDirectory())
+            config.deleteRecursively();
+        config = juce::File();
+    }
+
+    // Not there or a zombie: it is started by a shell that has ended, and so is not ours to reap.
+    static bool isRunning (int processId)
+    {
+        std::ifstream stat ("/proc/" + std::to_string (processId) + "/stat");
+        std::string line;
+        if (!std::getline (stat, line))
+            return false;
+        const auto afterName = line.rfind (')');
+        return afterName == std::string::npos || afterName + 2 >= line.size() || line[afterName + 2] != 'Z';
     }
 
     ~OwnDaemon() { stop(); }
@@ -209,7 +227,7 @@ TEST_F (LightingOutputTest, AFadeMovesTheLevelsFromWhereTheyStandToThePresetsAnd
     auto& table = *lightingControlTable;
 
     table.triggerPreset ("Wash", "Red", 0.0f);
-    ASSERT_TRUE (universeSeen.waitFor (looksLike ({255, 0, 0, 0}), 5.0));
+    ASSERT_TRUE (universeSeen.waitFor (looksLike ({255, 0, 0, 0})));
 
     // Start, middle and end, against the clock that the frames' arrival times and the
     // controller's fades share: channel 1 falls and channel 3 rises, together and step by step,
@@ -219,7 +237,7 @@ TEST_F (LightingOutputTest, AFadeMovesTheLevelsFromWhereTheyStandToThePresetsAnd
     universeSeen.clear();
     const double triggered = steadySeconds();
     table.triggerPreset ("Wash", "Blue", (float)fadeSeconds);
-    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 200, 0}), 5.0 + fadeSeconds));
+    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 200, 0})));
 
     const auto frames = universeSeen.frames();
     int between = 0, lastRed = 256, lastBlue = -1;
@@ -243,7 +261,7 @@ TEST_F (LightingOutputTest, AFadeMovesTheLevelsFromWhereTheyStandToThePresetsAnd
     // A cut: the next look is the preset's, with nothing between.
     universeSeen.clear();
     table.triggerPreset ("Wash", "Red", 0.0f);
-    ASSERT_TRUE (universeSeen.waitFor (looksLike ({255, 0, 0, 0}), 5.0));
+    ASSERT_TRUE (universeSeen.waitFor (looksLike ({255, 0, 0, 0})));
     for (auto& frame : universeSeen.frames())
         EXPECT_TRUE (firstFour (frame) == std::vector<int> ({0, 0, 200, 0}) ||
                      firstFour (frame) == std::vector<int> ({255, 0, 0, 0}));
@@ -258,9 +276,9 @@ TEST_F (LightingOutputTest, BanksLayerOffDarkensItsOwnChannelsAndACatchUpLandsOn
 
     table.triggerPreset ("Wash", "Red", 0.0f);
     table.triggerPreset ("Back", "White", 0.0f);
-    ASSERT_TRUE (universeSeen.waitFor (looksLike ({255, 0, 0, 255}), 5.0));
+    ASSERT_TRUE (universeSeen.waitFor (looksLike ({255, 0, 0, 255})));
     table.triggerPreset ("Wash", "Off", 0.0f);
-    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 0, 255}), 5.0));
+    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 0, 255})));
 
     // After a seek: the cues up to the new place, with their fades, in a catch-up.
     universeSeen.clear();
@@ -270,7 +288,7 @@ TEST_F (LightingOutputTest, BanksLayerOffDarkensItsOwnChannelsAndACatchUpLandsOn
     table.triggerPreset ("Wash", "Blue", 3.0f);
     table.endCatchUp();
     const auto ended = std::chrono::steady_clock::now();
-    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 200, 0}), 5.0));
+    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 200, 0})));
     EXPECT_LT (std::chrono::duration<double> (std::chrono::steady_clock::now() - ended).count(), 1.5)
         << "no three-second fade is replayed";
     for (auto& frame : universeSeen.frames())
@@ -286,15 +304,15 @@ TEST_F (LightingOutputTest, ChangingTheShowAndUnloadingTheControllerBlackOut)
     loadController (*testDaemonPort());
 
     lightingControlTable->triggerPreset ("Wash", "Red", 0.0f);
-    ASSERT_TRUE (universeSeen.waitFor (looksLike ({255, 0, 0, 0}), 5.0));
+    ASSERT_TRUE (universeSeen.waitFor (looksLike ({255, 0, 0, 0})));
     lightingControlTable->loadShow ("Other");
-    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 0, 0}), 5.0));
+    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 0, 0})));
     lightingControlTable->triggerPreset ("Wash", "Red", 0.0f);
-    ASSERT_TRUE (universeSeen.waitFor (looksLike ({9, 0, 0, 0}), 5.0));
+    ASSERT_TRUE (universeSeen.waitFor (looksLike ({9, 0, 0, 0})));
 
     universeSeen.clear();
     host.reset(); // the program's graph goes, and the controller with it
-    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 0, 0}), 5.0));
+    ASSERT_TRUE (universeSeen.waitFor (looksLike ({0, 0, 0, 0})));
     std::this_thread::sleep_for (std::chrono::milliseconds (1200));
     EXPECT_TRUE (looksLike ({0, 0, 0, 0}) (universeSeen.frames().back())) << "nothing is sent after the blackout";
 }
@@ -309,7 +327,7 @@ TEST_F (LightingOutputTest, WhenTheDaemonStopsTriggersGoOnAndItsReturnGetsTheCur
         DmxListener universeSeen (daemon.port, universe);
         ASSERT_TRUE (universeSeen.isListening());
         table.triggerPreset ("Wash", "Red", 0.0f);
-        ASSERT_TRUE (universeSeen.waitFor (looksLike ({255, 0, 0, 0}), 5.0));
+        ASSERT_TRUE (universeSeen.waitFor (looksLike ({255, 0, 0, 0})));
     }
 
     daemon.stop();
@@ -337,9 +355,7 @@ TEST_F (LightingOutputTest, AnUnloadDoesNotWaitForADaemonThatTakesNoConnection)
     loadController (hung.port);
 
     // The output is trying to connect when the controller goes.
-    for (int i = 0; i < 3000 && !hung.someoneWaits(); ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    ASSERT_TRUE (hung.someoneWaits()) << "the output never tried the port";
+    ASSERT_TRUE (waitUntil ([&] { return hung.someoneWaits(); })) << "the output never tried the port";
 
     const auto before = std::chrono::steady_clock::now();
     host.reset();
@@ -373,5 +389,5 @@ TEST_F (LightingOutputTest, TheDataFilesMalformedLinesAreLoggedWithTheirNumbersA
     DmxListener universeSeen (*testDaemonPort(), universe);
     ASSERT_TRUE (universeSeen.isListening());
     lightingControlTable->triggerPreset ("Wash", "Red", 0.0f);
-    EXPECT_TRUE (universeSeen.waitFor (looksLike ({0, 99, 0, 0}), 5.0));
+    EXPECT_TRUE (universeSeen.waitFor (looksLike ({0, 99, 0, 0})));
 }

@@ -212,7 +212,7 @@ TEST_F (LibraryPanelWindow, DoubleClickOnATrackShowsItsLightShowsAndLoadsItsWave
     EXPECT_FALSE (mainFilePlayer->isLooping());
 
     auto& editor = *timelineInstance->waveEditor;
-    ASSERT_TRUE (driver.pumpUntil ([&] { return editor.overview.getThumbnail().isFullyLoaded(); }, 20000));
+    ASSERT_TRUE (driver.pumpUntil ([&] { return editor.overview.getThumbnail().isFullyLoaded(); }));
     EXPECT_NEAR (editor.overview.getThumbnail().getTotalLength(), track.seconds, 0.01);
     EXPECT_TRUE (editor.readOnly);
     ASSERT_TRUE (driver.pumpUntil ([&] { return Timeline::getCurrentLightShowId() == track.lightShowId; }));

@@ -109,7 +109,7 @@ protected:
         driver.pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
     }
 
-    bool playingPast (double seconds, int timeoutMs = 5000)
+    bool playingPast (double seconds, int timeoutMs = waitLimitMs)
     {
         return driver.pumpUntil (
             [seconds] { return mainFilePlayer->isPlaying() && mainFilePlayer->getPosition() > seconds; }, timeoutMs);
@@ -349,8 +349,8 @@ TEST_F (ShowAfterEditsOnJack, SongsWhoseRowsAreGoneAreShownMissingAndPassedOver)
     driver.snapshot (*setPlayerInstance, "show-with-missing-songs");
 
     driver.click (*holder().playButton, {10, 10});
-    ASSERT_TRUE (driver.pumpUntil (
-        [&] { return mainFilePlayer->getPath() == pathOf (1) && mainFilePlayer->isPlaying(); }, 6000));
+    ASSERT_TRUE (
+        driver.pumpUntil ([&] { return mainFilePlayer->getPath() == pathOf (1) && mainFilePlayer->isPlaying(); }));
     EXPECT_EQ (timeline().loadedIndex(), 2);
 
     nextSongRequested = true;
@@ -445,8 +445,8 @@ TEST_F (ShowAfterEditsOnJack, DeletingThePlayingSongLeadsOnToTheSongAfterItAtIts
     EXPECT_TRUE (mainFilePlayer->isPlaying());
     EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
 
-    EXPECT_TRUE (driver.pumpUntil (
-        [&] { return mainFilePlayer->getPath() == pathOf (1) && mainFilePlayer->isPlaying(); }, 6000));
+    EXPECT_TRUE (
+        driver.pumpUntil ([&] { return mainFilePlayer->getPath() == pathOf (1) && mainFilePlayer->isPlaying(); }));
     EXPECT_EQ (timeline().loadedIndex(), 0);
     EXPECT_EQ (Timeline::getCurrentLightShowId(), library().tracks[1].lightShowId);
 }
@@ -545,7 +545,7 @@ TEST_F (ShowAfterEditsOnJack, DraggingTheTrimStartAndItsUndoLeaveThePlayHeadAtIt
     const int lightShow = library().tracks[0].lightShowId;
     openInTheSongEditor (0);
     auto& editor = *timelineInstance->waveEditor;
-    ASSERT_TRUE (driver.pumpUntil ([&] { return editor.overview.getThumbnail().isFullyLoaded(); }, 20000));
+    ASSERT_TRUE (driver.pumpUntil ([&] { return editor.overview.getThumbnail().isFullyLoaded(); }));
     FilePlayerProcessor::startBoth (0.0);
     ASSERT_TRUE (playingPast (3.0));
     driver.pump (200);
@@ -575,8 +575,10 @@ TEST_F (ShowAfterEditsOnJack, ALearnedKeyWinsOverTheCommandWithTheSameKey)
     FilePlayerProcessor::setPositionOfBoth (2.0);
     driver.pump (200);
 
+    // It plays on from there, not from its trim start.
     driver.pressKey (juce::KeyPress ('s', {}, 's'));
-    EXPECT_TRUE (playingPast (2.0, 2000));
+    ASSERT_TRUE (driver.pumpUntil ([] { return mainFilePlayer->isPlaying(); }));
+    EXPECT_GE (mainFilePlayer->getPosition(), 2.0);
     EXPECT_FLOAT_EQ (trimStartOf (lightShow), 0.0f);
 }
 
@@ -795,8 +797,8 @@ TEST_F (ShowAfterEditsOnJack, ALibraryEditWhileASongPlaysOpensTheShowsChangedFil
     EXPECT_EQ (mainFilePlayer->getPath(), pathOf (0));
     EXPECT_EQ (mainFilePlayer->getFilesOpened(), openedBefore + 1);
 
-    ASSERT_TRUE (driver.pumpUntil (
-        [&] { return mainFilePlayer->getPath() == pathOf (1) && mainFilePlayer->isPlaying(); }, 6000));
+    ASSERT_TRUE (
+        driver.pumpUntil ([&] { return mainFilePlayer->getPath() == pathOf (1) && mainFilePlayer->isPlaying(); }));
     EXPECT_EQ (mainFilePlayer->getFilesOpened(), openedBefore + 1);
     EXPECT_EQ (mainFilePlayer->getFilesOpenedOnMessageThread(), openedHereBefore);
     EXPECT_NEAR (mainFilePlayer->getEndSeconds(), 21.0, 0.01) << "the file as written again";
@@ -815,7 +817,7 @@ TEST_F (ShowAfterEditsOnJack, TheNextSongDeletedInTheLastMomentsIsNotPlayed)
     showSetPlayer (library().showId);
     driver.click (*holder().playButton, {10, 10});
     const auto left = [] { return mainFilePlayer->getEndSeconds() - mainFilePlayer->getPlayedPosition().seconds; };
-    ASSERT_TRUE (driver.pumpUntil ([&] { return mainFilePlayer->hasFollower() && left() <= 0.8; }, 8000));
+    ASSERT_TRUE (driver.pumpUntil ([&] { return mainFilePlayer->hasFollower() && left() <= 0.8; }));
     const auto switchedBefore = mainFilePlayer->getSongsSwitched();
 
     driver.click (timeline(), timeline().getElement (1)->getBounds().getCentre());

@@ -6,6 +6,7 @@
 // were stored.
 #include "FakeLighting.h"
 #include "LibraryFixture.h"
+#include "Waiting.h"
 #include "WaveformTestSupport.h"
 
 #include "datastore/LightShowModel.h"
@@ -697,9 +698,26 @@ TEST_P (DamagedWavHeaders, TheTrackLastsAsLongAsItsDataAndNothingBeyondItIsPlaye
     ASSERT_TRUE (player.hasCurrentTransport());
     EXPECT_NEAR (player.getEndSeconds(), seconds, 1e-6);
 
-    // Played through and half a second on: the tone, then silence.
-    juce::Thread::sleep (300);
+    // Played through and half a second on: the tone, then silence. The blocks are rendered
+    // faster than real time, once the read-ahead holds all of them.
     player.startWithFade (0.0);
+    const int fileSamplesPlayed = (int)((seconds + 0.5) * wavRate) + 64;
+    ASSERT_TRUE (waitUntil (
+        [&]
+        {
+            const auto& readAhead = player.getReadAheadThread();
+            juce::AudioBuffer<float> none (2, fileSamplesPlayed);
+            const juce::AudioSourceChannelInfo played (&none, 0, fileSamplesPlayed);
+            for (int i = 0; i < readAhead.getNumClients(); ++i)
+            {
+                // Each client is a transport's buffer, a time-slice client by a private base,
+                // which only this form of cast may cross.
+                auto* buffered = (juce::BufferingAudioSource*)readAhead.getClient (i);
+                if (!buffered->waitForNextAudioBlockReady (played, 0))
+                    return false;
+            }
+            return readAhead.getNumClients() > 0;
+        }));
     constexpr int blockSize = 512;
     const double rate = 48000.0;
     juce::AudioBuffer<float> block (2, blockSize);
@@ -714,8 +732,6 @@ TEST_P (DamagedWavHeaders, TheTrackLastsAsLongAsItsDataAndNothingBeyondItIsPlaye
             heard = std::max (heard, block.getMagnitude (0, 0, blockSize));
         else if (blockStart > seconds + 0.05)
             afterTheEnd = std::max (afterTheEnd, block.getMagnitude (0, 0, blockSize));
-        // Lets the read-ahead thread keep ahead of this faster-than-real-time reader.
-        juce::Thread::sleep (2);
     }
     EXPECT_NEAR (heard, wavLevel, 0.02);
     EXPECT_EQ (afterTheEnd, 0.0f);

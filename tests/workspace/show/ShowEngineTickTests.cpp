@@ -2,6 +2,7 @@
 // records every call and a player whose position the test sets.
 #include "FakeLighting.h"
 #include "ScriptedDialogs.h"
+#include "Waiting.h"
 
 #include "engine/LightingHost.h"
 #include "settings/AppState.h"
@@ -335,25 +336,65 @@ TEST (ShowEngine, TickInsideAChunkSendWaitsForTheTickThatSendsIt)
 
 namespace
 {
-// A song that plays in real time from `startMs`, read by the show's clock.
+// A song that plays in real time from `startMs`, read by the show's clock. It keeps each reading
+// (when and where), so that what fired can be set against the ticks that saw the song.
 class RunningPlayer final : public ShowEngine::Player
 {
 public:
     double getPosition() override
     {
-        return std::max (0.0, (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0);
+        const double readMs = juce::Time::getMillisecondCounterHiRes();
+        const double position = std::max (0.0, (readMs - startMs) / 1000.0);
+        const std::lock_guard<std::mutex> sl (lock);
+        readings.push_back ({readMs, position});
+        lastPosition = position;
+        return position;
     }
     double getOutputLatency() override { return 0.0; }
     bool isPlaying() override { return true; }
     void stopBoth() override {}
 
+    // Where the song stood at the last reading before `ms` and at the one before that.
+    std::pair<double, double> positionsBefore (double ms)
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        std::pair<double, double> seen{-1.0, -1.0};
+        for (const auto& [readMs, position] : readings)
+            if (readMs <= ms)
+                seen = {seen.second, position};
+        return seen;
+    }
+
+    // When the last reading and the one before it were taken (the clock's ticks).
+    std::pair<double, double> lastTwoReadings()
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        const auto n = readings.size();
+        return {n > 1 ? readings[n - 2].first : 0.0, n > 0 ? readings[n - 1].first : 0.0};
+    }
+
     std::atomic<double> startMs{juce::Time::getMillisecondCounterHiRes()};
+    std::atomic<double> lastPosition{0.0};
+
+private:
+    std::mutex lock;
+    std::vector<std::pair<double, double>> readings;
 };
 
-// Records each chunk sent with the time it is due, from whichever thread sends it.
+// Records each chunk sent with the time it is due, from whichever thread sends it, and the
+// player's last two readings then: a chunk sent ahead is due at the song time it was read for,
+// and the clock read the millisecond counter somewhere between those two readings.
 class TimedChunks final : public ShowEngine::ChunkSender
 {
 public:
+    struct Sent
+    {
+        int id;
+        double atMs, previousReadMs, readMs;
+    };
+
+    explicit TimedChunks (RunningPlayer& p) : player (p) {}
+
     std::shared_ptr<const ShowEngine::Chunk> readChunk (int chunkId) override
     {
         auto chunk = std::make_shared<ShowEngine::Chunk>();
@@ -362,8 +403,10 @@ public:
     }
     void sendChunk (const ShowEngine::Chunk& chunk, double atMs) override
     {
+        const auto [previousReadMs, readMs] = player.lastTwoReadings();
         const std::lock_guard<std::mutex> sl (lock);
-        sent.push_back ({chunk.id, atMs > 0.0 ? atMs : juce::Time::getMillisecondCounterHiRes()});
+        sent.push_back (
+            {chunk.id, atMs > 0.0 ? atMs : juce::Time::getMillisecondCounterHiRes(), previousReadMs, readMs});
     }
     void clearPendingChunks() override
     {
@@ -371,10 +414,22 @@ public:
         ++clears;
     }
 
+    RunningPlayer& player;
     std::mutex lock;
-    std::vector<std::pair<int, double>> sent;
+    std::vector<Sent> sent;
     int clears = 0;
 };
+
+// A chunk is timed for `dueMs` when it is due then, but for the moments the clock itself was
+// held up between reading the counter and the song: on a loaded machine that gap grows, and
+// the bound with it, where a wall-clock tolerance would break.
+void expectTimedFor (const TimedChunks::Sent& sent, double dueMs, double earliestCounterReadMs)
+{
+    const double roundingMs = 0.01;
+    EXPECT_LE (sent.atMs, dueMs + roundingMs) << "chunk " << sent.id << " timed late";
+    EXPECT_GE (sent.atMs, dueMs - (sent.readMs - earliestCounterReadMs) - roundingMs)
+        << "chunk " << sent.id << " timed early";
+}
 } // namespace
 
 TEST (ShowEngine, TheClockFiresCuesAndChunksOnTimeInOrderAndOnceWhileTheMessageThreadIsBlocked)
@@ -382,7 +437,7 @@ TEST (ShowEngine, TheClockFiresCuesAndChunksOnTimeInOrderAndOnceWhileTheMessageT
     const juce::ScopedJuceInitialiser_GUI messageThread;
     EngineHarness h;
     RunningPlayer player;
-    TimedChunks chunks;
+    TimedChunks chunks (player);
     h.engine.setPlayer (&player);
     h.engine.setChunkSender (&chunks);
     const std::vector<std::pair<double, juce::String>> cues{{0.1, "Red"}, {0.2, "Blue"}, {0.3, "Red"}, {0.4, "Blue"}};
@@ -393,11 +448,13 @@ TEST (ShowEngine, TheClockFiresCuesAndChunksOnTimeInOrderAndOnceWhileTheMessageT
 
     player.startMs = juce::Time::getMillisecondCounterHiRes();
     h.engine.startClock();
-    // The message thread stalls, as under an import: no message, no timer.
-    juce::Thread::sleep (500);
-    const double unblockedMs = juce::Time::getMillisecondCounterHiRes();
+    // The message thread stalls, as under an import: no message, no timer, until the clock has
+    // ticked past the last object.
+    ASSERT_TRUE (waitUntil ([&] { return player.lastPosition.load() >= 0.5; }));
     h.engine.stopClock();
 
+    // On time as the clock saw the song: each cue fired in the first tick that read the song at
+    // or past it, whenever the machine let that tick run.
     std::vector<std::string> triggers;
     for (size_t i = 0; i < h.lighting.calls.size(); ++i)
     {
@@ -406,23 +463,23 @@ TEST (ShowEngine, TheClockFiresCuesAndChunksOnTimeInOrderAndOnceWhileTheMessageT
         const auto k = triggers.size();
         triggers.push_back (h.lighting.calls[i]);
         ASSERT_LT (k, cues.size()) << "a cue fired twice";
-        const double dueMs = player.startMs + cues[k].first * 1000.0;
-        EXPECT_GE (h.lighting.stamps[i], dueMs) << "cue " << k << " fired early";
-        EXPECT_LT (h.lighting.stamps[i], dueMs + 100.0) << "cue " << k << " fired late";
-        EXPECT_LT (h.lighting.stamps[i], unblockedMs);
+        const auto [previous, firing] = player.positionsBefore (h.lighting.stamps[i]);
+        EXPECT_GE (firing, cues[k].first) << "cue " << k << " fired early";
+        EXPECT_LT (previous, cues[k].first) << "cue " << k << " fired late";
     }
     EXPECT_EQ (triggers, (Lines{red, blue, red, blue}));
 
     // Each chunk went out once, timed for its memo's start and end.
     ASSERT_EQ (chunks.sent.size(), 2u);
-    EXPECT_EQ (chunks.sent[0].first, 7);
-    EXPECT_EQ (chunks.sent[1].first, 8);
-    EXPECT_NEAR (chunks.sent[0].second, player.startMs + 250.0, 30.0);
-    EXPECT_NEAR (chunks.sent[1].second, player.startMs + 350.0, 30.0);
+    EXPECT_EQ (chunks.sent[0].id, 7);
+    EXPECT_EQ (chunks.sent[1].id, 8);
+    for (size_t i = 0; i < 2; ++i)
+        expectTimedFor (chunks.sent[i], player.startMs + (i == 0 ? 250.0 : 350.0),
+                        std::max (player.startMs.load(), chunks.sent[i].previousReadMs));
 
     // The memo's texts reach the panel once the message thread runs again, in their order.
     h.lighting.calls.clear();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (pumpUntil ([&] { return h.lighting.firing().size() >= 2; }));
     EXPECT_EQ (h.lighting.firing(), (Lines{"memo Verse", "memo "}));
     h.engine.setChunkSender (nullptr);
 }
@@ -431,19 +488,19 @@ TEST (ShowEngine, ChunksSentAheadAreTakenBackWhenTheSongStopsOrJumps)
 {
     EngineHarness h;
     RunningPlayer player;
-    TimedChunks chunks;
+    TimedChunks chunks (player);
     h.engine.setPlayer (&player);
     h.engine.setChunkSender (&chunks);
     h.objects.memo (1.05, 0.5, "Verse", 7);
     h.engine.restart();
 
     // Playing on: the chunk goes ahead, stamped with its time, once.
-    player.startMs = juce::Time::getMillisecondCounterHiRes() - 980.0;
+    const double tickedFromMs = juce::Time::getMillisecondCounterHiRes();
+    player.startMs = tickedFromMs - 980.0;
     h.engine.tick();
-    juce::Thread::sleep (20);
     h.engine.tick();
     ASSERT_EQ (chunks.sent.size(), 1u);
-    EXPECT_NEAR (chunks.sent[0].second, player.startMs + 1050.0, 15.0);
+    expectTimedFor (chunks.sent[0], player.startMs + 1050.0, tickedFromMs);
     EXPECT_EQ (chunks.clears, 0);
 
     // A jump back to the start: what is not out yet is dropped.

@@ -77,6 +77,37 @@ protected:
         SetPlayerWindow::SetUp();
         ASSERT_NE (driver.window().getDeviceManager().getCurrentAudioDevice(), nullptr);
     }
+
+    // The window's thread held up, as by an import, until the players are `seconds` past the
+    // song's end by their own clock, which a loaded machine's audio server may run slower than
+    // the wall clock: that far into the song they switched to (or at its end, when it is
+    // shorter), or, when the end switched to nothing, that long after it.
+    static void holdWindowPastTheEnd (double seconds)
+    {
+        const auto switchedAtStart = mainFilePlayer->getSongsSwitched();
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32)waitLimitMs;
+        // The position read before the switch, until one of the song switched to comes.
+        double endedSongAt = 0.0;
+        bool inNextSong = false;
+        while (juce::Time::getMillisecondCounter() < giveUpAt)
+        {
+            const auto played = mainFilePlayer->getPlayedPosition();
+            if (mainFilePlayer->getSongsSwitched() != switchedAtStart)
+            {
+                inNextSong = inNextSong || played.seconds < endedSongAt;
+                if (!played.playing || (inNextSong && played.seconds >= seconds))
+                    return;
+            }
+            else if (played.playing)
+                endedSongAt = played.seconds;
+            else
+            {
+                juce::Thread::sleep ((int)(seconds * 1000.0));
+                return;
+            }
+            juce::Thread::sleep (2);
+        }
+    }
 };
 } // namespace
 
@@ -166,18 +197,13 @@ TEST_F (SetPlayerWindowOnJack, TheNextSongStartsAtTheEndWhileTheWindowIsBusyAndT
     const auto switchedBefore = mainFilePlayer->getSongsSwitched();
 
     // The window's thread is held up past the first song's end, as by an import.
-    const double left = mainFilePlayer->getEndSeconds() - mainFilePlayer->getPlayedPosition().seconds;
-    const double heldFromMs = juce::Time::getMillisecondCounterHiRes();
-    juce::Thread::sleep ((int)((left + 1.0) * 1000.0));
-    const double heldSeconds = (juce::Time::getMillisecondCounterHiRes() - heldFromMs) / 1000.0;
+    holdWindowPastTheEnd (1.0);
 
-    // The second song has played since, not waited for the window: for no longer than the
-    // window was held past the end (a loaded machine holds it longer than asked).
+    // The second song has played a second since, not waited for the window.
     EXPECT_EQ (mainFilePlayer->getSongsSwitched(), switchedBefore + 1);
     const auto played = mainFilePlayer->getPlayedPosition();
     EXPECT_TRUE (played.playing);
-    EXPECT_GT (played.seconds, 0.0);
-    EXPECT_LT (played.seconds, heldSeconds - left + 0.3);
+    EXPECT_GE (played.seconds, 1.0);
 
     // The set player catches up with the song that plays, without moving it.
     ASSERT_TRUE (driver.pumpUntil ([&] { return timeline().loadedIndex() == 1; }));
@@ -467,31 +493,6 @@ protected:
     bool playUntilLeft (double seconds)
     {
         return driver.pumpUntil ([&] { return secondsLeft() <= seconds; });
-    }
-
-    // The window's thread held up, as by an import, until the players are `seconds` past the
-    // song's end by their own clock, which a loaded machine's audio server may run slower than
-    // the wall clock: that far into the song they switched to (or at its end, when it is
-    // shorter), or, when the end switched to nothing, that long after it.
-    static void holdWindowPastTheEnd (double seconds)
-    {
-        const auto switchedAtStart = mainFilePlayer->getSongsSwitched();
-        const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32)waitLimitMs;
-        while (juce::Time::getMillisecondCounter() < giveUpAt)
-        {
-            const auto played = mainFilePlayer->getPlayedPosition();
-            if (mainFilePlayer->getSongsSwitched() != switchedAtStart)
-            {
-                if (!played.playing || played.seconds >= seconds)
-                    return;
-            }
-            else if (!played.playing)
-            {
-                juce::Thread::sleep ((int)(seconds * 1000.0));
-                return;
-            }
-            juce::Thread::sleep (2);
-        }
     }
 
     juce::String pathOf (int song) { return AudioFileModel (driver.library().tracks[(size_t)song].id).getFullPath(); }

@@ -19,8 +19,8 @@
 #include <jack/jack.h>
 
 #include <array>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -178,8 +178,8 @@ int main (int argc, char** argv)
         if (heard)
             std::fprintf (log, "level %lld %.4f %.4f %.4f %.4f %llu\n", (long long)ms, level[0], level[1], level[2],
                           level[3], soundMs);
-        for (auto read = ringRead.load (std::memory_order_relaxed); read != ringWritten.load (std::memory_order_acquire);
-             ++read)
+        for (auto read = ringRead.load (std::memory_order_relaxed);
+             read != ringWritten.load (std::memory_order_acquire); ++read)
         {
             const auto onset = onsetRing[read % ringSize].load (std::memory_order_relaxed);
             const auto frame = onset & ((1ULL << 56) - 1);

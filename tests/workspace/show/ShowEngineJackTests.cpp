@@ -195,11 +195,28 @@ TEST_F (ShowEngineOnJack, LongLightShowFiresEveryCueAndChunkOnceInOrder)
     appInitialised = true;
 
     FilePlayerProcessor::startBoth (0.0);
-    // Until the track has been heard past the show's end, not for the show's length of wall
-    // time: a loaded machine's server runs fewer cycles than its clock, and a fixed wait would
-    // stop the track before its last objects.
+    // Until the track has been heard past the show's end and the show's clock has fired as many
+    // triggers and notes as the show holds, not for the show's length of wall time: a loaded
+    // machine's server runs fewer cycles than its clock, and its clock thread may be held back
+    // past the end of the sound; a stop before then would cut the last objects. Which ones, and
+    // in what order, is checked below.
+    const auto triggersFired = [&install]
+    {
+        int fired = 0;
+        for (const auto& line : juce::StringArray::fromLines (install.readLog()))
+            fired += line.startsWith ("triggerPreset") ? 1 : 0;
+        return fired;
+    };
+    const auto notesSent = [&ports]
+    {
+        int sent = 0;
+        for (const auto& message : ports.sent())
+            sent += message.message.isNoteOn() ? 1 : 0;
+        return sent;
+    };
     const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) (showSeconds * 3000.0);
-    while (heardPosition() < showSeconds + 0.5 && juce::Time::getMillisecondCounter() < giveUpAt)
+    while ((heardPosition() < showSeconds + 0.5 || triggersFired() < (int)triggers.size() || notesSent() < 100) &&
+           juce::Time::getMillisecondCounter() < giveUpAt)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     FilePlayerProcessor::stopBoth (0.0);
     appInitialised = false;

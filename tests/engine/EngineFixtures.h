@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FilePlayerProcessor.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
@@ -39,4 +41,25 @@ inline juce::File testFolder()
     auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("fixtures");
     folder.createDirectory();
     return folder;
+}
+
+// Whether every transport buffering on the player's read-ahead thread holds the next `samples`
+// samples from where it stands (or has nothing to hold: a section trimmed to nothing, a pass
+// that is over). A test that renders faster than real time waits for this before the blocks it
+// checks: on a loaded machine the read-ahead may lag any fixed time, and a block read from a
+// buffer not filled yet comes out silent.
+inline bool readAheadHolds (const FilePlayerProcessor& player, int samples)
+{
+    juce::AudioBuffer<float> none (2, samples);
+    const juce::AudioSourceChannelInfo next (&none, 0, samples);
+    const auto& readAhead = player.getReadAheadThread();
+    for (int i = 0; i < readAhead.getNumClients(); ++i)
+    {
+        // Only prepared buffers are clients. Each is a time-slice client by a private base,
+        // which only this form of cast may cross.
+        auto* buffered = (juce::BufferingAudioSource*)readAhead.getClient (i);
+        if (buffered->getTotalLength() > 0 && !buffered->waitForNextAudioBlockReady (next, 0))
+            return false;
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 #include "EngineFixtures.h"
 #include "LockCounter.h"
 #include "ScriptedDialogs.h"
+#include "Waiting.h"
 #include "engine/FilePlayerProcessor.h"
 #include "settings/AudioFormats.h"
 
@@ -19,6 +20,12 @@ namespace
 constexpr double rate = 44100.0;
 constexpr int blockSize = 512;
 constexpr int limiterDelay = 66; // frames at 44100 Hz
+
+// Waits until the player's read-ahead holds the block it renders next.
+void awaitBlock (const FilePlayerProcessor& p)
+{
+    EXPECT_TRUE (waitUntil ([&] { return readAheadHolds (p, blockSize); })) << "the read-ahead fell behind";
+}
 
 struct StateRecorder final : juce::ChangeListener
 {
@@ -47,21 +54,13 @@ protected:
 
     static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
-    // Runs the message loop until `done`; false when it is still not so after a long wait.
-    static bool pumpUntil (const std::function<bool()>& done)
+    // The read-ahead thread fills the transport's buffer after a selection or a move: waits
+    // until it holds the first blocks a test renders.
+    static void settle (const FilePlayerProcessor& p)
     {
-        const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
-        while (!done())
-        {
-            if (juce::Time::getMillisecondCounter() > giveUp)
-                return false;
-            pump (10);
-        }
-        return true;
+        EXPECT_TRUE (waitUntil ([&] { return readAheadHolds (p, 16 * blockSize); })) << "the read-ahead never filled";
     }
-
-    // The read-ahead thread fills the transport's buffer after a selection or a move.
-    static void settle() { juce::Thread::sleep (300); }
+    void settle() { settle (player); }
 
     juce::AudioBuffer<float> render (FilePlayerProcessor& p, int numBlocks = 1)
     {
@@ -70,13 +69,12 @@ protected:
         juce::MidiBuffer midi;
         for (int b = 0; b < numBlocks; ++b)
         {
+            // Keeps this faster-than-real-time reader behind the read-ahead thread.
+            awaitBlock (p);
             block.clear();
             p.processBlock (block, midi);
             for (int c = 0; c < 2; ++c)
                 out.copyFrom (c, b * blockSize, block, c, 0, blockSize);
-
-            // Lets the read-ahead thread keep ahead of this faster-than-real-time reader.
-            juce::Thread::sleep (2);
         }
         return out;
     }
@@ -631,6 +629,7 @@ TEST_F (FilePlayerTest, SetPositionOfBothRestartsAnEndedClickWhileTheMainPlays)
     loadConstant (player, "dc.wav", 3.0);
     loadConstant (click, "click.wav", 0.05);
     settle();
+    settle (click);
     FilePlayerProcessor::startBoth (0.0);
     render (click, 8);
     ASSERT_FALSE (click.isPlaying());
@@ -699,6 +698,7 @@ TEST_F (FilePlayerTest, ProcessBlockAllocatesNothingWhilePlayingFadingAndLooping
     double lastPosition = player.getPosition();
     for (int b = 0; b < 200; ++b)
     {
+        awaitBlock (player);
         {
             ScopedAllocationCounter counter;
             player.processBlock (block, midi);
@@ -867,6 +867,8 @@ BackToBack playBlocks (std::initializer_list<FilePlayerProcessor*> order, FilePl
     for (int b = 0; b < numBlocks; ++b)
     {
         for (auto* p : order)
+            awaitBlock (*p);
+        for (auto* p : order)
         {
             block.clear();
             {
@@ -878,7 +880,6 @@ BackToBack playBlocks (std::initializer_list<FilePlayerProcessor*> order, FilePl
                 for (int c = 0; c < 2; ++c)
                     result.out.copyFrom (c, b * blockSize, block, c, 0, blockSize);
         }
-        juce::Thread::sleep (2);
     }
     return result;
 }
@@ -959,7 +960,8 @@ TEST_F (FilePlayerTest, AClickPlayerSwitchesToItsFollowerWhereItsLeaderDoesWhate
         ASSERT_TRUE (clickPlayer.selectFile (longClick.getFullPathName(), false, 0.0, 0.0));
         ASSERT_TRUE (mainPlayer.armFollower (nextSong.getFullPathName(), false, 0.0, 0.0));
         ASSERT_TRUE (clickPlayer.armFollower (followingClick.getFullPathName(), false, 0.0, 0.0));
-        settle();
+        settle (mainPlayer);
+        settle (clickPlayer);
         mainPlayer.startWithFade (0.0);
         clickPlayer.startWithFade (0.0);
 
@@ -1051,7 +1053,7 @@ TEST_F (FilePlayerTest, APreloadWhileASongPlaysLeavesItAndItsFollowerPlayingSamp
         p.preloadFiles ({first, second}, {0.0, 0.0}, {0.0, 0.0});
         ASSERT_TRUE (p.selectFile (first, false, 0.0, 0.0));
         ASSERT_TRUE (p.armFollower (second, false, 0.0, 0.0));
-        settle();
+        settle (p);
         p.startWithFade (0.0);
 
         const int blocksBefore = 8, blocksAfter = 22;
@@ -1092,8 +1094,7 @@ TEST_F (FilePlayerTest, APreloadOpensNewFilesOffTheCallingThreadAndTheMessageLoo
     const auto [paths, trims] = writeLevelFiles ("new", files, 0.125f);
 
     player.preloadFiles (paths, trims, trims);
-    for (int waited = 0; player.isOpening() && waited < 10000; waited += 10)
-        pump (10);
+    ASSERT_TRUE (pumpUntil ([&] { return !player.isOpening(); }));
 
     EXPECT_EQ (player.getNumPreloadedSources(), files);
     EXPECT_EQ (player.getFilesOpened(), files);
@@ -1126,7 +1127,7 @@ public:
     {
         openedOn = std::this_thread::get_id();
         opening.signal();
-        through.wait (10000);
+        through.wait (waitLimitMs);
         return juce::WavAudioFormat().createReaderFor (stream, deleteStreamIfOpeningFails);
     }
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
@@ -1151,7 +1152,7 @@ TEST_F (FilePlayerTest, ASongSelectedWhileItsFileIsBeingOpenedIsWaitedForAndPlay
     player.startWithFade (0.0);
 
     player.preloadFiles ({gated}, {0.0}, {0.0});
-    ASSERT_TRUE (gate->opening.wait (10000));
+    ASSERT_TRUE (gate->opening.wait (waitLimitMs));
     EXPECT_NE (gate->openedOn.load(), std::this_thread::get_id());
     std::thread letThrough (
         [gate]
@@ -1203,7 +1204,7 @@ TEST_F (FilePlayerTest, AStopOrALoopToggleInTheSwitchsBlockAppliesToTheFollower)
         FilePlayerProcessor p;
         p.prepareToPlay (rate, blockSize);
         SongAndFollower files (p, 40000);
-        settle();
+        settle (p);
         p.onSwitchTaken = [&]
         {
             if (stop)

@@ -4,6 +4,7 @@
 // engine plays it through and sends its chunk: what is heard and seen stays within what the
 // editors allow, nothing is sent at a time its row does not hold, and the rows stay as they
 // were stored.
+#include "EngineFixtures.h"
 #include "FakeLighting.h"
 #include "LibraryFixture.h"
 #include "Waiting.h"
@@ -703,21 +704,7 @@ TEST_P (DamagedWavHeaders, TheTrackLastsAsLongAsItsDataAndNothingBeyondItIsPlaye
     player.startWithFade (0.0);
     const int fileSamplesPlayed = (int)((seconds + 0.5) * wavRate) + 64;
     ASSERT_TRUE (waitUntil (
-        [&]
-        {
-            const auto& readAhead = player.getReadAheadThread();
-            juce::AudioBuffer<float> none (2, fileSamplesPlayed);
-            const juce::AudioSourceChannelInfo played (&none, 0, fileSamplesPlayed);
-            for (int i = 0; i < readAhead.getNumClients(); ++i)
-            {
-                // Each client is a transport's buffer, a time-slice client by a private base,
-                // which only this form of cast may cross.
-                auto* buffered = (juce::BufferingAudioSource*)readAhead.getClient (i);
-                if (!buffered->waitForNextAudioBlockReady (played, 0))
-                    return false;
-            }
-            return readAhead.getNumClients() > 0;
-        }));
+        [&] { return player.getReadAheadThread().getNumClients() > 0 && readAheadHolds (player, fileSamplesPlayed); }));
     constexpr int blockSize = 512;
     const double rate = 48000.0;
     juce::AudioBuffer<float> block (2, blockSize);

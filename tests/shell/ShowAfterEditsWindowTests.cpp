@@ -109,6 +109,19 @@ protected:
         driver.pressKey (juce::KeyPress (juce::KeyPress::deleteKey));
     }
 
+    // Every song trimmed to its last two seconds and leading on to the next, the show played.
+    void playShowOfTwoSecondSongsWithAutoStart()
+    {
+        for (size_t i = 0; i < library().tracks.size(); ++i)
+        {
+            const auto& track = library().tracks[i];
+            LightShowModel (track.lightShowId).setFloat ("TrimStart", (float)(track.seconds - 2.0));
+            SetElementModel (library().songIds[i]).setInt ("AutoStart", 1);
+        }
+        showSetPlayer (library().showId);
+        driver.click (*holder().playButton, {10, 10});
+    }
+
     bool playingPast (double seconds, int timeoutMs = waitLimitMs)
     {
         return driver.pumpUntil (
@@ -430,14 +443,7 @@ TEST_F (ShowAfterEditsOnJack, ALibraryEditLeavingTheSetPlayerPutsTheSongBackWhen
 // starts then, by the deleted song's auto-start.
 TEST_F (ShowAfterEditsOnJack, DeletingThePlayingSongLeadsOnToTheSongAfterItAtItsEnd)
 {
-    for (size_t i = 0; i < library().tracks.size(); ++i)
-    {
-        const auto& track = library().tracks[i];
-        LightShowModel (track.lightShowId).setFloat ("TrimStart", (float)(track.seconds - 2.0));
-        SetElementModel (library().songIds[i]).setInt ("AutoStart", 1);
-    }
-    showSetPlayer (library().showId);
-    driver.click (*holder().playButton, {10, 10});
+    playShowOfTwoSecondSongsWithAutoStart();
     ASSERT_TRUE (playingPast (0.2));
 
     deleteTheFirstSongsBox();
@@ -808,14 +814,7 @@ TEST_F (ShowAfterEditsOnJack, ALibraryEditWhileASongPlaysOpensTheShowsChangedFil
 // players go on with the song after it, never with the deleted one.
 TEST_F (ShowAfterEditsOnJack, TheNextSongDeletedInTheLastMomentsIsNotPlayed)
 {
-    for (size_t i = 0; i < library().tracks.size(); ++i)
-    {
-        const auto& track = library().tracks[i];
-        LightShowModel (track.lightShowId).setFloat ("TrimStart", (float)(track.seconds - 2.0));
-        SetElementModel (library().songIds[i]).setInt ("AutoStart", 1);
-    }
-    showSetPlayer (library().showId);
-    driver.click (*holder().playButton, {10, 10});
+    playShowOfTwoSecondSongsWithAutoStart();
     const auto left = [] { return mainFilePlayer->getEndSeconds() - mainFilePlayer->getPlayedPosition().seconds; };
     ASSERT_TRUE (driver.pumpUntil ([&] { return mainFilePlayer->hasFollower() && left() <= 0.8; }));
     const auto switchedBefore = mainFilePlayer->getSongsSwitched();
